@@ -1,0 +1,320 @@
+#include "driver/Headless.h"
+
+#include <cmath>
+#include <memory>
+#include <deque>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "platform/animator.h"
+#include "platform/fault.h"
+#include "platform/widgets.h"
+#include "shell/GameManager.h"
+
+namespace driver {
+
+using nlohmann::json;
+using platform::GameObject;
+
+namespace {
+
+constexpr double kLongestWait = 24 * 3600;
+
+std::string Error(const std::string& what) { return "error: " + what; }
+
+std::string Ok(const std::string& rest = "") { return rest.empty() ? "ok" : "ok " + rest; }
+
+std::string Compact(const json& j) {
+  return j.dump(-1, ' ', true, json::error_handler_t::replace);
+}
+
+bool ParseSeconds(const std::string& text, double& out) {
+  if (text.empty()) return false;
+  std::size_t used = 0;
+  try {
+    out = std::stod(text, &used);
+  } catch (...) {
+    return false;
+  }
+  return used == text.size() && std::isfinite(out) && out >= 0 && out <= kLongestWait;
+}
+
+json Describe(const GameObject& go) {
+  json j;
+  j["name"] = go.name();
+  j["shown"] = go.activeInHierarchy();
+  j["active"] = go.activeSelf();
+  const platform::Rect r = go.WorldRect();
+  j["rect"] = {r.x, r.y, r.w, r.h};
+  for (const auto& c : go.components()) {
+    if (auto* t = dynamic_cast<const platform::Text*>(c.get())) {
+      j["text"] = t->text();
+    } else if (auto* in = dynamic_cast<const platform::InputField*>(c.get())) {
+      j["kind"] = "input";
+      j["text"] = in->text();
+      j["interactable"] = in->interactable();
+    } else if (auto* b = dynamic_cast<const platform::Button*>(c.get())) {
+      j["kind"] = "button";
+      j["interactable"] = b->interactable();
+    } else if (auto* tg = dynamic_cast<const platform::Toggle*>(c.get())) {
+      j["kind"] = "toggle";
+      j["isOn"] = tg->isOn();
+      j["interactable"] = tg->interactable();
+    } else if (auto* s = dynamic_cast<const platform::Slider*>(c.get())) {
+      j["kind"] = "slider";
+      j["value"] = s->value();
+      j["interactable"] = s->interactable();
+    } else if (auto* img = dynamic_cast<const platform::Image*>(c.get())) {
+      j["enabled"] = img->enabled();
+      if (!img->sprite().empty()) j["sprite"] = img->sprite().key;
+    } else if (auto* a = dynamic_cast<const platform::Animator*>(c.get())) {
+      j["animatorState"] = a->state();
+    } else if (auto* au = dynamic_cast<const platform::AudioSource*>(c.get())) {
+      j["playing"] = au->isPlaying();
+      j["pitch"] = au->pitch();
+    }
+  }
+  return j;
+}
+
+// The first word of `line` and the rest after one run of spaces.
+std::pair<std::string, std::string> SplitWord(const std::string& line) {
+  const std::size_t start = line.find_first_not_of(' ');
+  if (start == std::string::npos) return {"", ""};
+  const std::size_t end = line.find(' ', start);
+  if (end == std::string::npos) return {line.substr(start), ""};
+  const std::size_t rest = line.find_first_not_of(' ', end);
+  return {line.substr(start, end - start), rest == std::string::npos ? "" : line.substr(rest)};
+}
+
+bool IsWithin(const GameObject* inner, const GameObject* outer) {
+  for (const GameObject* g = inner; g != nullptr; g = g->parent()) {
+    if (g == outer) return true;
+  }
+  return false;
+}
+
+// A widget as a player can reach it: shown, and not covered at its centre.
+std::string Reachable(const platform::Scene& scene, const GameObject& go) {
+  if (!go.activeInHierarchy()) return go.name() + " is not shown";
+  const platform::Rect r = go.WorldRect();
+  const GameObject* top = scene.HitTest(r.CenterX(), r.CenterY());
+  if (top != nullptr && !IsWithin(top, &go)) return go.name() + " is covered by " + top->name();
+  return "";
+}
+
+}  // namespace
+
+Headless::Headless(platform::Engine& engine, Options options)
+    : engine_(engine), options_(options), nextFrame_(std::chrono::steady_clock::now()) {}
+
+void Headless::RunFrame() {
+  if (options_.paced && options_.timeScale > 0) {
+    const auto wall = std::chrono::duration<double>(options_.frameSeconds / options_.timeScale);
+    nextFrame_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(wall);
+    const auto now = std::chrono::steady_clock::now();
+    if (nextFrame_ > now) {
+      std::this_thread::sleep_until(nextFrame_);
+    } else if (now - nextFrame_ > std::chrono::milliseconds(250)) {
+      nextFrame_ = now;  // fell far behind: do not try to catch up in a burst
+    }
+  }
+  engine_.Frame(options_.frameSeconds);
+}
+
+std::string Headless::RunFor(double seconds) {
+  const std::int64_t end = engine_.clock().timeMicros() + platform::Clock::ToMicros(seconds);
+  while (engine_.clock().timeMicros() < end) RunFrame();
+  return Ok();
+}
+
+std::string Headless::Until(const std::string& stateName, double seconds) {
+  const auto wanted = GameStateFromName(stateName);
+  if (!wanted) return Error("unknown state " + stateName);
+  const std::int64_t end = engine_.clock().timeMicros() + platform::Clock::ToMicros(seconds);
+  while (true) {
+    GameManager* gm = GameManager::instance;
+    if (gm != nullptr && gm->currentState == *wanted) return Ok(stateName);
+    if (engine_.clock().timeMicros() >= end) {
+      const std::string now = gm ? std::string(GameStateName(gm->currentState)) : "no game";
+      return Error("state is " + now + ", not " + stateName + ", after " +
+                   std::to_string(seconds) + " s");
+    }
+    RunFrame();
+  }
+}
+
+std::string Headless::Press(const std::string& name) {
+  platform::Scene& scene = engine_.scene();
+  GameObject* go = scene.Find(name);
+  if (go == nullptr) return Error("no object named " + name);
+  if (auto why = Reachable(scene, *go); !why.empty()) return Error(why);
+  if (auto* b = go->GetComponent<platform::Button>()) {
+    if (!b->interactable()) return Error(name + " is not interactable");
+    b->Click();
+  } else if (auto* t = go->GetComponent<platform::Toggle>()) {
+    if (!t->interactable()) return Error(name + " is not interactable");
+    t->SetIsOn(!t->isOn());
+  } else {
+    return Error(name + " is not a button or a toggle");
+  }
+  RunFrame();
+  return Ok();
+}
+
+std::string Headless::Type(const std::string& name, const std::string& text) {
+  platform::Scene& scene = engine_.scene();
+  GameObject* go = scene.Find(name);
+  if (go == nullptr) return Error("no object named " + name);
+  auto* field = go->GetComponent<platform::InputField>();
+  if (field == nullptr) return Error(name + " is not a text input");
+  if (auto why = Reachable(scene, *go); !why.empty()) return Error(why);
+  if (!field->interactable()) return Error(name + " is not interactable");
+  field->SetText(text);
+  RunFrame();
+  return Ok();
+}
+
+std::string Headless::Slide(const std::string& name, const std::string& valueText) {
+  platform::Scene& scene = engine_.scene();
+  GameObject* go = scene.Find(name);
+  if (go == nullptr) return Error("no object named " + name);
+  auto* slider = go->GetComponent<platform::Slider>();
+  if (slider == nullptr) return Error(name + " is not a slider");
+  double value = 0;
+  std::size_t used = 0;
+  try {
+    value = std::stod(valueText, &used);
+  } catch (...) {
+    used = 0;
+  }
+  if (used == 0 || used != valueText.size() || !std::isfinite(value)) {
+    return Error("slide needs a number, not '" + valueText + "'");
+  }
+  if (auto why = Reachable(scene, *go); !why.empty()) return Error(why);
+  if (!slider->interactable()) return Error(name + " is not interactable");
+  slider->SetValue(static_cast<float>(value));
+  RunFrame();
+  return Ok();
+}
+
+std::string Headless::Dump(const std::string& name) const {
+  const platform::Scene& scene = engine_.scene();
+  if (!name.empty()) {
+    const GameObject* go = scene.Find(name);
+    if (go == nullptr) return Error("no object named " + name);
+    return Ok(Compact(Describe(*go)));
+  }
+  json all;
+  GameManager* gm = GameManager::instance;
+  all["state"] = gm ? std::string(GameStateName(gm->currentState)) : "";
+  all["time"] = engine_.clock().time();
+  json objects = json::array();
+  for (const auto& go : scene.objects()) objects.push_back(Describe(*go));
+  all["objects"] = std::move(objects);
+  return Ok(Compact(all));
+}
+
+std::string Headless::Execute(const std::string& rawLine) {
+  std::string line = rawLine;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  auto [command, rest] = SplitWord(line);
+  if (command.empty()) return Error("empty command");
+
+  std::string answer;
+  const bool ok = platform::Guard("headless command", [&] {
+    if (command == "press") {
+      auto [name, extra] = SplitWord(rest);
+      answer = name.empty() || !extra.empty() ? Error("usage: press NAME") : Press(name);
+    } else if (command == "type") {
+      auto [name, text] = SplitWord(rest);
+      answer = name.empty() ? Error("usage: type NAME TEXT") : Type(name, text);
+    } else if (command == "slide") {
+      auto [name, value] = SplitWord(rest);
+      answer = name.empty() || value.empty() ? Error("usage: slide NAME VALUE")
+                                             : Slide(name, value);
+    } else if (command == "wait") {
+      double s = 0;
+      answer = ParseSeconds(rest, s) ? RunFor(s) : Error("usage: wait SECONDS (0 to 86400)");
+    } else if (command == "until") {
+      auto [state, secondsText] = SplitWord(rest);
+      double s = 0;
+      answer = !state.empty() && ParseSeconds(secondsText, s)
+                   ? Until(state, s)
+                   : Error("usage: until STATE SECONDS (0 to 86400)");
+    } else if (command == "state") {
+      GameManager* gm = GameManager::instance;
+      answer = !rest.empty() ? Error("usage: state")
+               : gm ? Ok(std::string(GameStateName(gm->currentState)))
+                    : Error("no game manager in the scene");
+    } else if (command == "dump") {
+      auto [name, extra] = SplitWord(rest);
+      answer = extra.empty() ? Dump(name) : Error("usage: dump [NAME]");
+    } else if (command == "quit") {
+      quit_ = true;
+      answer = Ok();
+    } else {
+      answer = Error("unknown command '" + command +
+                     "' (commands: press, type, slide, wait, until, state, dump, quit)");
+    }
+  });
+  if (!ok) return Error("the command failed; see the log");
+  return answer;
+}
+
+int Headless::Run(std::istream& in, std::ostream& out) {
+  // Shared with the reader thread, which may outlive this call when quit comes before the end
+  // of input.
+  struct Inbox {
+    std::mutex mutex;
+    std::deque<std::string> lines;
+    bool ended = false;
+  };
+  auto inbox = std::make_shared<Inbox>();
+
+  // The reader only reads; frames and commands run on this thread.
+  std::thread reader([inbox, &in] {
+    std::string l;
+    while (std::getline(in, l)) {
+      std::lock_guard<std::mutex> lock(inbox->mutex);
+      inbox->lines.push_back(std::move(l));
+    }
+    std::lock_guard<std::mutex> lock(inbox->mutex);
+    inbox->ended = true;
+  });
+
+  nextFrame_ = std::chrono::steady_clock::now();
+  bool ended = false;
+  while (!quit_) {
+    std::string next;
+    bool have = false;
+    {
+      std::lock_guard<std::mutex> lock(inbox->mutex);
+      if (!inbox->lines.empty()) {
+        next = std::move(inbox->lines.front());
+        inbox->lines.pop_front();
+        have = true;
+      } else {
+        ended = inbox->ended;
+      }
+    }
+    if (have) {
+      out << Execute(next) << '\n' << std::flush;
+    } else if (ended) {
+      break;
+    } else {
+      RunFrame();
+    }
+  }
+
+  if (ended) {
+    reader.join();
+  } else {
+    reader.detach();  // quit while input is still open: the process ends without waiting for it
+  }
+  return 0;
+}
+
+}  // namespace driver

@@ -1,0 +1,60 @@
+#pragma once
+// The headless driver: the same scene with no window and no sound, played through commands on
+// standard input, one a line, each answered with exactly one line starting "ok" or "error:".
+//
+//   press NAME            click NAME as a player would: only a shown, interactable widget
+//                         that nothing covers
+//   type NAME TEXT        replace the text of input NAME (its change notification fires)
+//   slide NAME VALUE      set slider NAME (its change notification fires)
+//   wait SECONDS          run frames for SECONDS of game time
+//   until STATE SECONDS   run frames until the state is STATE, or fail after SECONDS
+//   state                 ok MAIN_MENU
+//   dump [NAME]           ok {JSON on one line}
+//   quit
+//
+// Input commands (press, type, slide) are applied between two frames and followed by one
+// frame, so what they set off (an animator's screen change, say) shows in the next command.
+#include <chrono>
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "platform/engine.h"
+
+namespace driver {
+
+struct Options {
+  double timeScale = 1;                 // game seconds per wall second
+  bool paced = true;                    // false: run frames as fast as possible (tests)
+  double frameSeconds = 1.0 / 60.0;     // game time per frame
+};
+
+class Headless {
+ public:
+  Headless(platform::Engine& engine, Options options);
+
+  // Runs one command; returns its single answer line (without a newline).
+  std::string Execute(const std::string& line);
+  bool quitRequested() const { return quit_; }
+
+  // Reads commands until the end of input or quit, running frames in between.
+  int Run(std::istream& in, std::ostream& out);
+
+  // The scene as JSON: one object, or everything with the state.
+  std::string Dump(const std::string& name) const;
+
+ private:
+  void RunFrame();
+  std::string RunFor(double seconds);
+  std::string Until(const std::string& state, double seconds);
+  std::string Press(const std::string& name);
+  std::string Type(const std::string& name, const std::string& text);
+  std::string Slide(const std::string& name, const std::string& value);
+
+  platform::Engine& engine_;
+  Options options_;
+  bool quit_ = false;
+  std::chrono::steady_clock::time_point nextFrame_;
+};
+
+}  // namespace driver

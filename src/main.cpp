@@ -1,0 +1,123 @@
+// Lotería: command line. Opens the window, or with --headless runs the scene from commands on
+// standard input.
+#include <arpa/inet.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "driver/Headless.h"
+#include "frontend/Window.h"
+#include "platform/log.h"
+#include "scene/Game.h"
+
+namespace {
+
+const char* const kUsage =
+    "Usage: loteria [options]\n"
+    "\n"
+    "  --headless          no window and no sound: read commands on standard input\n"
+    "                      (press, type, slide, wait, until, state, dump, quit)\n"
+    "  --ip ADDR           use this IPv4 address for group play instead of detecting it\n"
+    "  --prefs PATH        preference file (default $XDG_CONFIG_HOME/loteria/prefs.json)\n"
+    "  --seed N            seed the random generator, for a reproducible deal\n"
+    "  --time-scale X      headless: game seconds per wall second (default 1)\n"
+    "  --fullscreen        open the window full screen\n"
+    "  --frames N          quit after N frames (smoke tests)\n"
+    "  --screenshot PATH   save the last frame as a PNG when quitting\n"
+    "  --help              this text\n";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "loteria: %s\n\n%s", message.c_str(), kUsage);
+  return 2;
+}
+
+bool ParseNumber(const std::string& text, double& out) {
+  try {
+    std::size_t used = 0;
+    out = std::stod(text, &used);
+    return used == text.size();
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto started = std::chrono::steady_clock::now();
+  bool headless = false;
+  scene::GameOptions options;
+  driver::Options driverOptions;
+  frontend::WindowOptions windowOptions;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--headless") {
+      headless = true;
+    } else if (arg == "--fullscreen") {
+      windowOptions.fullscreen = true;
+    } else if (arg == "--ip") {
+      in_addr addr{};
+      if (!value(v) || inet_pton(AF_INET, v.c_str(), &addr) != 1) {
+        return Fail("--ip needs an IPv4 address such as 127.0.0.2");
+      }
+      options.ip = v;
+    } else if (arg == "--prefs") {
+      if (!value(v) || v.empty()) return Fail("--prefs needs a file path");
+      options.prefsPath = v;
+    } else if (arg == "--seed") {
+      if (!value(v) || v.empty() || v.find_first_not_of("0123456789") != std::string::npos) {
+        return Fail("--seed needs a whole number");
+      }
+      try {
+        options.seed = std::stoull(v);
+      } catch (...) {
+        return Fail("--seed is too large");
+      }
+    } else if (arg == "--time-scale") {
+      double x = 0;
+      if (!value(v) || !ParseNumber(v, x) || !(x > 0) || x > 1e6) {
+        return Fail("--time-scale needs a number above 0");
+      }
+      driverOptions.timeScale = x;
+    } else if (arg == "--frames") {
+      double n = 0;
+      if (!value(v) || !ParseNumber(v, n) || n < 1 || n > 1e9) {
+        return Fail("--frames needs a whole number above 0");
+      }
+      windowOptions.quitAfterFrames = static_cast<int>(n);
+    } else if (arg == "--screenshot") {
+      if (!value(v) || v.empty()) return Fail("--screenshot needs a file path");
+      windowOptions.screenshotPath = v;
+    } else {
+      return Fail("unknown option " + arg);
+    }
+  }
+
+  scene::Game game;
+  try {
+    game = scene::MakeGame(options);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "loteria: %s\n", e.what());
+    return 1;
+  }
+
+  if (headless) {
+    driver::Headless driver(*game.engine, driverOptions);
+    return driver.Run(std::cin, std::cout);
+  }
+  windowOptions.startedAt = started;
+  return frontend::RunWindow(*game.engine, game.catalogue, windowOptions);
+}

@@ -1,0 +1,121 @@
+#pragma once
+// Scene objects and components. An object has a name (unique in its scene), a parent, an active
+// flag and a rectangle on the 1080x1920 reference canvas, relative to its parent. It is shown
+// when it and all its parents are active ("active in hierarchy").
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/routine.h"
+
+namespace platform {
+
+class Scene;
+class Engine;
+class Clock;
+class GameObject;
+
+struct Rect {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool Contains(float px, float py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+  float CenterX() const { return x + w / 2; }
+  float CenterY() const { return y + h / 2; }
+};
+
+struct Vec3 {
+  float x = 0, y = 0, z = 0;
+};
+
+class Component {
+ public:
+  virtual ~Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  // Called once for every component after the whole scene is built, in creation order.
+  virtual void Awake() {}
+  // Called once for every component after every Awake, before the first frame.
+  virtual void Start() {}
+  // Called every frame while the component is enabled and its object is shown.
+  virtual void Update() {}
+  // Called every fixed step (0.02 s of game time) under the same condition.
+  virtual void FixedUpdate() {}
+
+  GameObject* gameObject() const { return gameObject_; }
+  Scene& scene() const;
+  Engine& engine() const;
+  const Clock& time() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+
+  // Timed routines owned by this component.
+  void StartCoroutine(Routine routine, std::string label = "routine");
+  void StopAllCoroutines();
+
+ protected:
+  Component() = default;
+
+ private:
+  friend class GameObject;
+  GameObject* gameObject_ = nullptr;
+  bool enabled_ = true;
+};
+
+class GameObject {
+ public:
+  GameObject(Scene& scene, std::string name, GameObject* parent);
+  ~GameObject();
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  const std::string& name() const { return name_; }
+  Scene& scene() const { return *scene_; }
+  GameObject* parent() const { return parent_; }
+  const std::vector<GameObject*>& children() const { return children_; }
+
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool on);
+
+  // Layout on the reference canvas, relative to the parent's top-left corner.
+  Rect rect;
+  // Local rotation in degrees (Euler angles about X, Y, Z). Drawing honours Z.
+  Vec3 localEulerAngles;
+  Rect WorldRect() const;
+
+  template <class T, class... A>
+  T* AddComponent(A&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto owned = std::make_unique<T>(std::forward<A>(args)...);
+    T* raw = owned.get();
+    raw->gameObject_ = this;
+    components_.push_back(std::move(owned));
+    Registered(raw);
+    return raw;
+  }
+
+  template <class T>
+  T* GetComponent() const {
+    for (const auto& c : components_) {
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
+    return nullptr;
+  }
+
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+ private:
+  void Registered(Component* c);
+
+  Scene* scene_;
+  std::string name_;
+  GameObject* parent_;
+  std::vector<GameObject*> children_;
+  bool active_ = true;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace platform

@@ -1,0 +1,138 @@
+#include "platform/routine.h"
+
+#include <algorithm>
+
+#include "platform/clock.h"
+#include "platform/fault.h"
+
+namespace platform {
+
+Routine& Routine::operator=(Routine&& other) noexcept {
+  if (this != &other) {
+    if (handle_) handle_.destroy();
+    handle_ = other.handle_;
+    other.handle_ = nullptr;
+  }
+  return *this;
+}
+
+Routine::~Routine() {
+  if (handle_) handle_.destroy();
+}
+
+void WaitSeconds::await_suspend(Routine::Handle h) const {
+  auto& p = h.promise();
+  p.wait = Routine::promise_type::Wait::kSeconds;
+  const Clock& clock = p.scheduler->clock();
+  p.waitStartMicros = clock.timeMicros();
+  p.waitMicros = Clock::ToMicros(seconds);
+  p.waitFrame = clock.frameCount();
+}
+
+void NextFrame::await_suspend(Routine::Handle h) const {
+  auto& p = h.promise();
+  p.wait = Routine::promise_type::Wait::kFrame;
+  p.waitFrame = p.scheduler->clock().frameCount();
+}
+
+RoutineScheduler::~RoutineScheduler() { Clear(); }
+
+void RoutineScheduler::Clear() {
+  for (auto& e : entries_) {
+    if (e->handle && !e->running) {
+      e->handle.destroy();
+      e->handle = nullptr;
+    }
+  }
+  entries_.clear();
+}
+
+void RoutineScheduler::Start(const void* owner, Routine routine, std::string label) {
+  Routine::Handle h = routine.Release();
+  if (!h) return;
+  h.promise().scheduler = this;
+  entries_.push_back(std::make_unique<Entry>(Entry{h, owner, std::move(label)}));
+  Entry& entry = *entries_.back();  // entries are heap-held: stable while the vector grows
+  Resume(entry);
+  Sweep();
+}
+
+void RoutineScheduler::Resume(Entry& entry) {
+  entry.running = true;
+  ++depth_;
+  entry.handle.resume();
+  --depth_;
+  entry.running = false;
+  auto& p = entry.handle.promise();
+  if (p.fault) {
+    ReportFault(("routine " + entry.label).c_str(), p.fault);
+    entry.finished = true;
+  }
+  if (entry.handle.done() || entry.cancelled) entry.finished = true;
+}
+
+bool RoutineScheduler::Due(const Entry& entry) const {
+  const auto& p = entry.handle.promise();
+  if (clock_.frameCount() <= p.waitFrame) return false;  // never in the frame the wait began
+  switch (p.wait) {
+    case Routine::promise_type::Wait::kFrame:
+      return true;
+    case Routine::promise_type::Wait::kSeconds:
+      return clock_.timeMicros() - p.waitStartMicros >= p.waitMicros;
+    case Routine::promise_type::Wait::kNone:
+      return false;
+  }
+  return false;
+}
+
+void RoutineScheduler::StopAll(const void* owner) {
+  for (auto& e : entries_) {
+    if (e->owner != owner || e->finished) continue;
+    if (e->running) {
+      e->cancelled = true;  // destroyed once it suspends
+    } else {
+      e->finished = true;
+    }
+  }
+  Sweep();
+}
+
+void RoutineScheduler::Step() {
+  // Routines started during this pass are not resumed in it: their waits began this frame.
+  const std::size_t count = entries_.size();
+  for (std::size_t i = 0; i < count && i < entries_.size(); ++i) {
+    Entry& e = *entries_[i];
+    if (e.finished || e.running || e.cancelled) continue;
+    if (Due(e)) Resume(e);
+  }
+  Sweep();
+}
+
+void RoutineScheduler::Sweep() {
+  if (depth_ != 0) return;  // a routine is executing up the stack: keep every frame alive
+  for (auto& e : entries_) {
+    if (e->finished && e->handle) {
+      e->handle.destroy();
+      e->handle = nullptr;
+    }
+  }
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                [](const std::unique_ptr<Entry>& e) { return e->finished; }),
+                 entries_.end());
+}
+
+std::size_t RoutineScheduler::PendingCount(const void* owner) const {
+  return static_cast<std::size_t>(std::count_if(
+      entries_.begin(), entries_.end(), [owner](const std::unique_ptr<Entry>& e) {
+        return e->owner == owner && !e->finished && !e->cancelled;
+      }));
+}
+
+std::size_t RoutineScheduler::PendingCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [](const std::unique_ptr<Entry>& e) {
+        return !e->finished && !e->cancelled;
+      }));
+}
+
+}  // namespace platform

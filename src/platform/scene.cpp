@@ -1,0 +1,63 @@
+#include "platform/scene.h"
+
+#include "platform/engine.h"
+#include "platform/fault.h"
+#include "platform/widgets.h"
+
+namespace platform {
+
+Scene::Scene(Engine& engine) : engine_(engine), routines_(engine.clock()) {
+  root_ = Create("canvas", nullptr, Rect{0, 0, kCanvasWidth, kCanvasHeight});
+}
+
+Scene::~Scene() {
+  routines_.Clear();
+  components_.clear();
+  byName_.clear();
+  // Newest first, so children go before their parents.
+  while (!objects_.empty()) objects_.pop_back();
+}
+
+GameObject* Scene::Create(std::string name, GameObject* parent, Rect rect) {
+  if (name.empty()) throw Fault("scene object without a name");
+  if (byName_.count(name) != 0) throw Fault("two scene objects named " + name);
+  if (parent == nullptr && root_ != nullptr) parent = root_;
+  objects_.push_back(std::make_unique<GameObject>(*this, name, parent));
+  GameObject* go = objects_.back().get();
+  go->rect = rect;
+  byName_.emplace(std::move(name), go);
+  Touch();
+  return go;
+}
+
+GameObject* Scene::Find(std::string_view name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+namespace {
+bool TakesPointer(const GameObject& go) {
+  for (const auto& c : go.components()) {
+    if (!c->enabled()) continue;
+    if (dynamic_cast<const Button*>(c.get()) || dynamic_cast<const Toggle*>(c.get()) ||
+        dynamic_cast<const Slider*>(c.get()) || dynamic_cast<const InputField*>(c.get())) {
+      return true;
+    }
+    if (auto* img = dynamic_cast<const Image*>(c.get()); img && img->raycastTarget) return true;
+  }
+  return false;
+}
+}  // namespace
+
+GameObject* Scene::HitTest(float x, float y) const {
+  // Drawing order is creation order, so the topmost object is the last one created.
+  for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
+    const GameObject& go = **it;
+    if (&go == root_ || !go.activeInHierarchy()) continue;
+    if (!go.WorldRect().Contains(x, y)) continue;
+    if (TakesPointer(go)) return const_cast<GameObject*>(&go);
+  }
+  return nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,91 @@
+#include "scene/CatalogueFile.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+namespace scene {
+
+CatalogueData ParseCatalogue(const std::string& text) {
+  const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) throw CatalogueError("catalogue is not valid JSON");
+  if (!doc.contains("cards") || !doc["cards"].is_array()) {
+    throw CatalogueError("catalogue has no \"cards\" list");
+  }
+  if (!doc.contains("boards") || !doc["boards"].is_array()) {
+    throw CatalogueError("catalogue has no \"boards\" list");
+  }
+  CatalogueData data;
+  for (const auto& c : doc["cards"]) {
+    if (!c.is_object() || !c.contains("name") || !c["name"].is_string()) {
+      throw CatalogueError("card " + std::to_string(data.cards.size() + 1) + " has no name");
+    }
+    CatalogueData::CardInfo info;
+    info.number = c.value("number", static_cast<int>(data.cards.size()) + 1);
+    info.name = c["name"].get<std::string>();
+    if (c.contains("emoji") && c["emoji"].is_string()) info.emoji = c["emoji"].get<std::string>();
+    info.speech = c.contains("speech") && c["speech"].is_string() ? c["speech"].get<std::string>()
+                                                                  : info.name;
+    data.cards.push_back(std::move(info));
+  }
+  const int cardCount = static_cast<int>(data.cards.size());
+  for (const auto& b : doc["boards"]) {
+    const std::string which = "board " + std::to_string(data.boards.size() + 1);
+    if (!b.is_object() || !b.contains("ids") || !b["ids"].is_array()) {
+      throw CatalogueError(which + " has no \"ids\" list");
+    }
+    std::vector<int> ids;
+    std::set<int> seen;
+    for (const auto& id : b["ids"]) {
+      if (!id.is_number_integer()) throw CatalogueError(which + " has an id that is not a number");
+      const auto v = id.get<long long>();
+      if (v < 0 || v >= cardCount) {
+        throw CatalogueError(which + " names card " + std::to_string(v) + ", outside the " +
+                             std::to_string(cardCount) + " cards");
+      }
+      if (!seen.insert(static_cast<int>(v)).second) {
+        throw CatalogueError(which + " repeats card " + std::to_string(v));
+      }
+      ids.push_back(static_cast<int>(v));
+    }
+    if (ids.size() != 16) throw CatalogueError(which + " does not have 16 cards");
+    data.boards.push_back(std::move(ids));
+  }
+  if (data.cards.empty()) throw CatalogueError("catalogue has no cards");
+  if (data.boards.empty()) throw CatalogueError("catalogue has no boards");
+  return data;
+}
+
+CatalogueData LoadCatalogue(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw CatalogueError("cannot read the catalogue " + path.string());
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  try {
+    return ParseCatalogue(buffer.str());
+  } catch (const CatalogueError& e) {
+    throw CatalogueError(path.string() + ": " + e.what());
+  }
+}
+
+std::filesystem::path AssetsDir() {
+  if (const char* env = std::getenv("LOTERIA_ASSETS"); env != nullptr && env[0] != '\0') {
+    return env;
+  }
+  char exe[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n > 0) {
+    exe[n] = '\0';
+    const std::filesystem::path beside = std::filesystem::path(exe).parent_path() / "assets";
+    std::error_code ec;
+    if (std::filesystem::exists(beside / "catalogue.json", ec)) return beside;
+  }
+  return LOTERIA_DEFAULT_ASSETS;
+}
+
+}  // namespace scene

@@ -1,0 +1,19 @@
+#pragma once
+// Builds the game's one scene: every screen, widget, picture and sound, the menu's animator, the
+// catalogue and the bindings of widgets to the game's operations. Object names are stable; the
+// headless driver and the tests find widgets by them (docs/scene-objects.md lists them).
+#include "platform/scene.h"
+#include "scene/CatalogueFile.h"
+
+namespace scene {
+
+void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue);
+
+// Sprite and sound keys for catalogue entries.
+std::string CardKey(int id);
+std::string BoardKey(int id);
+
+// The Spanish name of a difficulty level for the solo screen ("Fácil", "Normal", "Difícil").
+const char* DifficultyLabel(int level);
+
+}  // namespace scene

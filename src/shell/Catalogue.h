@@ -1,0 +1,24 @@
+#pragma once
+// Preparing the catalogue once per scene load: number the records, make the id-ordered copies,
+// then shuffle the working lists. GameManager's start sequence runs these in this order.
+#include <vector>
+
+#include "platform/random.h"
+#include "shell/Card.h"
+
+namespace catalogue {
+
+// cards[k].id = k and boards[k].id = k.
+void Number(std::vector<CardRef>& cards, std::vector<BoardRef>& boards);
+
+// New records in catalogue order; every sorted board gets its own copy of its ids.
+void CopyCardsAndBoards(const std::vector<CardRef>& cards, const std::vector<BoardRef>& boards,
+                        std::vector<CardRef>& sortedCards, std::vector<BoardRef>& sortedBoards);
+
+// Forward Fisher-Yates by moving field values: n draws, the k-th from [k, n). Position k keeps
+// its record object with new contents; the saved copy of position k takes position a.
+void ShuffleCards(std::vector<CardRef>& cards, platform::RandomSource& random);
+// The same on boards; the ids arrays move by reference, none is copied.
+void ShuffleBoards(std::vector<BoardRef>& boards, platform::RandomSource& random);
+
+}  // namespace catalogue

@@ -1,0 +1,112 @@
+#pragma once
+// The shell controller: application state and menus, the player's name, the difficulty and its
+// timing table, the start of a solo game, the hand-over of a claim, the restart, and the
+// catalogue of cards and boards.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/animator.h"
+#include "platform/routine.h"
+#include "platform/widgets.h"
+#include "shell/Card.h"
+#include "shell/GameState.h"
+
+class GamePlayAlone;
+class GamePlayFriends;
+class Discovery;
+
+class GameManager : public platform::Component {
+ public:
+  inline static GameManager* instance = nullptr;
+
+  GameState currentState = GameState::MAIN_MENU;
+  std::string playerName;
+  Difficulty difficulty = Difficulty::MEDIUM;
+  platform::Animator* uiAnimator = nullptr;
+  platform::AudioSource* bgm = nullptr;
+
+  // Difficulty Settings
+  float easyTime = 5;
+  float easyPitch = 1;
+  float mediumTime = 5;
+  float mediumPitch = 1;
+  float hardTime = 5;
+  float hardPitch = 1;
+
+  // Cards
+  std::vector<CardRef> cards;
+  std::vector<CardRef> sortedCards;
+  // GameBoard
+  std::vector<BoardRef> boards;
+  std::vector<BoardRef> sortedBoards;
+
+  // UI Elements: Main Menu
+  platform::InputField* nameInputField = nullptr;
+  platform::Button* playButton = nullptr;
+  platform::Text* errorName = nullptr;
+  // Difficulty Sliders
+  platform::Slider* singlePlayerSlider = nullptr;
+  platform::Slider* multiPlayerSlider = nullptr;
+  // Create Room
+  platform::Button* createRoomButton = nullptr;
+  // Wait Room
+  platform::Button* waitRoomButton = nullptr;
+  platform::Text* waitRoomTitle = nullptr;
+  platform::Text* waitRoomCurrentPlayers = nullptr;
+  platform::Sprite isHostButton;
+  platform::Sprite isClientButton;
+
+  // Gameplay Managers
+  GamePlayAlone* playAlone = nullptr;
+  GamePlayFriends* playWithFriends = nullptr;
+  // Game Objects
+  platform::GameObject* gameplayUI = nullptr;
+  // Network Configuration
+  Discovery* discovery = nullptr;
+  float discoveryTime = 5;
+  std::string selectedServerIP;
+
+  ~GameManager() override;
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+
+  void UpdatePlayerName();
+  void ShowInstructions();
+  void NextInstructions();
+  void HideInstructions();
+  void ShowSelectPlayMode();
+  void HideSelectPlayMode();
+  void ShowSingleMode();
+  void HideSingleMode();
+  void ShowWithFriendsMode();
+  void HideWithFriendsMode();
+  void ShowCreateRoom();
+  void HideCreateRoom();
+  void SetDifficulty(float value);
+  void StartSinglePlayerGame();
+  void RestartGame();
+  void CheckLoteriaButton();
+
+ private:
+  friend struct GameManagerPeer;  // tests read the private fields
+
+  void NumberCatalogue();
+  void CopyCardsAndBoards();
+  void ShuffleCards();
+  void ShuffleBoards();
+
+  void OnChangeState();
+  void OnState();
+  void EnterState(GameState state);
+  void CleanRoomList();
+  platform::Routine EnableNameText();
+
+  bool isMultiplayer = false;
+  platform::AudioSource* sfx = nullptr;
+  GameState oldState = GameState::ENDGAME;
+  double discoverTimer = 0;
+  std::int32_t selectedServerIndex = 0;
+};

@@ -1,0 +1,18 @@
+# Fails when a file of the game core includes an SDL header: only src/frontend and src/main.cpp
+# may.
+file(GLOB_RECURSE sources ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+set(offenders "")
+foreach(f ${sources})
+  file(RELATIVE_PATH rel ${SOURCE_DIR} ${f})
+  if(rel MATCHES "^src/frontend/" OR rel STREQUAL "src/main.cpp")
+    continue()
+  endif()
+  file(STRINGS ${f} hits REGEX "#[ \t]*include[ \t]*[<\"]SDL")
+  if(hits)
+    list(APPEND offenders ${rel})
+  endif()
+endforeach()
+if(offenders)
+  message(FATAL_ERROR "SDL included in the game core: ${offenders}")
+endif()
+message(STATUS "core is free of SDL")
