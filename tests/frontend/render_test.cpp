@@ -1,0 +1,1264 @@
+// The SDL front end: what the renderer puts on screen for hand-built scenes (drawn with a
+// software renderer into an off-screen picture), the card and menu art, the input layer, and
+// the window loop on SDL's off-screen video driver.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frontend/Art.h"
+#include "frontend/Input.h"
+#include "frontend/Renderer.h"
+#include "frontend/Window.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/widgets.h"
+#include "scene/CatalogueFile.h"
+#include "scene/SceneBuilder.h"
+
+namespace {
+
+using platform::Color;
+using platform::Engine;
+using platform::GameObject;
+using platform::Rect;
+using platform::Scene;
+
+constexpr int kW = 540, kH = 960;  // half the canvas: one output pixel is two canvas units
+constexpr Color kRed{220, 30, 30, 255};
+constexpr Color kBlack{0, 0, 0, 255};
+constexpr Color kRosa{228, 0, 124, 255};
+constexpr Color kWhite{255, 255, 255, 255};
+constexpr Color kCream{255, 245, 225, 255};
+
+const scene::CatalogueData& Catalogue() {
+  static const scene::CatalogueData data =
+      scene::LoadCatalogue(std::filesystem::path(LOTERIA_DEFAULT_ASSETS) / "catalogue.json");
+  return data;
+}
+
+const frontend::FontFiles kNoFonts{"/nonexistent/loteria-test/emoji.ttf",
+                                   "/nonexistent/loteria-test/regular.ttf",
+                                   "/nonexistent/loteria-test/bold.ttf"};
+
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+};
+
+Rgb Split(Uint32 p) {
+  return Rgb{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+             static_cast<int>(p & 0xFF)};
+}
+
+int Chroma(Rgb c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}); }
+double Luma(Rgb c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
+
+// An off-screen picture with a software renderer drawing into it.
+class Target {
+ public:
+  Target(int w, int h)
+      : surface_(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
+        renderer_(surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr) {}
+  ~Target() {
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (surface_ != nullptr) SDL_FreeSurface(surface_);
+  }
+  Target(const Target&) = delete;
+  Target& operator=(const Target&) = delete;
+
+  SDL_Renderer* renderer() const { return renderer_; }
+  int width() const { return surface_->w; }
+  int height() const { return surface_->h; }
+
+  Uint32 At(int x, int y) const {
+    SDL_RenderFlush(renderer_);
+    return static_cast<const Uint32*>(surface_->pixels)[y * (surface_->pitch / 4) + x];
+  }
+  Rgb RgbAt(int x, int y) const { return Split(At(x, y)); }
+  // At a canvas point (the output is half the canvas).
+  Rgb Canvas(float x, float y) const { return RgbAt(static_cast<int>(x / 2), static_cast<int>(y / 2)); }
+
+  std::vector<Uint32> Pixels() const {
+    SDL_RenderFlush(renderer_);
+    std::vector<Uint32> out;
+    for (int y = 0; y < surface_->h; ++y) {
+      const auto* row = static_cast<const Uint32*>(surface_->pixels) + y * (surface_->pitch / 4);
+      out.insert(out.end(), row, row + surface_->w);
+    }
+    return out;
+  }
+
+ private:
+  SDL_Surface* surface_;
+  SDL_Renderer* renderer_;
+};
+
+// The output pixels covering a canvas rectangle (at the half-size output).
+struct Region {
+  int x0, y0, x1, y1;
+  static Region Of(Rect r, float inset = 0) {
+    return Region{static_cast<int>((r.x + inset) / 2), static_cast<int>((r.y + inset) / 2),
+                  static_cast<int>((r.x + r.w - inset) / 2), static_cast<int>((r.y + r.h - inset) / 2)};
+  }
+  bool Contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+
+struct Stats {
+  int pixels = 0;
+  double chroma = 0;  // mean colourfulness
+  double luma = 0;
+  double maxLuma = 0;
+  std::size_t distinct = 0;
+};
+
+Stats Measure(const Target& t, Region r) {
+  Stats s;
+  std::set<Uint32> colours;
+  for (int y = r.y0; y < r.y1; ++y) {
+    for (int x = r.x0; x < r.x1; ++x) {
+      const Uint32 p = t.At(x, y);
+      const Rgb c = Split(p);
+      colours.insert(p & 0xFFFFFF);
+      s.chroma += Chroma(c);
+      s.luma += Luma(c);
+      s.maxLuma = std::max(s.maxLuma, Luma(c));
+      ++s.pixels;
+    }
+  }
+  if (s.pixels > 0) {
+    s.chroma /= s.pixels;
+    s.luma /= s.pixels;
+  }
+  s.distinct = colours.size();
+  return s;
+}
+
+int CountDifferent(const std::vector<Uint32>& a, const std::vector<Uint32>& b, int width,
+                   Region inside) {
+  int n = 0;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    const int x = static_cast<int>(i) % width, y = static_cast<int>(i) / width;
+    if (inside.Contains(x, y) && (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF)) ++n;
+  }
+  return n;
+}
+
+// Scene-building helpers, as the game's own scene builder would use the widgets.
+platform::Image* Panel(Scene& s, const std::string& name, GameObject* parent, Rect r, Color c,
+                       float radius = 0) {
+  auto* img = s.Create(name, parent, r)->AddComponent<platform::Image>();
+  img->color = c;
+  img->cornerRadius = radius;
+  return img;
+}
+
+platform::Image* Picture(Scene& s, const std::string& name, GameObject* parent, Rect r,
+                         const std::string& key) {
+  auto* img = s.Create(name, parent, r)->AddComponent<platform::Image>();
+  img->SetSprite(platform::Sprite{key});
+  return img;
+}
+
+platform::Text* Label(Scene& s, const std::string& name, GameObject* parent, Rect r,
+                      const std::string& text, float size, Color c, bool bold = true) {
+  auto* t = s.Create(name, parent, r)->AddComponent<platform::Text>();
+  t->SetText(text);
+  t->fontSize = size;
+  t->color = c;
+  t->bold = bold;
+  return t;
+}
+
+platform::Button* MakeButton(Scene& s, const std::string& name, GameObject* parent, Rect r,
+                             const std::string& text, Color c) {
+  GameObject* go = s.Create(name, parent, r);
+  auto* img = go->AddComponent<platform::Image>();
+  img->color = c;
+  img->cornerRadius = r.h / 2;
+  auto* b = go->AddComponent<platform::Button>();
+  Label(s, name + ".label", go, Rect{0, 0, r.w, r.h}, text, 64, kWhite);
+  return b;
+}
+
+platform::InputField* MakeField(Scene& s, const std::string& name, GameObject* parent, Rect r) {
+  GameObject* go = s.Create(name, parent, r);
+  auto* img = go->AddComponent<platform::Image>();
+  img->color = kCream;
+  img->cornerRadius = 28;
+  auto* f = go->AddComponent<platform::InputField>();
+  f->textComponent = Label(s, name + ".text", go, Rect{36, 0, r.w - 72, r.h}, "", 60,
+                           Color{52, 28, 20, 255})
+                         ->gameObject();
+  f->placeholder =
+      Label(s, name + ".placeholder", go, Rect{36, 0, r.w - 72, r.h}, "Tu nombre", 56,
+            Color{150, 120, 110, 255}, false)
+          ->gameObject();
+  return f;
+}
+
+std::unique_ptr<Engine> MakeEngine(std::function<void(Scene&)> build) {
+  auto engine = std::make_unique<Engine>(std::move(build), nullptr, nullptr);
+  engine->LoadScene();
+  return engine;
+}
+
+// One renderer (and so one set of card art) for the whole suite: painting the art is the slow
+// part. Each test starts from a reset renderer without fades.
+class RenderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    target_ = new Target(kW, kH);
+    renderer_ = new frontend::Renderer(target_->renderer(), &Catalogue());
+  }
+  static void TearDownTestSuite() {
+    delete renderer_;
+    delete target_;
+    renderer_ = nullptr;
+    target_ = nullptr;
+  }
+  void SetUp() override {
+    renderer_->Reset();
+    renderer_->SetFadeSeconds(0);
+  }
+
+  void Draw(Engine& e, double t = 0) { renderer_->Draw(e.scene(), t); }
+
+  static Target* target_;
+  static frontend::Renderer* renderer_;
+};
+
+Target* RenderTest::target_ = nullptr;
+frontend::Renderer* RenderTest::renderer_ = nullptr;
+
+// ---------------------------------------------------------------------------------------------
+// Drawing the scene.
+
+TEST_F(RenderTest, AFullMenuIsDrawnWithManyColours) {
+  auto engine = MakeEngine([](Scene& s) {
+    GameObject* root = s.root();
+    Picture(s, "background", root, {0, 0, 1080, 1920}, "ui:background");
+    Picture(s, "sun", root, {340, 110, 400, 400}, "ui:sun");
+    Label(s, "title", root, {0, 230, 1080, 200}, "Lotería", 170, kCream);
+    MakeField(s, "name", root, {140, 560, 800, 130});
+    MakeButton(s, "play", root, {240, 760, 600, 170}, "Jugar", kRosa);
+    Picture(s, "card", root, {120, 1000, 300, 480}, "card:0");
+    Picture(s, "harp", root, {660, 1000, 300, 480}, "card:52");
+    auto* slider = s.Create("pace", root, {200, 1560, 680, 100})->AddComponent<platform::Slider>();
+    slider->SetRange(0, 2, true);
+    slider->SetValue(1);
+    Picture(s, "bean", root, {480, 1700, 120, 90}, "ui:bean");
+  });
+  Draw(*engine);
+  const Stats all = Measure(*target_, Region{0, 0, kW, kH});
+  EXPECT_GT(all.distinct, 2000u) << "the menu should be a full, varied picture";
+  // The title is drawn in cream over the magenta backdrop.
+  const Stats title = Measure(*target_, Region::Of({100, 250, 880, 160}));
+  EXPECT_GT(title.maxLuma, 235);
+
+  const std::filesystem::path shot =
+      std::filesystem::path(::testing::TempDir()) / "loteria-frontend-menu.png";
+  ASSERT_TRUE(frontend::SaveRenderTarget(target_->renderer(), shot.string()));
+  SDL_Surface* back = IMG_Load(shot.string().c_str());
+  ASSERT_NE(back, nullptr) << IMG_GetError();
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(back, SDL_PIXELFORMAT_ARGB8888, 0);
+  ASSERT_NE(argb, nullptr);
+  EXPECT_EQ(argb->w, kW);
+  EXPECT_EQ(argb->h, kH);
+  for (auto [x, y] : {std::pair{10, 10}, std::pair{270, 180}, std::pair{200, 700}}) {
+    const Uint32 saved = static_cast<const Uint32*>(argb->pixels)[y * (argb->pitch / 4) + x];
+    EXPECT_EQ(saved & 0xFFFFFF, target_->At(x, y) & 0xFFFFFF) << "at " << x << "," << y;
+    EXPECT_EQ(saved >> 24, 0xFFu) << "the saved frame is opaque";
+  }
+  SDL_FreeSurface(argb);
+  SDL_FreeSurface(back);
+}
+
+// The game's own main menu, as the scene builds it.
+TEST_F(RenderTest, TheGamesMainMenuIsDrawnAndShowsTheTypedName) {
+  auto engine = MakeEngine([](Scene& s) { scene::BuildLoteriaScene(s, Catalogue()); });
+  engine->Frame(0.02);
+  Draw(*engine);
+  EXPECT_GT(Measure(*target_, Region{0, 0, kW, kH}).distinct, 2000u) << "a blank or flat menu";
+
+  const Rect field = engine->scene().Find("nameInputField")->WorldRect();
+  const Rect play = engine->scene().Find("playButton")->WorldRect();
+  auto inkIn = [&](Rect r) {
+    int dark = 0;
+    for (int y = static_cast<int>(r.y / 2); y < static_cast<int>((r.y + r.h) / 2); ++y) {
+      for (int x = static_cast<int>(r.x / 2); x < static_cast<int>((r.x + r.w) / 2); ++x) {
+        if (Luma(target_->RgbAt(x, y)) < 80) ++dark;
+      }
+    }
+    return dark;
+  };
+  const std::vector<Uint32> before = target_->Pixels();
+  const int emptyInk = inkIn(field);  // the field's edge; the placeholder is light
+  const double greyPlay = Measure(*target_, Region::Of(play, 20)).chroma;
+
+  engine->scene().FindComponent<platform::InputField>("nameInputField")->SetText("José");
+  engine->Frame(0.02);  // the shell allows the play button on the next frame
+  Draw(*engine);
+  EXPECT_GT(inkIn(field), emptyInk + 100) << "the typed name is drawn in dark ink";
+  EXPECT_GT(CountDifferent(before, target_->Pixels(), kW, Region::Of(field)), 200);
+  EXPECT_GT(Measure(*target_, Region::Of(play, 20)).chroma, greyPlay + 60)
+      << "the play button turns from grey to rosa once there is a name";
+}
+
+TEST(RenderLayout, TheCanvasIsFittedCentredAndClipped) {
+  struct Case {
+    int w, h;
+    float scale, offsetX, offsetY;
+  };
+  for (const Case& c : {Case{540, 960, 0.5f, 0, 0}, Case{1000, 960, 0.5f, 230, 0},
+                        Case{540, 1200, 0.5f, 0, 120}, Case{270, 960, 0.25f, 0, 240}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    Target target(c.w, c.h);
+    frontend::Renderer renderer(target.renderer(), nullptr);
+    auto engine = MakeEngine([](Scene& s) {
+      Panel(s, "fill", s.root(), {0, 0, 1080, 1920}, kRed);
+      // Reaches past the canvas on every side: nothing of it may land in the bars.
+      Panel(s, "spill", s.root(), {-400, -400, 1880, 2720}, Color{0, 200, 0, 120});
+    });
+    renderer.Draw(engine->scene(), 0);
+    const frontend::Layout& l = renderer.layout();
+    EXPECT_FLOAT_EQ(l.scale, c.scale);
+    EXPECT_FLOAT_EQ(l.offsetX, c.offsetX);
+    EXPECT_FLOAT_EQ(l.offsetY, c.offsetY);
+    const Rgb centre = target.RgbAt(c.w / 2, c.h / 2);
+    EXPECT_GT(centre.r, 100);
+    EXPECT_GT(centre.g, 60);
+    if (c.offsetX > 0) {
+      const Rgb bar = target.RgbAt(static_cast<int>(c.offsetX / 2), c.h / 2);
+      EXPECT_LT(bar.r + bar.g + bar.b, 100) << "the side bars stay dark";
+    }
+    if (c.offsetY > 0) {
+      const Rgb bar = target.RgbAt(c.w / 2, static_cast<int>(c.offsetY / 2));
+      EXPECT_LT(bar.r + bar.g + bar.b, 100) << "the top bar stays dark";
+    }
+    EXPECT_NEAR(l.ToCanvasX(c.offsetX + 540 * c.scale), 540, 0.01);
+    EXPECT_NEAR(l.ToCanvasY(c.offsetY + 960 * c.scale), 960, 0.01);
+  }
+}
+
+TEST_F(RenderTest, HiddenThingsDrawNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(Scene&)> hide;
+  };
+  const std::vector<Case> cases{
+      {"object inactive", [](Scene& s) { s.Find("box")->SetActive(false); }},
+      {"parent inactive", [](Scene& s) { s.Find("group")->SetActive(false); }},
+      {"picture disabled",
+       [](Scene& s) {
+         s.FindComponent<platform::Image>("box")->SetEnabled(false);
+         s.FindComponent<platform::Text>("box.label")->SetEnabled(false);
+       }},
+      {"transparent colour",
+       [](Scene& s) {
+         s.FindComponent<platform::Image>("box")->color.a = 0;
+         s.Find("box.label")->SetActive(false);
+       }},
+  };
+  auto build = [](bool withBox) {
+    return [withBox](Scene& s) {
+      Panel(s, "backdrop", s.root(), {0, 0, 1080, 1920}, Color{30, 60, 90, 255});
+      GameObject* group = s.Create("group", s.root(), {100, 300, 880, 600});
+      if (withBox) {
+        Panel(s, "box", group, {40, 40, 800, 400}, kRed, 40);
+        Label(s, "box.label", s.Find("box"), {0, 0, 800, 400}, "Oculto", 90, kWhite);
+      }
+    };
+  };
+  auto empty = MakeEngine(build(false));
+  Draw(*empty);
+  const std::vector<Uint32> baseline = target_->Pixels();
+
+  auto shown = MakeEngine(build(true));
+  renderer_->Reset();
+  Draw(*shown);
+  ASSERT_GT(CountDifferent(baseline, target_->Pixels(), kW, Region{0, 0, kW, kH}), 10000)
+      << "the box is drawn while shown";
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto engine = MakeEngine(build(true));
+    c.hide(engine->scene());
+    renderer_->Reset();
+    Draw(*engine);
+    EXPECT_EQ(CountDifferent(baseline, target_->Pixels(), kW, Region{0, 0, kW, kH}), 0);
+  }
+}
+
+TEST_F(RenderTest, PicturesAndPanelsFollowTheirSpriteAndColour) {
+  struct Case {
+    const char* what;
+    std::string key;
+    Color colour;
+    bool expectDrawn;
+    bool expectColourful;  // art has many colours; a fill has one
+  };
+  const std::vector<Case> cases{
+      {"card art", "card:0", kWhite, true, true},
+      {"unknown key still fills its colour", "ui:no-such-art", Color{20, 180, 60, 255}, true, false},
+      {"unknown key without colour", "card:9999", Color{20, 180, 60, 0}, false, false},
+      {"plain panel", "", Color{20, 180, 60, 255}, true, false},
+      {"malformed board key", "board:x1", Color{0, 0, 0, 0}, false, false},
+  };
+  const Rect r{340, 700, 400, 640};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto engine = MakeEngine([&](Scene& s) {
+      Panel(s, "backdrop", s.root(), {0, 0, 1080, 1920}, kBlack);
+      auto* img = Picture(s, "pic", s.root(), r, c.key);
+      img->color = c.colour;
+    });
+    renderer_->Reset();
+    Draw(*engine);
+    const Stats inside = Measure(*target_, Region::Of(r, 40));
+    if (!c.expectDrawn) {
+      EXPECT_LT(inside.maxLuma, 1) << "nothing drawn over the black backdrop";
+      continue;
+    }
+    EXPECT_GT(inside.luma, 30);
+    if (c.expectColourful) {
+      EXPECT_GT(inside.distinct, 500u);
+    } else {
+      EXPECT_EQ(inside.distinct, 1u);
+      const Rgb mid = target_->Canvas(r.CenterX(), r.CenterY());
+      EXPECT_NEAR(mid.g, c.colour.g, 2);
+    }
+  }
+
+  // A rounded panel leaves its corners open.
+  auto engine = MakeEngine([&](Scene& s) {
+    Panel(s, "backdrop", s.root(), {0, 0, 1080, 1920}, kBlack);
+    Panel(s, "round", s.root(), r, kWhite, 120);
+  });
+  renderer_->Reset();
+  Draw(*engine);
+  EXPECT_LT(Luma(target_->Canvas(r.x + 6, r.y + 6)), 5);
+  EXPECT_GT(Luma(target_->Canvas(r.x + 6, r.CenterY())), 250);
+}
+
+TEST_F(RenderTest, ADisabledButtonIsGreyWithADimmedLabel) {
+  struct Case {
+    const char* what;
+    std::string sprite;
+  };
+  for (const Case& c : {Case{"plain button", ""}, Case{"button with art", "ui:host_button"}}) {
+    SCOPED_TRACE(c.what);
+    const Rect on{90, 600, 420, 180}, off{570, 600, 420, 180};
+    auto engine = MakeEngine([&](Scene& s) {
+      Panel(s, "backdrop", s.root(), {0, 0, 1080, 1920}, Color{40, 20, 60, 255});
+      for (auto [name, rect] : {std::pair{"enabled", on}, std::pair{"disabled", off}}) {
+        auto* b = MakeButton(s, name, s.root(), rect, "Jugar", kRosa);
+        if (!c.sprite.empty()) {
+          b->image()->SetSprite(platform::Sprite{c.sprite});
+          b->image()->color = kWhite;
+        }
+      }
+      s.FindComponent<platform::Button>("disabled")->SetInteractable(false);
+    });
+    EXPECT_NE(frontend::DisabledBy(*engine->scene().Find("disabled.label")), nullptr);
+    EXPECT_EQ(frontend::DisabledBy(*engine->scene().Find("enabled.label")), nullptr);
+    renderer_->Reset();
+    Draw(*engine);
+    // The body: a patch right of the label; the label: the middle, clear of any icon.
+    auto body = [](Rect r) { return Region::Of({r.x + 330, r.y + 75, 50, 30}); };
+    auto label = [](Rect r) { return Region::Of({r.x + 120, r.y + 40, 180, 100}); };
+    const Stats onBody = Measure(*target_, body(on));
+    const Stats offBody = Measure(*target_, body(off));
+    EXPECT_GT(onBody.chroma, 80) << "an enabled button keeps its colour";
+    EXPECT_LT(offBody.chroma, 12) << "a disabled button is grey";
+    // The label stands out less from a disabled button's body.
+    const Stats onLabel = Measure(*target_, label(on));
+    const Stats offLabel = Measure(*target_, label(off));
+    EXPECT_LT(offLabel.maxLuma - offBody.luma, 0.7 * (onLabel.maxLuma - onBody.luma));
+
+    // A held press darkens an enabled button, and only while it is held.
+    renderer_->SetPressed(engine->scene().Find("enabled"));
+    Draw(*engine);
+    const Stats pressed = Measure(*target_, body(on));
+    EXPECT_LT(pressed.luma, onBody.luma - 5);
+    renderer_->SetPressed(nullptr);
+  }
+}
+
+TEST_F(RenderTest, TypingIntoAFieldChangesItsPixelsAndNotifies) {
+  const Rect fieldRect{140, 560, 800, 130};
+  platform::InputField* field = nullptr;
+  auto engine = MakeEngine([&](Scene& s) {
+    Panel(s, "backdrop", s.root(), {0, 0, 1080, 1920}, Color{120, 0, 80, 255});
+    field = MakeField(s, "name", s.root(), fieldRect);
+  });
+  std::vector<std::string> changes;
+  field->onValueChanged.AddListener([&](const std::string& t) { changes.push_back(t); });
+  frontend::InputHandler input;
+  input.SetMapping(frontend::ViewMapping::ForOutput(kW, kH));
+
+  Draw(*engine);
+  const std::vector<Uint32> before = target_->Pixels();
+  EXPECT_TRUE(input.Press(engine->scene(), fieldRect.CenterX(), fieldRect.CenterY(), 0));
+  input.Release(engine->scene(), fieldRect.CenterX(), fieldRect.CenterY());
+  ASSERT_EQ(input.focused(), field);
+  for (const char* piece : {"Lu", "pi", "ta"}) input.Type(piece, 0);
+  EXPECT_EQ(field->text(), "Lupita");
+  EXPECT_EQ(changes, (std::vector<std::string>{"Lu", "Lupi", "Lupita"}));
+  EXPECT_FALSE(engine->scene().Find("name.placeholder")->activeSelf());
+
+  renderer_->SetFocus(input.focusedObject(), 0);
+  Draw(*engine, 0.6);  // caret off, so only the text and focus ring differ
+  const std::vector<Uint32> after = target_->Pixels();
+  const Region inside = Region::Of(fieldRect, 4);
+  EXPECT_GT(CountDifferent(before, after, kW, inside), 800) << "the typed name shows in the field";
+  const Region below = Region::Of({0, fieldRect.y + fieldRect.h + 20, 1080, 600});
+  EXPECT_EQ(CountDifferent(before, after, kW, below), 0) << "nothing else moved";
+}
+
+TEST_F(RenderTest, TheCaretBlinksOnlyInTheFocusedField) {
+  const Rect fieldRect{140, 560, 800, 130};
+  auto engine = MakeEngine([&](Scene& s) {
+    Panel(s, "backdrop", s.root(), {0, 0, 1080, 1920}, Color{120, 0, 80, 255});
+    MakeField(s, "name", s.root(), fieldRect)->SetText("Ana");
+  });
+  const double half = frontend::Renderer::kCaretHalfPeriod;
+  Draw(*engine, 0.1);
+  const std::vector<Uint32> unfocused = target_->Pixels();
+  EXPECT_FALSE(renderer_->NeedsRedraw(0.1 + half)) << "no caret, nothing to blink";
+
+  renderer_->SetFocus(engine->scene().Find("name"), 0);
+  Draw(*engine, 0.1);
+  const std::vector<Uint32> lit = target_->Pixels();
+  EXPECT_FALSE(renderer_->NeedsRedraw(0.2));
+  EXPECT_TRUE(renderer_->NeedsRedraw(half + 0.1)) << "the caret goes out";
+  Draw(*engine, half + 0.1);
+  const std::vector<Uint32> dark = target_->Pixels();
+  EXPECT_TRUE(renderer_->NeedsRedraw(2 * half + 0.1)) << "and comes back";
+
+  const Region inside = Region::Of(fieldRect, 4);
+  const int caret = CountDifferent(lit, dark, kW, inside);
+  EXPECT_GT(caret, 20);
+  EXPECT_LT(caret, 400) << "only a thin bar blinks";
+  EXPECT_GT(CountDifferent(unfocused, dark, kW, Region{0, 0, kW, kH}), 0) << "focus ring";
+}
+
+TEST_F(RenderTest, TurnedObjectsAndTheirChildrenTurnAboutTheCentre) {
+  // A long white bar with a red tip at its right end, turned by the scene's angle
+  // (anticlockwise for a positive angle, as the scene counts it).
+  struct Case {
+    float degrees;
+    float tipX, tipY;  // where the red tip lands, relative to the centre (canvas units)
+  };
+  for (const Case& c : {Case{0, 250, 0}, Case{90, 0, -250}, Case{-90, 0, 250}, Case{180, -250, 0}}) {
+    SCOPED_TRACE(c.degrees);
+    auto engine = MakeEngine([&](Scene& s) {
+      Panel(s, "backdrop", s.root(), {0, 0, 1080, 1920}, kBlack);
+      GameObject* bar = Panel(s, "bar", s.root(), {240, 910, 600, 100}, kWhite)->gameObject();
+      bar->localEulerAngles.z = c.degrees;
+      Panel(s, "tip", bar, {500, 0, 100, 100}, kRed);
+    });
+    renderer_->Reset();
+    Draw(*engine);
+    const Rgb tip = target_->Canvas(540 + c.tipX, 960 + c.tipY);
+    EXPECT_GT(tip.r, 180);
+    EXPECT_LT(tip.g, 90);
+    const Rgb opposite = target_->Canvas(540 - c.tipX, 960 - c.tipY);
+    EXPECT_GT(opposite.g, 200) << "the bar's white end is opposite the tip";
+    const Rgb across = target_->Canvas(540 + c.tipY, 960 + c.tipX);
+    EXPECT_LT(across.r + across.g + across.b, 30) << "nothing across the bar";
+  }
+}
+
+TEST_F(RenderTest, ObjectsThatComeOnScreenFadeIn) {
+  renderer_->SetFadeSeconds(0.2);
+  auto engine = MakeEngine([](Scene& s) {
+    Panel(s, "backdrop", s.root(), {0, 0, 1080, 1920}, kBlack);
+    Panel(s, "screen", s.root(), {100, 400, 880, 800}, kWhite)->gameObject()->SetActive(false);
+    Panel(s, "always", s.root(), {100, 1400, 880, 200}, kWhite);
+  });
+  const Rect r{100, 400, 880, 800};
+  Draw(*engine, 0);
+  EXPECT_GT(Luma(target_->Canvas(540, 1500)), 250) << "the first frame shows the scene at once";
+  EXPECT_FALSE(renderer_->NeedsRedraw(0.01));
+
+  engine->scene().Find("screen")->SetActive(true);
+  struct Step {
+    double t;
+    double minLuma, maxLuma;
+  };
+  for (const Step& s : {Step{1.0, 0, 1}, Step{1.1, 40, 240}, Step{1.25, 254, 256}}) {
+    SCOPED_TRACE(s.t);
+    Draw(*engine, s.t);
+    const double l = Luma(target_->Canvas(r.CenterX(), r.CenterY()));
+    EXPECT_GE(l, s.minLuma);
+    EXPECT_LE(l, s.maxLuma);
+  }
+  EXPECT_FALSE(renderer_->NeedsRedraw(1.3)) << "the fade is over";
+
+  // Hidden and shown again: it fades again.
+  engine->scene().Find("screen")->SetActive(false);
+  Draw(*engine, 2.0);
+  engine->scene().Find("screen")->SetActive(true);
+  Draw(*engine, 2.0);
+  EXPECT_LT(Luma(target_->Canvas(r.CenterX(), r.CenterY())), 1);
+  EXPECT_TRUE(renderer_->NeedsRedraw(2.05));
+}
+
+TEST_F(RenderTest, SlidersAndTogglesShowTheirValue) {
+  const Rect sr{200, 800, 680, 100};
+  platform::Slider* slider = nullptr;
+  platform::Toggle* toggle = nullptr;
+  auto engine = MakeEngine([&](Scene& s) {
+    Panel(s, "backdrop", s.root(), {0, 0, 1080, 1920}, kCream);
+    slider = s.Create("pace", s.root(), sr)->AddComponent<platform::Slider>();
+    slider->SetRange(0, 10, false);
+    toggle = s.Create("tick", s.root(), {200, 1100, 100, 100})->AddComponent<platform::Toggle>();
+  });
+  const frontend::SliderTrack track = frontend::SliderTrack::Of(sr);
+  auto fillAt = [&](float f) { return target_->Canvas(track.x0 + f * (track.x1 - track.x0), track.y); };
+  struct Case {
+    float value;
+  };
+  for (const Case& c : {Case{2}, Case{8}}) {
+    SCOPED_TRACE(c.value);
+    slider->SetValue(c.value);
+    Draw(*engine);
+    const float f = c.value / 10;
+    const Rgb filled = fillAt(f * 0.5f), empty = fillAt(f + (1 - f) * 0.5f);
+    EXPECT_GT(Chroma(filled), 150) << "the filled part is rosa";
+    EXPECT_LT(Chroma(empty), 60) << "the rest is the plain track";
+  }
+  const Rgb boxOff = target_->Canvas(250, 1150);
+  toggle->SetIsOn(true);
+  Draw(*engine);
+  const Rgb boxOn = target_->Canvas(250, 1150);
+  EXPECT_LT(Chroma(boxOff), 40);
+  EXPECT_GT(Chroma(boxOn), 150);
+}
+
+TEST_F(RenderTest, TextTexturesAreReusedAndDroppedOnReset) {
+  auto engine = MakeEngine([](Scene& s) {
+    Label(s, "a", s.root(), {0, 100, 1080, 100}, "Uno", 60, kWhite);
+    Label(s, "b", s.root(), {0, 300, 1080, 100}, "Dos", 60, kWhite);
+    Label(s, "c", s.root(), {0, 500, 1080, 100}, "Uno", 60, kWhite);  // same texture as "a"
+  });
+  Draw(*engine);
+  const std::size_t cached = renderer_->cachedTextCount();
+  EXPECT_EQ(cached, 2u);
+  Draw(*engine);
+  EXPECT_EQ(renderer_->cachedTextCount(), cached);
+  engine->scene().FindComponent<platform::Text>("b")->SetText("Tres");
+  Draw(*engine);
+  EXPECT_EQ(renderer_->cachedTextCount(), cached + 1);
+  renderer_->Reset();
+  EXPECT_EQ(renderer_->cachedTextCount(), 0u);
+}
+
+TEST(RenderFonts, MissingFontsAreLoggedAndNothingBreaks) {
+  platform::log::Capture capture;
+  Target target(kW, kH);
+  frontend::Renderer renderer(target.renderer(), &Catalogue(), kNoFonts);
+  EXPECT_FALSE(renderer.hasFonts());
+  EXPECT_FALSE(renderer.art().hasEmojiFont());
+  auto engine = MakeEngine([](Scene& s) {
+    Panel(s, "backdrop", s.root(), {0, 0, 1080, 1920}, Color{30, 60, 90, 255});
+    Label(s, "t", s.root(), {0, 100, 1080, 100}, "Sin letra", 60, kWhite);
+    Picture(s, "card", s.root(), {390, 600, 300, 480}, "card:0");
+  });
+  renderer.Draw(engine->scene(), 0);
+  renderer.Draw(engine->scene(), 1);
+  int regularLines = 0;
+  for (const std::string& line : capture.Lines()) {
+    if (line.find(kNoFonts.regular) != std::string::npos) ++regularLines;
+  }
+  EXPECT_EQ(regularLines, 1) << "a missing font is reported once";
+  EXPECT_TRUE(capture.Contains(kNoFonts.emoji));
+  // The card still has a picture (drawn, not from the font).
+  EXPECT_GT(Measure(target, Region::Of({430, 680, 220, 300})).distinct, 50u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Card and board art.
+
+// Pixels in a card's picture area that are dark or strongly coloured: the pastel ground and
+// the cream card have none of those, so a blank picture counts zero.
+int InkInPicture(const SDL_Surface* card) {
+  int ink = 0;
+  for (int y = 60; y < 326; ++y) {
+    for (int x = 18; x < 232; ++x) {
+      const Rgb c = Split(static_cast<const Uint32*>(card->pixels)[y * (card->pitch / 4) + x]);
+      if (std::min({c.r, c.g, c.b}) < 150 || Chroma(c) > 110) ++ink;
+    }
+  }
+  return ink;
+}
+
+class ArtTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    target_ = new Target(16, 16);
+    art_ = new frontend::Art(target_->renderer(), &Catalogue());
+  }
+  static void TearDownTestSuite() {
+    delete art_;
+    delete target_;
+  }
+  static Target* target_;
+  static frontend::Art* art_;
+};
+
+Target* ArtTest::target_ = nullptr;
+frontend::Art* ArtTest::art_ = nullptr;
+
+TEST_F(ArtTest, EveryCardHasAPictureItsNumberAndItsName) {
+  ASSERT_EQ(Catalogue().cards.size(), 54u);
+  for (std::size_t i = 0; i < Catalogue().cards.size(); ++i) {
+    SCOPED_TRACE(Catalogue().cards[i].name);
+    const SDL_Surface* card = art_->Surface("card:" + std::to_string(i));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->w, frontend::Art::kCardWidth);
+    EXPECT_EQ(card->h, frontend::Art::kCardHeight);
+    EXPECT_GT(InkInPicture(card), 2000) << "the picture is not blank";
+    ASSERT_NE(art_->Texture("card:" + std::to_string(i)), nullptr);
+  }
+}
+
+TEST_F(ArtTest, ElArpaIsDrawnAsAGoldHarpAndEmojiCardsComeFromTheFont) {
+  if (!art_->hasEmojiFont()) GTEST_SKIP() << "the colour emoji font is not installed";
+  int harp = -1;
+  for (std::size_t i = 0; i < Catalogue().cards.size(); ++i) {
+    if (!Catalogue().cards[i].emoji) harp = static_cast<int>(i);
+  }
+  ASSERT_GE(harp, 0);
+  EXPECT_EQ(Catalogue().cards[static_cast<std::size_t>(harp)].name, "El arpa");
+  EXPECT_EQ(art_->drawnCards(), std::vector<int>{harp})
+      << "only the card without an emoji is drawn by hand; every emoji is in the font";
+
+  const SDL_Surface* card = art_->Surface("card:" + std::to_string(harp));
+  int gold = 0;
+  for (int y = 40; y < 330; ++y) {
+    for (int x = 18; x < 232; ++x) {
+      const Rgb c = Split(static_cast<const Uint32*>(card->pixels)[y * (card->pitch / 4) + x]);
+      if (c.r > 170 && c.g > 100 && c.g < 235 && c.b < 120 && c.r > c.g) ++gold;
+    }
+  }
+  EXPECT_GT(gold, 3000) << "a golden frame";
+}
+
+TEST_F(ArtTest, BoardsAreFourByFourGridsOfTheirCards) {
+  const SDL_Surface* board = art_->Surface("board:0");
+  ASSERT_NE(board, nullptr);
+  EXPECT_GT(board->h, board->w);
+  // Each cell matches the card the catalogue puts there (sampled at the cell's centre ink).
+  const std::vector<int>& ids = Catalogue().boards[0];
+  ASSERT_EQ(ids.size(), 16u);
+  const float cellW = static_cast<float>(board->w) / 4, cellH = static_cast<float>(board->h) / 4;
+  std::set<Uint32> centres;
+  for (int cell = 0; cell < 16; ++cell) {
+    int ink = 0;
+    const int x0 = static_cast<int>(static_cast<float>(cell % 4) * cellW + cellW * 0.15f);
+    const int y0 = static_cast<int>(static_cast<float>(cell / 4) * cellH + cellH * 0.2f);
+    for (int y = y0; y < y0 + static_cast<int>(cellH * 0.5f); ++y) {
+      for (int x = x0; x < x0 + static_cast<int>(cellW * 0.7f); ++x) {
+        const Rgb c = Split(static_cast<const Uint32*>(board->pixels)[y * (board->pitch / 4) + x]);
+        if (std::min({c.r, c.g, c.b}) < 150 || Chroma(c) > 110) ++ink;
+      }
+    }
+    EXPECT_GT(ink, 300) << "cell " << cell << " shows card " << ids[static_cast<std::size_t>(cell)];
+  }
+  // The frame is rosa/red.
+  const Rgb frame = Split(static_cast<const Uint32*>(board->pixels)[(board->h / 2 + 12) * (board->pitch / 4) + 2]);
+  EXPECT_GT(frame.r, 150);
+  EXPECT_LT(frame.g, 100);
+}
+
+TEST_F(ArtTest, KeysNameTheirArtAndNothingElse) {
+  struct Case {
+    const char* key;
+    bool exists;
+  };
+  for (const Case& c : {Case{"ui:background", true}, Case{"ui:sun", true}, Case{"ui:bean", true},
+                        Case{"ui:host_button", true}, Case{"ui:client_button", true},
+                        Case{"ui:boardBackground", true}, Case{"board:19", true},
+                        Case{"card:53", true}, Case{"card:54", false}, Case{"board:20", false},
+                        Case{"board:-1", false}, Case{"board:", false}, Case{"ui:nothing", false},
+                        Case{"", false}}) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(art_->Surface(c.key) != nullptr, c.exists);
+    EXPECT_EQ(art_->Texture(c.key) != nullptr, c.exists);
+  }
+  // The backdrop: deep magenta at the top turning orange at the bottom.
+  const SDL_Surface* bg = art_->Surface("ui:background");
+  const Rgb top = Split(static_cast<const Uint32*>(bg->pixels)[(bg->h / 3) * (bg->pitch / 4) + 8]);
+  const Rgb bottom = Split(static_cast<const Uint32*>(bg->pixels)[(bg->h - 80) * (bg->pitch / 4) + 8]);
+  EXPECT_GT(top.b, top.g) << "magenta";
+  EXPECT_GT(bottom.g, bottom.b + 40) << "orange";
+  // The room buttons: green to start, blue when ready.
+  auto middle = [](const SDL_Surface* s) {
+    return Split(static_cast<const Uint32*>(s->pixels)[(s->h / 2) * (s->pitch / 4) + s->w / 2]);
+  };
+  const Rgb host = middle(art_->Surface("ui:host_button"));
+  const Rgb client = middle(art_->Surface("ui:client_button"));
+  EXPECT_GT(host.g, host.b);
+  EXPECT_GT(client.b, client.g);
+}
+
+TEST_F(ArtTest, ShrunkPicturesComeFromSmallerCopies) {
+  int w = 0, h = 0;
+  SDL_QueryTexture(art_->Texture("ui:sun", 100, 100), nullptr, nullptr, &w, &h);
+  EXPECT_EQ(w, 128) << "the smallest halving still covering 100 px";
+  SDL_QueryTexture(art_->Texture("ui:sun", 400, 400), nullptr, nullptr, &w, &h);
+  EXPECT_EQ(w, 512);
+  SDL_QueryTexture(art_->Texture("ui:sun", 100, 100, true), nullptr, nullptr, &w, &h);
+  EXPECT_EQ(w, 128);
+}
+
+TEST(ArtFallback, WithoutFontsEveryCardIsStillDrawn) {
+  platform::log::Capture capture;
+  Target target(16, 16);
+  frontend::Art art(target.renderer(), &Catalogue(), kNoFonts);
+  EXPECT_FALSE(art.hasEmojiFont());
+  EXPECT_FALSE(art.hasTextFont());
+  EXPECT_EQ(art.drawnCards().size(), Catalogue().cards.size());
+  for (const int id : {0, 25, 52}) {
+    SCOPED_TRACE(id);
+    EXPECT_GT(InkInPicture(art.Surface("card:" + std::to_string(id))), 2000);
+  }
+  int emojiLines = 0;
+  for (const std::string& line : capture.Lines()) {
+    if (line.find(kNoFonts.emoji) != std::string::npos) ++emojiLines;
+  }
+  EXPECT_EQ(emojiLines, 1);
+}
+
+TEST(ArtEdges, SoftEdgesKeepTheirColour) {
+  // Straight alpha out: an edge pixel is white and partly transparent, not a darker grey.
+  frontend::SurfacePtr s = frontend::MakeRoundedRectSurface(100, 40, 20);
+  ASSERT_TRUE(s);
+  const auto* px = static_cast<const Uint32*>(s->pixels);
+  const int pitch = s->pitch / 4;
+  EXPECT_EQ(px[0] >> 24, 0u) << "the corner is open";
+  EXPECT_EQ(px[20 * pitch + 50] >> 24, 255u) << "the middle is solid";
+  int soft = 0;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      const Uint32 p = px[y * pitch + x];
+      const Uint32 a = p >> 24;
+      if (a == 0 || a == 255) continue;
+      ++soft;
+      EXPECT_EQ(p & 0xFFFFFF, 0xFFFFFFu) << "at " << x << "," << y << " alpha " << a;
+    }
+  }
+  EXPECT_GT(soft, 20) << "the curve is anti-aliased";
+}
+
+TEST(ArtText, FirstCodePoint) {
+  struct Case {
+    const char* utf8;
+    std::uint32_t cp;
+  };
+  for (const Case& c : {Case{"", 0}, Case{"A", 0x41}, Case{"ñ", 0xF1}, Case{"☂", 0x2602},
+                        Case{"☂\xEF\xB8\x8F", 0x2602}, Case{"🐓", 0x1F413},
+                        Case{"\xF0\x9F", 0}, Case{"\x80", 0}}) {
+    EXPECT_EQ(frontend::FirstCodePoint(c.utf8), c.cp) << c.utf8;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input.
+
+struct Widgets {
+  platform::Button* button = nullptr;
+  platform::Toggle* toggle = nullptr;
+  platform::Slider* slider = nullptr;
+  platform::InputField* field = nullptr;
+  int clicks = 0;
+};
+
+constexpr Rect kButton{240, 300, 600, 170};
+constexpr Rect kToggle{240, 600, 120, 120};
+constexpr Rect kSlider{200, 900, 680, 100};
+constexpr Rect kField{140, 1200, 800, 130};
+
+std::unique_ptr<Engine> InputScene(Widgets& w) {
+  auto engine = MakeEngine([&](Scene& s) {
+    Panel(s, "backdrop", s.root(), {0, 0, 1080, 1920}, kBlack)->raycastTarget = false;
+    w.button = MakeButton(s, "button", s.root(), kButton, "Jugar", kRosa);
+    // A picture on the button that takes presses itself: they go to the button.
+    Picture(s, "button.icon", w.button->gameObject(), {20, 35, 100, 100}, "ui:bean");
+    w.toggle = s.Create("toggle", s.root(), kToggle)->AddComponent<platform::Toggle>();
+    w.slider = s.Create("slider", s.root(), kSlider)->AddComponent<platform::Slider>();
+    w.slider->SetRange(0, 2, true);
+    w.field = MakeField(s, "field", s.root(), kField);
+    w.field->characterLimit = 8;
+  });
+  w.button->onClick.AddListener([&w] { ++w.clicks; });
+  return engine;
+}
+
+TEST(Input, ButtonsClickOnReleaseOverTheSameWidget) {
+  struct Case {
+    const char* what;
+    float px, py, rx, ry;
+    bool interactable;
+    int clicks;
+  };
+  const float cx = kButton.CenterX(), cy = kButton.CenterY();
+  for (const Case& c : {
+           Case{"press and release on it", cx, cy, cx + 100, cy, true, 1},
+           Case{"release elsewhere", cx, cy, cx, cy + 400, true, 0},
+           Case{"slide onto it", cx, cy + 400, cx, cy, true, 0},
+           Case{"on its picture", kButton.x + 70, kButton.y + 85, cx, cy, true, 1},
+           Case{"not interactable", cx, cy, cx, cy, false, 0},
+       }) {
+    SCOPED_TRACE(c.what);
+    Widgets w;
+    auto engine = InputScene(w);
+    w.button->SetInteractable(c.interactable);
+    frontend::InputHandler input;
+    input.Press(engine->scene(), c.px, c.py, 0);
+    if (c.px == cx && c.py == cy) {
+      EXPECT_EQ(input.pressed(), w.button->gameObject());
+    }
+    input.Release(engine->scene(), c.rx, c.ry);
+    EXPECT_EQ(w.clicks, c.clicks);
+    EXPECT_EQ(input.pressed(), nullptr);
+  }
+}
+
+TEST(Input, TogglesFlipAndSlidersFollowThePointer) {
+  Widgets w;
+  auto engine = InputScene(w);
+  frontend::InputHandler input;
+  Scene& s = engine->scene();
+  std::vector<bool> flips;
+  w.toggle->onValueChanged.AddListener([&](bool on) { flips.push_back(on); });
+  for (int i = 0; i < 2; ++i) {
+    input.Press(s, kToggle.CenterX(), kToggle.CenterY(), 0);
+    input.Release(s, kToggle.CenterX(), kToggle.CenterY());
+  }
+  w.toggle->SetInteractable(false);
+  input.Press(s, kToggle.CenterX(), kToggle.CenterY(), 0);
+  input.Release(s, kToggle.CenterX(), kToggle.CenterY());
+  EXPECT_EQ(flips, (std::vector<bool>{true, false}));
+
+  const frontend::SliderTrack track = frontend::SliderTrack::Of(kSlider);
+  struct Drag {
+    float x;
+    float value;
+  };
+  input.Press(s, track.x0, track.y, 0);
+  EXPECT_EQ(w.slider->value(), 0);
+  for (const Drag& d : {Drag{track.x1, 2}, Drag{(track.x0 + track.x1) / 2 + 5, 1},
+                        Drag{track.x0 - 300, 0}, Drag{track.x0 + (track.x1 - track.x0) * 0.8f, 2}}) {
+    input.Move(s, d.x, 0 /* far off the slider: a drag keeps following */);
+    EXPECT_EQ(w.slider->value(), d.value) << "at x " << d.x;
+  }
+  input.Release(s, track.x0, 0);
+  input.Move(s, track.x0, track.y);
+  EXPECT_EQ(w.slider->value(), 2) << "released: moving no longer drags";
+
+  w.slider->SetInteractable(false);
+  input.Press(s, track.x0, track.y, 0);
+  EXPECT_EQ(w.slider->value(), 2);
+}
+
+TEST(Input, TypingEditsTheFocusedField) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> steps;  // "\b" is Backspace
+    std::string text;
+  };
+  for (const Case& c : {
+           Case{"plain typing", {"Lu", "pe"}, "Lupe"},
+           Case{"backspace removes one letter", {"Lupe", "\b"}, "Lup"},
+           Case{"backspace removes a whole accented letter", {"José", "\b", "\b"}, "Jo"},
+           Case{"backspace removes a whole emoji", {"Ana🎉", "\b"}, "Ana"},
+           Case{"backspace on nothing", {"\b"}, ""},
+           Case{"the field's limit holds", {"Guadalupe", "s"}, "Guadalup"},
+       }) {
+    SCOPED_TRACE(c.what);
+    Widgets w;
+    auto engine = InputScene(w);
+    frontend::InputHandler input;
+    input.Press(engine->scene(), kField.CenterX(), kField.CenterY(), 0);
+    input.Release(engine->scene(), kField.CenterX(), kField.CenterY());
+    ASSERT_EQ(input.focused(), w.field);
+    for (const std::string& step : c.steps) {
+      if (step == "\b") {
+        input.Backspace(0);
+      } else {
+        input.Type(step, 0);
+      }
+    }
+    EXPECT_EQ(w.field->text(), c.text);
+    const auto* display = w.field->textComponent->GetComponent<platform::Text>();
+    EXPECT_EQ(display->text(), c.text) << "the field's display mirrors it";
+  }
+  // Without focus, typing goes nowhere.
+  Widgets w;
+  auto engine = InputScene(w);
+  frontend::InputHandler input;
+  EXPECT_FALSE(input.Type("x", 0));
+  EXPECT_EQ(w.field->text(), "");
+}
+
+TEST(Input, TypingEndsOnEnterEscapeAPressElsewhereOrTheFieldGoing) {
+  auto key = [](SDL_Keycode k) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = k;
+    return e;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(frontend::InputHandler&, Widgets&, Scene&)> end;
+  };
+  for (const Case& c : {
+           Case{"Enter", [&](auto& in, auto&, Scene& s) { in.Handle(key(SDLK_RETURN), s, 0); }},
+           Case{"keypad Enter", [&](auto& in, auto&, Scene& s) { in.Handle(key(SDLK_KP_ENTER), s, 0); }},
+           Case{"Escape", [&](auto& in, auto&, Scene& s) { in.Handle(key(SDLK_ESCAPE), s, 0); }},
+           Case{"a press on a button",
+                [](auto& in, auto&, Scene& s) { in.Press(s, kButton.CenterX(), kButton.CenterY(), 0); }},
+           Case{"a press on nothing", [](auto& in, auto&, Scene& s) { in.Press(s, 20, 1800, 0); }},
+           Case{"the field is hidden",
+                [](auto& in, Widgets& w, Scene&) {
+                  w.field->gameObject()->SetActive(false);
+                  in.Validate();
+                }},
+           Case{"the field is locked",
+                [](auto& in, Widgets& w, Scene&) {
+                  w.field->SetInteractable(false);
+                  in.Validate();
+                }},
+       }) {
+    SCOPED_TRACE(c.what);
+    Widgets w;
+    auto engine = InputScene(w);
+    frontend::InputHandler input;
+    std::vector<bool> typing;
+    input.onTextInput = [&](bool on) { typing.push_back(on); };
+    input.Press(engine->scene(), kField.CenterX(), kField.CenterY(), 0);
+    input.Release(engine->scene(), kField.CenterX(), kField.CenterY());
+    input.Press(engine->scene(), kField.CenterX() + 50, kField.CenterY(), 0);  // stays focused
+    input.Release(engine->scene(), kField.CenterX() + 50, kField.CenterY());
+    input.Type("Eva", 0);
+    c.end(input, w, engine->scene());
+    EXPECT_EQ(input.focused(), nullptr);
+    EXPECT_EQ(typing, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(input.Type("!", 0));
+    EXPECT_EQ(w.field->text(), "Eva");
+  }
+}
+
+TEST(Input, WindowEventsAreMappedToTheCanvas) {
+  // A high-density screen: the window is 270x480 points, the output 540x960 pixels.
+  frontend::ViewMapping m;
+  m.windowWidth = 270;
+  m.windowHeight = 480;
+  m.outputWidth = 540;
+  m.outputHeight = 960;
+  m.layout = frontend::Layout::Fit(540, 960);
+  const float wx = kButton.CenterX() / 4, wy = kButton.CenterY() / 4;
+
+  auto mouse = [](Uint32 type, float x, float y, Uint32 which) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.which = which;
+    e.button.x = static_cast<Sint32>(x);
+    e.button.y = static_cast<Sint32>(y);
+    return e;
+  };
+  auto finger = [](Uint32 type, float fx, float fy, SDL_FingerID id) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = fx;
+    e.tfinger.y = fy;
+    return e;
+  };
+  struct Case {
+    const char* what;
+    std::vector<SDL_Event> events;
+    int clicks;
+  };
+  const float fx = wx / 270, fy = wy / 480;
+  for (const Case& c : {
+           Case{"a mouse click", {mouse(SDL_MOUSEBUTTONDOWN, wx, wy, 0), mouse(SDL_MOUSEBUTTONUP, wx, wy, 0)}, 1},
+           Case{"a mouse click beside it",
+                {mouse(SDL_MOUSEBUTTONDOWN, wx, wy + 60, 0), mouse(SDL_MOUSEBUTTONUP, wx, wy + 60, 0)}, 0},
+           Case{"a tap, with the mouse events SDL makes from it",
+                {finger(SDL_FINGERDOWN, fx, fy, 7), mouse(SDL_MOUSEBUTTONDOWN, wx, wy, SDL_TOUCH_MOUSEID),
+                 finger(SDL_FINGERUP, fx, fy, 7), mouse(SDL_MOUSEBUTTONUP, wx, wy, SDL_TOUCH_MOUSEID)},
+                1},
+           Case{"a second finger lifting does not click",
+                {finger(SDL_FINGERDOWN, fx, fy, 1), finger(SDL_FINGERDOWN, fx, fy, 2),
+                 finger(SDL_FINGERUP, fx, fy, 2)},
+                0},
+       }) {
+    SCOPED_TRACE(c.what);
+    Widgets w;
+    auto engine = InputScene(w);
+    frontend::InputHandler input;
+    input.SetMapping(m);
+    for (const SDL_Event& e : c.events) input.Handle(e, engine->scene(), 0);
+    EXPECT_EQ(w.clicks, c.clicks);
+  }
+
+  // Letterboxed: a point in the bar maps outside the canvas.
+  frontend::ViewMapping wide = frontend::ViewMapping::ForOutput(1000, 960);
+  float x = 0, y = 0;
+  wide.ToCanvas(100, 480, &x, &y);
+  EXPECT_LT(x, 0);
+  wide.ToCanvas(500, 480, &x, &y);
+  EXPECT_NEAR(x, 540, 0.01);
+  EXPECT_NEAR(y, 960, 0.01);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window.
+
+TEST(WindowOptions, ReadsTheCommandLine) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    bool fullscreen;
+    int w, h, frames;
+    std::string shot;
+    std::vector<std::string> rest;
+  };
+  for (const Case& c : {
+           Case{{}, true, false, 540, 960, -1, "", {}},
+           Case{{"--fullscreen", "--frames", "30", "--screenshot", "/tmp/a.png"}, true, true, 540, 960, 30, "/tmp/a.png", {}},
+           Case{{"--size", "720x1280", "--seed", "4"}, true, false, 720, 1280, -1, "", {"--seed", "4"}},
+           Case{{"--size", "720"}, false, false, 540, 960, -1, "", {}},
+           Case{{"--size", "10x10"}, false, false, 540, 960, -1, "", {}},
+           Case{{"--frames", "-3"}, false, false, 540, 960, -1, "", {}},
+           Case{{"--frames", "3x"}, false, false, 540, 960, -1, "", {}},
+           Case{{"--screenshot"}, false, false, 540, 960, -1, "", {}},
+       }) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    frontend::WindowOptions o;
+    std::vector<std::string> rest;
+    std::string error;
+    EXPECT_EQ(frontend::ParseWindowOptions(c.args, &o, &rest, &error), c.ok);
+    if (!c.ok) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    EXPECT_EQ(o.fullscreen, c.fullscreen);
+    EXPECT_EQ(o.width, c.w);
+    EXPECT_EQ(o.height, c.h);
+    EXPECT_EQ(o.quitAfterFrames, c.frames);
+    EXPECT_EQ(o.screenshotPath, c.shot);
+    EXPECT_EQ(rest, c.rest);
+  }
+}
+
+// A component that runs a test's script in the game's Update phase.
+class Script : public platform::Component {
+ public:
+  std::function<void(std::uint64_t frame)> step;
+  void Update() override {
+    if (step) step(time().frameCount());
+  }
+};
+
+TEST(Window, RunsTheGameTakesInputAndSavesTheLastFrame) {
+  // SDL's off-screen window with its software renderer: no display, and no GL driver whose own
+  // allocations would show up in a leak check.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // else SDL shows the window through GL
+  struct HintReset {
+    ~HintReset() {
+      SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+      SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+      SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    }
+  } hintReset;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    GTEST_SKIP() << "no off-screen video driver: " << SDL_GetError();
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+
+  Widgets w;
+  Script* script = nullptr;
+  auto engine = MakeEngine([&](Scene& s) {
+    Picture(s, "background", s.root(), {0, 0, 1080, 1920}, "ui:background");
+    w.button = MakeButton(s, "button", s.root(), kButton, "Jugar", kRosa);
+    w.field = MakeField(s, "field", s.root(), kField);
+    script = s.Create("script", s.root())->AddComponent<Script>();
+  });
+  w.button->onClick.AddListener([&w] { ++w.clicks; });
+  engine->screen().sleepTimeout = platform::ScreenSettings::kNeverSleep;
+
+  // The window is 540x960, half the canvas. Events pushed in one frame's Update are read by the
+  // next frame's input pump.
+  auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
+  auto click = [&](Rect r) {
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = static_cast<Sint32>(r.CenterX() / 2);
+      e.button.y = static_cast<Sint32>(r.CenterY() / 2);
+      push(e);
+    }
+  };
+  script->step = [&](std::uint64_t frame) {
+    if (frame == 1) click(kButton);
+    if (frame == 2) click(kField);
+    if (frame == 3) {
+      SDL_Event e{};
+      e.type = SDL_TEXTINPUT;
+      std::strcpy(e.text.text, "Hola");
+      push(e);
+    }
+    if (frame == 4) {
+      SDL_Event e{};
+      e.type = SDL_KEYDOWN;
+      e.key.keysym.sym = SDLK_BACKSPACE;
+      push(e);
+    }
+    if (frame == 5) {
+      EXPECT_EQ(SDL_IsScreenSaverEnabled(), SDL_FALSE) << "kept awake";
+    }
+  };
+
+  const std::filesystem::path shot =
+      std::filesystem::path(::testing::TempDir()) / "loteria-frontend-window.png";
+  std::filesystem::remove(shot);
+  frontend::WindowOptions opts;
+  opts.quitAfterFrames = 6;
+  opts.screenshotPath = shot.string();
+  platform::log::Capture log;
+  const int rc = frontend::RunWindow(*engine, Catalogue(), opts);
+
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(log.Contains("window: drawing with software")) << "the renderer asked for";
+  EXPECT_EQ(engine->clock().frameCount(), 6u);
+  EXPECT_EQ(w.clicks, 1);
+  EXPECT_EQ(w.field->text(), "Hol");
+  EXPECT_FALSE(engine->inputPump) << "the window's hooks are gone with it";
+  EXPECT_FALSE(engine->drawHook);
+  SDL_Surface* saved = IMG_Load(shot.string().c_str());
+  ASSERT_NE(saved, nullptr) << IMG_GetError();
+  EXPECT_EQ(saved->w, 540);
+  EXPECT_EQ(saved->h, 960);
+  SDL_FreeSurface(saved);
+}
+
+}  // namespace
