@@ -230,6 +230,8 @@ std::string Headless::Execute(const std::string& rawLine) {
       answer = name.empty() || !extra.empty() ? Error("usage: press NAME") : Press(name);
     } else if (command == "type") {
       auto [name, text] = SplitWord(rest);
+      // The text is everything after the one space that ends the name, spaces included.
+      if (rest.size() > name.size()) text = rest.substr(name.size() + 1);
       answer = name.empty() ? Error("usage: type NAME TEXT") : Type(name, text);
     } else if (command == "slide") {
       auto [name, value] = SplitWord(rest);

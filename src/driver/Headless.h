@@ -4,7 +4,8 @@
 //
 //   press NAME            click NAME as a player would: only a shown, interactable widget
 //                         that nothing covers
-//   type NAME TEXT        replace the text of input NAME (its change notification fires)
+//   type NAME TEXT        replace the text of input NAME (its change notification fires);
+//                         TEXT is everything after the space that ends NAME, spaces included
 //   slide NAME VALUE      set slider NAME (its change notification fires)
 //   wait SECONDS          run frames for SECONDS of game time
 //   until STATE SECONDS   run frames until the state is STATE, or fail after SECONDS

@@ -188,7 +188,7 @@ void BuildLoteriaScene(Scene& scene, const CatalogueData& catalogue) {
 
   // Backdrop, the spinning sun and the title.
   b.Picture("background", root, {0, 0, W, H}, "ui:background");
-  GameObject* sun = b.Picture("sunDecoration", root, {340, 110, 400, 400}, "ui:sun")->gameObject();
+  GameObject* sun = b.Picture("sunDecoration", root, {390, 180, 300, 300}, "ui:sun")->gameObject();
   sun->AddComponent<ElementoGiratorio>()->rotationSpeed = 12;
   b.Label("titleText", root, {0, 230, W, 200}, "Lotería", 170, kCream, true);
   b.Label("subtitleText", root, {0, 430, W, 80}, "¡Corre y se va!", 54, kWarning, true);
@@ -206,6 +206,7 @@ void BuildLoteriaScene(Scene& scene, const CatalogueData& catalogue) {
   GameObject* mainMenu = b.Group("mainMenuPanel", root, {0, 920, W, 1000});
   platform::Button* playButton = b.MakeButton("playButton", mainMenu, {240, 80, 600, 170}, "Jugar",
                                               kRosa, 80);
+  playButton->SetInteractable(false);  // the shell allows it once a name is there
   platform::Button* instructionsButton = b.MakeButton(
       "instructionsButton", mainMenu, {290, 300, 500, 130}, "Cómo jugar", kTeal, 56);
 
@@ -297,6 +298,7 @@ void BuildLoteriaScene(Scene& scene, const CatalogueData& catalogue) {
   }
   platform::Button* waitRoomButton =
       b.MakeButton("waitRoomButton", waitRoom, {230, 1020, 500, 130}, "", kTeal, 60);
+  waitRoomButton->image()->color = kWhite;  // its pictures carry their own colours
   b.MakeButton("waitRoomBackButton", waitRoom, {330, 1170, 300, 100}, "Salir", kNight, 50);
 
   // The game screen, shown when a game starts.
@@ -312,8 +314,9 @@ void BuildLoteriaScene(Scene& scene, const CatalogueData& catalogue) {
     GameObject* page = b.Group("instructionsPage" + idx, instructions, {70, 260, 940, 1400});
     b.Label("instructionsPageTitle" + idx, page, {40, 60, 860, 120}, kInstructionTitles[p], 76,
             kRosa, true);
+    // The rooster, a board to put beans on, the star of a win, the sun of the open air.
     b.Picture("instructionsPagePicture" + idx, page, {320, 200, 300, 480},
-              CardKey(p == 0 ? 0 : p == 1 ? 26 : p == 2 ? 34 : 45));
+              p == 1 ? BoardKey(0) : CardKey(p == 0 ? 0 : p == 2 ? 34 : 45));
     b.Label("instructionsPageText" + idx, page, {60, 700, 820, 420}, kInstructionTexts[p], 48);
     b.Label("instructionsPageNumber" + idx, page, {0, 1130, 940, 60},
             std::to_string(p + 1) + " / " + std::to_string(kInstructionPages), 40);

@@ -1,0 +1,547 @@
+// The headless driver on the real scene: the menus played from scripts, the answers to bad
+// commands, the JSON of `dump`, the game clock under `wait` and `until`, the input loop, and the
+// real binary in two processes sharing one preference file.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/Headless.h"
+#include "scene/Game.h"
+#include "test_support.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr double kFrame = 1.0 / 60.0;
+
+bool StartsWith(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A fresh game on the real scene with its own preference file, driven as fast as it will go.
+class HeadlessDriver : public ::testing::Test {
+ protected:
+  void SetUp() override { Restart(); }
+  void TearDown() override { Stop(); }
+
+  // Throws the game away and starts a new one with no stored preferences.
+  void Restart() {
+    Stop();
+    std::filesystem::remove(prefsPath());
+    scene::GameOptions options;
+    options.prefsPath = prefsPath();
+    options.seed = 7;
+    options.ip = "127.0.0.1";
+    options.assetsDir = std::filesystem::path(LOTERIA_SOURCE_DIR) / "assets";
+    game_ = scene::MakeGame(options);
+    driver_ = std::make_unique<driver::Headless>(*game_.engine,
+                                                 driver::Options{1, false, kFrame});
+  }
+
+  std::string Do(const std::string& line) { return driver_->Execute(line); }
+
+  // Runs set-up commands that must all succeed.
+  void Prepare(const std::vector<std::string>& lines) {
+    for (const auto& line : lines) ASSERT_TRUE(StartsWith(Do(line), "ok")) << line;
+  }
+
+  // `dump [NAME]` parsed; a failed dump fails the test.
+  json Dump(const std::string& name = "") {
+    const std::string answer = Do(name.empty() ? "dump" : "dump " + name);
+    EXPECT_TRUE(StartsWith(answer, "ok {")) << answer;
+    if (!StartsWith(answer, "ok ")) return json::object();
+    return json::parse(answer.substr(3), nullptr, false);
+  }
+
+  double GameTime() { return Dump().value("time", -1.0); }
+
+  std::filesystem::path prefsPath() const { return dir_.path() / "prefs.json"; }
+  driver::Headless& driver() { return *driver_; }
+
+ private:
+  void Stop() {
+    driver_.reset();  // it holds the engine by reference
+    game_ = {};
+  }
+
+  testing_support::TempDir dir_;
+  scene::Game game_;
+  std::unique_ptr<driver::Headless> driver_;
+};
+
+// One line of a script: the command, how its answer starts, and what else it must contain.
+struct Step {
+  std::string command;
+  std::string answerStart;
+  std::vector<std::string> contains = {};
+};
+
+// Feeds the script to `execute` and checks every answer.
+void Play(const std::vector<Step>& script,
+          const std::function<std::string(const std::string&)>& execute) {
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    const Step& step = script[i];
+    SCOPED_TRACE("step " + std::to_string(i + 1) + ": " + step.command);
+    const std::string answer = execute(step.command);
+    EXPECT_TRUE(StartsWith(answer, step.answerStart))
+        << "answer: " << answer << "\nexpected to start with: " << step.answerStart;
+    for (const auto& fragment : step.contains) {
+      EXPECT_NE(answer.find(fragment), std::string::npos)
+          << "answer: " << answer << "\nmissing: " << fragment;
+    }
+  }
+}
+
+TEST_F(HeadlessDriver, PlaysTheMenusFromAScript) {
+  const std::vector<Step> script = {
+      {"state", "ok MAIN_MENU"},
+      {"type nameInputField José", "ok"},
+      {"dump playButton", "ok {", {R"("interactable":true)", R"("shown":true)"}},
+      {"press playButton", "ok"},
+      // The play-mode choice is still a menu: the state stays, the screen changes.
+      {"state", "ok MAIN_MENU"},
+      {"dump uiAnimator", "ok {", {R"("animatorState":"PlayMode")"}},
+      {"dump nameInputField", "ok {", {R"("text":"Jos\u00e9")", R"("interactable":false)"}},
+      {"dump friendsButton", "ok {", {R"("shown":true)", R"("interactable":false)"}},
+      {"press soloButton", "ok"},
+      {"until GAMEPLAY 1", "ok GAMEPLAY"},
+      {"dump soloPanel", "ok {", {R"("shown":true)"}},
+      {"dump difficultyValueText", "ok {", {R"("text":"Normal: una carta cada 5,5 s")"}},
+      {"slide singlePlayerSlider 2", "ok"},
+      {"dump singlePlayerSlider", "ok {", {R"("value":2.0)"}},
+      {"dump difficultyValueText", "ok {", {R"("text":"Dif\u00edcil: una carta cada 4 s")"}},
+      {"slide singlePlayerSlider 0", "ok"},
+      {"dump difficultyValueText", "ok {", {R"("text":"F\u00e1cil: una carta cada 7,5 s")"}},
+      {"press soloBackButton", "ok"},
+      {"state", "ok MAIN_MENU"},
+      {"dump uiAnimator", "ok {", {R"("animatorState":"PlayMode")"}},
+      {"press playModeBackButton", "ok"},
+      {"dump uiAnimator", "ok {", {R"("animatorState":"MainMenu")"}},
+      {"dump nameInputField", "ok {", {R"("interactable":true)"}},
+      // Instructions: four pages, no "next" on the last one.
+      {"press instructionsButton", "ok"},
+      {"dump instructionsPage[0]", "ok {", {R"("shown":true)"}},
+      {"dump nameInputField.text", "ok {", {R"("shown":false)"}},
+      {"press nextInstructionsButton", "ok"},
+      {"dump instructionsPage[0]", "ok {", {R"("shown":false)"}},
+      {"dump instructionsPage[1]", "ok {", {R"("shown":true)"}},
+      {"press nextInstructionsButton", "ok"},
+      {"dump instructionsPage[2]", "ok {", {R"("shown":true)"}},
+      {"press nextInstructionsButton", "ok"},
+      {"dump instructionsPage[3]", "ok {", {R"("shown":true)"}},
+      {"dump nextInstructionsButton", "ok {", {R"("shown":false)"}},
+      {"press nextInstructionsButton", "error: nextInstructionsButton is not shown"},
+      {"press closeInstructionsButton", "ok"},
+      {"dump instructionsPanel", "ok {", {R"("shown":false)"}},
+      {"dump uiAnimator", "ok {", {R"("animatorState":"MainMenu")"}},
+      // The name comes back three game seconds after the sheet closes.
+      {"wait 2.9", "ok"},
+      {"dump nameInputField.text", "ok {", {R"("shown":false)"}},
+      {"wait 0.2", "ok"},
+      {"dump nameInputField.text", "ok {", {R"("shown":true)", R"("text":"Jos\u00e9")"}},
+      {"press playButton", "ok"},
+      {"dump uiAnimator", "ok {", {R"("animatorState":"PlayMode")"}},
+  };
+  Play(script, [this](const std::string& line) { return Do(line); });
+
+  std::ifstream stored(prefsPath());
+  const json prefs = json::parse(stored, nullptr, false);
+  EXPECT_EQ(prefs.value("name", ""), "José");
+}
+
+TEST_F(HeadlessDriver, ABlankNameCannotPlay) {
+  // The text is everything after the space that ends the name: every case is blank, none empty.
+  const std::vector<std::string> blanks = {"    ", "\t", "\t \t", "\xC2\xA0\xE3\x80\x80"};
+  for (const auto& blank : blanks) {
+    SCOPED_TRACE("blank name '" + blank + "'");
+    Restart();
+    Prepare({"type nameInputField Ana"});
+    EXPECT_EQ(Dump("playButton").value("interactable", false), true);
+
+    EXPECT_EQ(Do("type nameInputField " + blank), "ok");
+    EXPECT_EQ(Dump("playButton").value("interactable", true), false);
+    const std::string press = Do("press playButton");
+    EXPECT_EQ(press, "error: playButton is not interactable");
+    EXPECT_EQ(Dump("uiAnimator").value("animatorState", ""), "MainMenu");
+    EXPECT_EQ(Do("state"), "ok MAIN_MENU");
+  }
+}
+
+// A refused or unreadable command answers with one error line and leaves the game as it was,
+// game clock included.
+TEST_F(HeadlessDriver, RefusedCommandsAnswerOneErrorAndChangeNothing) {
+  const std::vector<std::string> atPlayMode = {"type nameInputField Ana", "press playButton"};
+  const std::vector<std::string> atSolo = {"type nameInputField Ana", "press playButton",
+                                           "press soloButton"};
+  struct Case {
+    std::vector<std::string> before;
+    std::string command;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      // Widgets a player could not use.
+      {{}, "press soloButton", "soloButton is not shown"},
+      {{}, "slide singlePlayerSlider 1", "singlePlayerSlider is not shown"},
+      {{"press instructionsButton"}, "press playButton", "playButton is not shown"},
+      {{"press instructionsButton"}, "type nameInputField Ana",
+       "nameInputField is covered by instructionsSheet"},
+      {atPlayMode, "press friendsButton", "friendsButton is not interactable"},
+      {atPlayMode, "type nameInputField Eva", "nameInputField is not interactable"},
+      {atSolo, "press startSoloButton", "startSoloButton is not interactable"},
+      // Names that are not there, or not that kind of widget.
+      {{}, "press nosuchButton", "no object named nosuchButton"},
+      {{}, "dump nosuchButton", "no object named nosuchButton"},
+      {{}, "type playButton Ana", "playButton is not a text input"},
+      {{}, "slide playButton 1", "playButton is not a slider"},
+      {{}, "press titleText", "titleText is not a button or a toggle"},
+      // Commands that do not parse.
+      {{}, "frobnicate", "unknown command 'frobnicate'"},
+      {{}, "", "empty command"},
+      {{}, "   ", "empty command"},
+      {{}, "press", "usage: press NAME"},
+      {{}, "press playButton now", "usage: press NAME"},
+      {{}, "type", "usage: type NAME TEXT"},
+      {{}, "slide singlePlayerSlider", "usage: slide NAME VALUE"},
+      {atSolo, "slide singlePlayerSlider x", "slide needs a number, not 'x'"},
+      {atSolo, "slide singlePlayerSlider 1x", "slide needs a number"},
+      {atSolo, "slide singlePlayerSlider inf", "slide needs a number"},
+      {atSolo, "slide singlePlayerSlider nan", "slide needs a number"},
+      {{}, "wait abc", "usage: wait SECONDS"},
+      {{}, "wait -1", "usage: wait SECONDS"},
+      {{}, "wait", "usage: wait SECONDS"},
+      {{}, "wait 1 2", "usage: wait SECONDS"},
+      {{}, "wait nan", "usage: wait SECONDS"},
+      {{}, "wait 1e9", "usage: wait SECONDS"},
+      {{}, "until GAMEPLAY", "usage: until STATE SECONDS"},
+      {{}, "until GAMEPLAY -1", "usage: until STATE SECONDS"},
+      {{}, "until NOWHERE 1", "unknown state NOWHERE"},
+      {{}, "state now", "usage: state"},
+      {{}, "dump playButton soloButton", "usage: dump [NAME]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("command '" + c.command + "'");
+    Restart();
+    Prepare(c.before);
+    const std::string before = Do("dump");
+    const std::string answer = Do(c.command);
+    EXPECT_EQ(answer.rfind("error: ", 0), 0u) << answer;
+    EXPECT_NE(answer.find(c.says), std::string::npos) << answer;
+    EXPECT_EQ(answer.find('\n'), std::string::npos) << answer;
+    EXPECT_EQ(Do("dump"), before);
+    EXPECT_FALSE(driver().quitRequested());
+  }
+}
+
+TEST_F(HeadlessDriver, DumpIsOneLineOfAsciiJson) {
+  Prepare({"type nameInputField José"});
+  const std::string answer = Do("dump");
+  ASSERT_TRUE(StartsWith(answer, "ok {")) << answer.substr(0, 200);
+  for (const char ch : answer) {
+    ASSERT_TRUE(static_cast<unsigned char>(ch) >= 0x20 && static_cast<unsigned char>(ch) < 0x7F)
+        << "byte " << static_cast<int>(static_cast<unsigned char>(ch)) << " in the dump";
+  }
+  EXPECT_NE(answer.find(R"("text":"Jos\u00e9")"), std::string::npos);
+
+  const json all = json::parse(answer.substr(3), nullptr, false);
+  ASSERT_FALSE(all.is_discarded());
+  EXPECT_EQ(all.value("state", ""), "MAIN_MENU");
+  EXPECT_TRUE(all.at("time").is_number());
+  ASSERT_TRUE(all.at("objects").is_array());
+
+  std::set<std::string> names;
+  for (const json& object : all.at("objects")) {
+    ASSERT_TRUE(object.contains("name") && object.contains("shown")) << object.dump();
+    EXPECT_TRUE(names.insert(object.at("name").get<std::string>()).second)
+        << "two objects named " << object.at("name");
+  }
+  EXPECT_TRUE(names.count("nameInputField") && names.count("roomJoinButton[4]") &&
+              names.count("closeInstructionsButton"));
+
+  // What each kind of object carries, in the full dump and alone.
+  struct Case {
+    std::string name;
+    std::vector<std::string> fields;
+    json kind;
+  };
+  const std::vector<Case> cases = {
+      {"nameInputField", {"text", "interactable"}, "input"},
+      {"playButton", {"interactable"}, "button"},
+      {"singlePlayerSlider", {"value", "interactable"}, "slider"},
+      {"playButton.label", {"text"}, nullptr},
+      {"difficultyValueText", {"text"}, nullptr},
+      {"background", {"sprite"}, nullptr},
+      {"uiAnimator", {"animatorState"}, nullptr},
+      {"errorName", {"text"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const json one = Dump(c.name);
+    EXPECT_EQ(one.value("name", ""), c.name);
+    for (const char* field : {"shown", "active", "rect"}) EXPECT_TRUE(one.contains(field)) << field;
+    for (const auto& field : c.fields) EXPECT_TRUE(one.contains(field)) << field;
+    if (c.kind.is_null()) {
+      EXPECT_FALSE(one.contains("kind"));
+    } else {
+      EXPECT_EQ(one.value("kind", ""), c.kind);
+    }
+    bool inFull = false;
+    for (const json& object : all.at("objects")) {
+      if (object.value("name", "") == c.name) {
+        EXPECT_EQ(object, one);
+        inFull = true;
+      }
+    }
+    EXPECT_TRUE(inFull);
+  }
+  EXPECT_EQ(Dump("nameInputField").value("text", ""), "José");
+  EXPECT_EQ(Dump("errorName").value("shown", true), false);
+}
+
+TEST_F(HeadlessDriver, DumpStaysValidJsonWhateverWasTyped) {
+  // A cut UTF-8 sequence and a stray continuation byte, as a broken terminal might send.
+  for (const std::string typed : {"Jos\xC3", "\x80\x80", "Ana\xFF"}) {
+    SCOPED_TRACE(testing::PrintToString(typed));
+    Prepare({"type nameInputField " + typed});
+    const std::string answer = Do("dump nameInputField");
+    ASSERT_TRUE(StartsWith(answer, "ok {")) << answer;
+    const json one = json::parse(answer.substr(3), nullptr, false);
+    EXPECT_FALSE(one.is_discarded()) << answer;
+    EXPECT_FALSE(json::parse(Do("dump").substr(3), nullptr, false).is_discarded());
+  }
+}
+
+TEST_F(HeadlessDriver, WaitAndUntilRunTheGameClock) {
+  struct Case {
+    std::vector<std::string> before;
+    std::string command;
+    std::string answerStart;
+    double advancesAtLeast;  // game seconds
+    double advancesAtMost;
+  };
+  const std::vector<Case> cases = {
+      {{}, "until MAIN_MENU 1", "ok MAIN_MENU", 0, 0},
+      {{}, "until ENDGAME 0.5", "error: state is MAIN_MENU, not ENDGAME", 0.5, 0.5 + kFrame},
+      {{}, "until GAMEPLAY 0", "error: state is MAIN_MENU, not GAMEPLAY", 0, 0},
+      {{}, "wait 0", "ok", 0, 0},
+      {{}, "wait 0.25", "ok", 0.25, 0.25 + kFrame},
+      // Pressing runs exactly one frame after the click.
+      {{}, "press instructionsButton", "ok", kFrame / 2, kFrame * 1.5},
+      // The state changes on the frame after the press: until finds it at once.
+      {{"type nameInputField Ana", "press playButton", "press soloButton"}, "until GAMEPLAY 5",
+       "ok GAMEPLAY", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Restart();
+    Prepare(c.before);
+    const double start = GameTime();
+    const std::string answer = Do(c.command);
+    EXPECT_TRUE(StartsWith(answer, c.answerStart)) << answer;
+    const double advanced = GameTime() - start;
+    EXPECT_GE(advanced, c.advancesAtLeast - 1e-6);
+    EXPECT_LE(advanced, c.advancesAtMost + 1e-6);
+  }
+}
+
+TEST_F(HeadlessDriver, QuitIsAnsweredAndRequested) {
+  EXPECT_FALSE(driver().quitRequested());
+  EXPECT_EQ(Do("quit"), "ok");
+  EXPECT_TRUE(driver().quitRequested());
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(HeadlessDriver, RunAnswersEveryLineAndReturnsAtTheEndOfInput) {
+  std::istringstream in(
+      "state\n"
+      "\n"
+      "frobnicate\n"
+      "type nameInputField Ana\r\n"
+      "dump nameInputField\n"
+      "press soloButton");  // the last line has no newline
+  std::ostringstream out;
+  EXPECT_EQ(driver().Run(in, out), 0);
+
+  const std::vector<std::string> answers = Lines(out.str());
+  ASSERT_EQ(answers.size(), 6u) << out.str();
+  EXPECT_EQ(answers[0], "ok MAIN_MENU");
+  EXPECT_TRUE(StartsWith(answers[1], "error: empty command"));
+  EXPECT_TRUE(StartsWith(answers[2], "error: unknown command"));
+  EXPECT_EQ(answers[3], "ok");
+  EXPECT_NE(answers[4].find(R"("text":"Ana")"), std::string::npos) << answers[4];
+  EXPECT_EQ(answers[5], "error: soloButton is not shown");
+  EXPECT_FALSE(driver().quitRequested());
+}
+
+TEST_F(HeadlessDriver, RunStopsAtQuit) {
+  // Run may leave its reader on a stream that is still open after quit, so this stream lives
+  // to the end of the process.
+  static std::deque<std::istringstream> streams;
+  std::istringstream& in = streams.emplace_back("state\nquit\nstate\ndump\n");
+  std::ostringstream out;
+  EXPECT_EQ(driver().Run(in, out), 0);
+  EXPECT_EQ(out.str(), "ok MAIN_MENU\nok\n");
+  EXPECT_TRUE(driver().quitRequested());
+}
+
+// The real binary -----------------------------------------------------------------------------
+
+struct Finished {
+  bool exited = false;
+  int code = -1;
+  bool timedOut = false;
+  std::string out;
+  std::string err;
+};
+
+// Runs the binary with `input` on its standard input and collects both outputs. A run that
+// hangs is killed after `limit` so that a fault here cannot stall the suite.
+Finished RunBinary(const std::vector<std::string>& args, const std::string& input,
+                   std::chrono::seconds limit = std::chrono::seconds(60)) {
+  Finished result;
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return result;
+  }
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    execv(argv[0], argv.data());
+    // Only async-signal-safe calls between fork and exit.
+    const char* parts[] = {"cannot run ", argv[0], "\n"};
+    for (const char* part : parts) (void)!write(2, part, std::strlen(part));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  if (pid < 0) {
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+    close(in[1]);
+    close(out[0]);
+    close(err[0]);
+    return result;
+  }
+
+  // The script is far smaller than a pipe holds; a child that dies early must not kill us.
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &previous);
+  std::size_t written = 0;
+  while (written < input.size()) {
+    const ssize_t n = write(in[1], input.data() + written, input.size() - written);
+    if (n <= 0) break;
+    written += static_cast<std::size_t>(n);
+  }
+  close(in[1]);
+  sigaction(SIGPIPE, &previous, nullptr);
+
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open = 2;
+  while (open > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      result.timedOut = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (const pollfd& f : fds) {
+    if (f.fd >= 0) close(f.fd);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exited = WIFEXITED(status);
+  result.code = result.exited ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+TEST(HeadlessProcess, TheNameSurvivesANewProcess) {
+  const std::string binary = LOTERIA_BINARY;
+  if (binary.empty()) GTEST_SKIP() << "the loteria binary is not built here";
+  testing_support::TempDir dir;
+  const std::string prefs = (dir.path() / "prefs.json").string();
+  const std::vector<std::string> args = {binary,  "--headless", "--ip",         "127.0.0.1",
+                                         "--prefs", prefs,        "--seed",       "7",
+                                         "--time-scale", "50"};
+
+  const std::vector<Step> first = {
+      {"state", "ok MAIN_MENU"},
+      {"type nameInputField Ana", "ok"},
+      {"press playButton", "ok"},
+      {"dump uiAnimator", "ok {", {R"("animatorState":"PlayMode")"}},
+      {"press soloButton", "ok"},
+      {"until GAMEPLAY 5", "ok GAMEPLAY"},
+      {"wait 1", "ok"},
+      {"press nosuchButton", "error: no object named nosuchButton"},
+      {"state", "ok GAMEPLAY"},
+      {"quit", "ok"},
+  };
+  const std::vector<Step> second = {
+      {"dump nameInputField", "ok {", {R"("text":"Ana")", R"("interactable":true)"}},
+      {"state", "ok MAIN_MENU"},
+      {"quit", "ok"},
+  };
+
+  for (const auto* script : {&first, &second}) {
+    SCOPED_TRACE(script == &first ? "first process" : "second process");
+    std::string input;
+    for (const Step& step : *script) input += step.command + "\n";
+    const Finished run = RunBinary(args, input);
+    ASSERT_FALSE(run.timedOut) << "stdout:\n" << run.out << "stderr:\n" << run.err;
+    EXPECT_TRUE(run.exited && run.code == 0) << "exit " << run.code << "\nstderr:\n" << run.err;
+
+    const std::vector<std::string> answers = Lines(run.out);
+    ASSERT_EQ(answers.size(), script->size()) << "stdout:\n" << run.out << "stderr:\n" << run.err;
+    std::size_t next = 0;
+    Play(*script, [&](const std::string&) { return answers[next++]; });
+  }
+}
+
+}  // namespace
