@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the game and runs every test: scripts/test.sh [--asan]
+#   --asan   use the AddressSanitizer + UndefinedBehaviorSanitizer build (build/asan)
+set -euo pipefail
+
+preset=default
+for arg in "$@"; do
+  case "$arg" in
+    --asan) preset=asan ;;
+    -h|--help)
+      echo "usage: scripts/test.sh [--asan]"
+      exit 0
+      ;;
+    *)
+      echo "test.sh: unknown option $arg (usage: scripts/test.sh [--asan])" >&2
+      exit 2
+      ;;
+  esac
+done
+
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+cmake --preset "$preset"
+cmake --build --preset "$preset" -j"$(nproc)"
+ctest --preset "$preset" -j"$(nproc)"
