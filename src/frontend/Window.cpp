@@ -315,6 +315,8 @@ int RunWindow(platform::Engine& engine, const scene::CatalogueData& cat, const W
     bool sawEvent = false;
     bool shown = false;
     std::uint64_t lastRevision = 0;
+    double lastDrawAt = -1;
+    constexpr double kAnimationFrame = 1.0 / 30;
     std::uint64_t generation = engine.sceneGeneration();
     int awake = -1;  // screen saver state set so far: -1 none, 0 allowed, 1 kept off
 
@@ -364,6 +366,10 @@ int RunWindow(platform::Engine& engine, const scene::CatalogueData& cat, const W
       Scene& scene = engine.scene();
       const double t = engine.clock().time();
       if (!dirty && scene.revision() == lastRevision && !renderer.NeedsRedraw(t)) return;
+      // What moves by itself (the spinning sun, a fade, the caret) is drawn at most 30 times a
+      // second; a player's input is drawn at once.
+      if (!dirty && !sawEvent && t - lastDrawAt < kAnimationFrame) return;
+      lastDrawAt = t;
       renderer.Draw(scene, t);
       SDL_RenderPresent(sdl);
       if (!shown) {
