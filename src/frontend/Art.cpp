@@ -71,7 +71,7 @@ Paint Linear(Pt p0, Col c0, Pt p1, Col c1) {
 
 Paint Radial(Pt centre, float radius, Col inner, Col outer) {
   return [=](float x, float y) {
-    return Mix(inner, outer, std::hypot(x - centre.x, y - centre.y) / std::max(radius, 1e-3f));
+    return Mix(inner, outer, std::sqrt((x - centre.x) * (x - centre.x) + (y - centre.y) * (y - centre.y)) / std::max(radius, 1e-3f));
   };
 }
 
@@ -652,11 +652,13 @@ SurfacePtr PaintBackground() {
   });
   // A warm glow behind where the sun turns, and faint rays from it.
   const Pt glow{W / 2.f, 207};
-  c.Fill(RectC(0, 0, W, H), Radial(glow, 420, Rgb(255, 200, 90, 0.45f), Rgb(255, 200, 90, 0)));
+  // (Both fade out completely at their radius, so nothing is painted beyond it.)
+  c.Fill(RectC(glow.x - 420, glow.y - 420, 840, 840),
+         Radial(glow, 420, Rgb(255, 200, 90, 0.45f), Rgb(255, 200, 90, 0)));
   for (int k = 0; k < 18; ++k) {
     const float a0 = (static_cast<float>(k) + 0.25f) * std::numbers::pi_v<float> / 9;
     const float a1 = a0 + std::numbers::pi_v<float> / 28;
-    const float r = 1500;
+    const float r = 1100;
     c.Fill(Contour{glow, {glow.x + std::cos(a0) * r, glow.y + std::sin(a0) * r},
                    {glow.x + std::cos(a1) * r, glow.y + std::sin(a1) * r}},
            Radial(glow, 1100, Rgb(255, 230, 160, 0.1f), Rgb(255, 230, 160, 0)));
