@@ -1,7 +1,10 @@
 // The engine layer: routines, frame order, faults, animator, preferences, random, widgets.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -177,6 +180,14 @@ TEST_F(EngineFixture, FixedStepsRunEveryFiftiethOfASecondWhateverTheFrameRate) {
   EXPECT_FLOAT_EQ(reported, 0.02f);
 }
 
+TEST_F(EngineFixture, ALongFrameStillGetsEveryFixedStep) {
+  int steps = 0;
+  probe->onFixed = [&] { ++steps; };
+  engine->Frame(1.0);
+  engine->Frame(0.5);
+  EXPECT_EQ(steps, 75);
+}
+
 TEST_F(EngineFixture, OneFrameRunsItsPhasesInTheDocumentedOrder) {
   std::vector<std::string> order;
   engine->inputPump = [&] { order.push_back("input"); };
@@ -294,7 +305,39 @@ TEST(PrefStoreTest, WritesSurviveAReopenAndLeaveNoTemporaryFile) {
   }
   platform::PrefStore again(path);
   EXPECT_EQ(again.GetString("name"), "José  ");
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "sub" / "prefs.json.tmp"));
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path() / "sub")) {
+    files.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(files, std::vector<std::string>{"prefs.json"}) << "no temporary file is left";
+}
+
+TEST(PrefStoreTest, TwoWritersOnOneFileNeverLeaveItHalfWrittenAndOtherEntriesSurvive) {
+  // Two players on one machine share the default file: each write must replace it whole.
+  testing_support::TempDir dir;
+  const auto path = dir.path() / "prefs.json";
+  std::ofstream(path) << R"({"name": "Ana", "volume": 0.5, "seen": [1, 2]})";
+  platform::PrefStore first(path), second(path);
+  platform::log::Capture log;
+  std::atomic<int> writersLeft{2};
+  auto writer = [&](platform::PrefStore& store, char letter) {
+    for (int i = 0; i < 300; ++i) store.SetString("name", std::string(static_cast<std::size_t>(i), letter));
+    --writersLeft;
+  };
+  std::thread a(writer, std::ref(first), 'a'), b(writer, std::ref(second), 'b');
+  int torn = 0, reads = 0;
+  while (writersLeft > 0 || reads == 0) {
+    std::ifstream in(path);
+    const auto doc = nlohmann::json::parse(in, nullptr, false);
+    ++reads;
+    if (doc.is_discarded() || doc.value("volume", 0.0) != 0.5) ++torn;
+  }
+  a.join();
+  b.join();
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+  EXPECT_TRUE(first.HasKey("seen"));
+  EXPECT_EQ(first.GetString("seen", "none"), "none") << "not a text";
 }
 
 TEST(PrefStoreTest, ACorruptOrWrongFileGivesAnEmptyStoreALogLineAndIsKeptAside) {
@@ -356,10 +399,11 @@ TEST(WidgetTest, NotificationsFireOnRealChangesOnly) {
   slider->SetValue(1.4f);  // rounds to 1
   slider->SetValue(1.2f);  // still 1: no notification
   slider->SetValue(7);     // clamps to 2
-  field->SetText("Josémaría");  // cut to four code points, never inside one
+  field->SetTextAsTyped("Josémaría");  // a player's edit is cut to four code points, never inside one
   field->SetText("José");
+  field->SetText("Guadalupe");  // the game's own text is not cut
   EXPECT_EQ(values, (std::vector<float>{1, 2}));
-  EXPECT_EQ(texts, (std::vector<std::string>{"José"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"José", "Guadalupe"}));
 }
 
 TEST(SceneTest, HitTestFindsTheTopmostShownReceiver) {

@@ -188,7 +188,9 @@ TEST_F(ShellFixture, TheGoOnButtonIsUsableExactlyWhenTheNameIsNotBlank) {
   };
   const Case cases[] = {{"", false},          {"   ", false},    {"\t\n", false},
                         {"\u00a0\u3000", false}, {"a", true},   {"  Ana ", true},
-                        {"José", true}};
+                        {"José", true},
+                        // Broken bytes are not white space, whatever they would decode to.
+                        {"\x85", true}, {"\xA0", true}, {"\xC0\xA0", true}, {"\xE3\x80", true}};
   auto* field = scene().FindComponent<platform::InputField>("nameInputField");
   auto* button = scene().FindComponent<platform::Button>("playButton");
   for (const Case& c : cases) {
@@ -263,6 +265,16 @@ TEST_F(ShellFixture, ThePlayerNameIsStoredAndComesBackAfterAReloadAndANewProcess
   engine.reset();
   Boot();  // a new engine on the same file, as a new process would be
   EXPECT_EQ(scene().FindComponent<platform::InputField>("nameInputField")->text(), "  José ");
+}
+
+TEST_F(ShellFixture, AStoredNameLongerThanAPlayerMayTypeComesBackWhole) {
+  engine.reset();
+  const std::string longName = "María Guadalupe de la Luz";  // 25, the field takes 16 typed
+  platform::PrefStore(dir.path() / "prefs.json").SetString("name", longName);
+  Boot();
+  EXPECT_EQ(gm().playerName, longName);
+  EXPECT_EQ(scene().FindComponent<platform::InputField>("nameInputField")->text(), longName);
+  EXPECT_EQ(platform::PrefStore(dir.path() / "prefs.json").GetString("name"), longName);
 }
 
 TEST_F(ShellFixture, ACorruptPrefsFileStartsWithTheScenesEmptyNameAndALogLine) {

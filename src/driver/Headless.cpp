@@ -1,5 +1,6 @@
 #include "driver/Headless.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <deque>
@@ -172,7 +173,7 @@ std::string Headless::Type(const std::string& name, const std::string& text) {
   if (field == nullptr) return Error(name + " is not a text input");
   if (auto why = Reachable(scene, *go); !why.empty()) return Error(why);
   if (!field->interactable()) return Error(name + " is not interactable");
-  field->SetText(text);
+  field->SetTextAsTyped(text);
   RunFrame();
   return Ok();
 }
@@ -195,7 +196,7 @@ std::string Headless::Slide(const std::string& name, const std::string& valueTex
   }
   if (auto why = Reachable(scene, *go); !why.empty()) return Error(why);
   if (!slider->interactable()) return Error(name + " is not interactable");
-  slider->SetValue(static_cast<float>(value));
+  slider->SetValue(static_cast<float>(std::clamp(value, -1e30, 1e30)));
   RunFrame();
   return Ok();
 }

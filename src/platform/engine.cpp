@@ -38,9 +38,8 @@ void Engine::FrameMicros(std::int64_t deltaMicros) {
 
   // Fixed steps.
   fixedAccumulator_ += deltaMicros < 0 ? 0 : deltaMicros;
-  // A long stall (a breakpoint, a suspended laptop) must not become thousands of steps.
-  constexpr std::int64_t kMaxCatchUp = 10 * Clock::kFixedStepMicros;
-  if (fixedAccumulator_ > kMaxCatchUp) fixedAccumulator_ = kMaxCatchUp;
+  // Every 0.02 s of game time gets its step, however long the frame: a spin turns by its rate
+  // per second of game time. (The window keeps its frames short.)
   clock_.SetInFixedStep(true);
   while (fixedAccumulator_ >= Clock::kFixedStepMicros) {
     fixedAccumulator_ -= Clock::kFixedStepMicros;

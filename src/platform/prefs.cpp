@@ -30,7 +30,7 @@ std::filesystem::path PrefStore::DefaultPath() {
 }
 
 void PrefStore::Reload() {
-  values_.clear();
+  values_ = nlohmann::json::object();
   if (path_.empty()) return;
   std::error_code ec;
   if (!std::filesystem::exists(path_, ec)) return;  // first run: nothing stored yet
@@ -51,16 +51,14 @@ void PrefStore::Reload() {
               (ec ? std::string() : " (old file kept as " + aside.string() + ")"));
     return;
   }
-  for (auto it = doc.begin(); it != doc.end(); ++it) {
-    if (it.value().is_string()) values_[it.key()] = it.value().get<std::string>();
-  }
+  values_ = std::move(doc);
 }
 
-bool PrefStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
+bool PrefStore::HasKey(const std::string& key) const { return values_.contains(key); }
 
 std::string PrefStore::GetString(const std::string& key, const std::string& fallback) const {
   auto it = values_.find(key);
-  return it == values_.end() ? fallback : it->second;
+  return it == values_.end() || !it->is_string() ? fallback : it->get<std::string>();
 }
 
 void PrefStore::SetString(const std::string& key, const std::string& value) {
@@ -74,19 +72,18 @@ void PrefStore::DeleteKey(const std::string& key) {
 
 bool PrefStore::Save() const {
   if (path_.empty()) return true;
-  nlohmann::json doc = nlohmann::json::object();
-  for (const auto& [k, v] : values_) doc[k] = v;
   // Invalid UTF-8 from outside must not stop the write: replace it.
   const std::string text =
-      doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+      values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 
   std::error_code ec;
   std::filesystem::create_directories(path_.parent_path(), ec);
-  std::filesystem::path tmp = path_;
-  tmp += ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // A temporary file of this write's own, so two writers never share one.
+  std::string pattern = path_.string() + ".XXXXXX";
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  const std::filesystem::path tmp = pattern;
   if (fd < 0) {
-    log::Line("preferences: cannot write " + tmp.string() + ": " + std::strerror(errno));
+    log::Line("preferences: cannot write beside " + path_.string() + ": " + std::strerror(errno));
     return false;
   }
   std::size_t written = 0;

@@ -1,10 +1,11 @@
 #pragma once
 // The preference store: a small JSON object of text values in one file. Every write replaces
-// the file atomically (temporary file, then rename), so it is never half written. A missing,
+// the file atomically (a temporary file of its own, then rename), so it is never half written,
+// also when two processes share it. A missing,
 // unreadable or corrupt file gives an empty store and a log line, never a stop; a corrupt file
 // is kept beside the new one as "<name>.corrupt" so nothing is silently lost.
 #include <filesystem>
-#include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace platform {
@@ -32,7 +33,8 @@ class PrefStore {
   bool Save() const;
 
   std::filesystem::path path_;
-  std::map<std::string, std::string> values_;
+  // Entries of other kinds than text are kept as they were found, so a write loses none.
+  nlohmann::json values_ = nlohmann::json::object();
 };
 
 }  // namespace platform

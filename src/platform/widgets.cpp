@@ -75,8 +75,12 @@ void Slider::SetInteractable(bool on) {
   Changed();
 }
 
-void InputField::SetText(std::string t) {
+void InputField::SetTextAsTyped(std::string t) {
   if (characterLimit > 0) t = TruncateCodePoints(t, static_cast<std::size_t>(characterLimit));
+  SetText(std::move(t));
+}
+
+void InputField::SetText(std::string t) {
   if (t == text_) {
     Mirror();
     return;

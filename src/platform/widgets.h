@@ -125,12 +125,14 @@ class Slider : public Widget {
 class InputField : public Widget {
  public:
   const std::string& text() const { return text_; }
-  // Replaces the text (cut to characterLimit code points); fires onValueChanged on a change.
+  // Replaces the text as the game sets it; fires onValueChanged on a change.
   void SetText(std::string t);
+  // Replaces the text as a player's edit does: cut to characterLimit code points.
+  void SetTextAsTyped(std::string t);
   bool interactable() const { return interactable_; }
   void SetInteractable(bool on);
 
-  int characterLimit = 0;  // in code points; 0 is no limit
+  int characterLimit = 0;  // what a player may type, in code points; 0 is no limit
   // The text display (a child object with a Text) and the placeholder shown when empty.
   GameObject* textComponent = nullptr;
   GameObject* placeholder = nullptr;
