@@ -38,7 +38,9 @@ class Headless {
   std::string Execute(const std::string& line);
   bool quitRequested() const { return quit_; }
 
-  // Reads commands until the end of input or quit, running frames in between.
+  // Reads commands until the end of input or quit, running frames in between. A reader thread
+  // takes the lines; after a quit with input still open it is left reading, so `in` must live as
+  // long as the process (std::cin does).
   int Run(std::istream& in, std::ostream& out);
 
   // The scene as JSON: one object, or everything with the state.
