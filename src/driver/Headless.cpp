@@ -31,7 +31,8 @@ std::string Compact(const json& j) {
   return j.dump(-1, ' ', true, json::error_handler_t::replace);
 }
 
-bool ParseSeconds(const std::string& text, double& out) {
+// A finite number that is the whole of `text`.
+bool ParseNumber(const std::string& text, double& out) {
   if (text.empty()) return false;
   std::size_t used = 0;
   try {
@@ -39,7 +40,11 @@ bool ParseSeconds(const std::string& text, double& out) {
   } catch (...) {
     return false;
   }
-  return used == text.size() && std::isfinite(out) && out >= 0 && out <= kLongestWait;
+  return used == text.size() && std::isfinite(out);
+}
+
+bool ParseSeconds(const std::string& text, double& out) {
+  return ParseNumber(text, out) && out >= 0 && out <= kLongestWait;
 }
 
 json Describe(const GameObject& go) {
@@ -185,13 +190,7 @@ std::string Headless::Slide(const std::string& name, const std::string& valueTex
   auto* slider = go->GetComponent<platform::Slider>();
   if (slider == nullptr) return Error(name + " is not a slider");
   double value = 0;
-  std::size_t used = 0;
-  try {
-    value = std::stod(valueText, &used);
-  } catch (...) {
-    used = 0;
-  }
-  if (used == 0 || used != valueText.size() || !std::isfinite(value)) {
+  if (!ParseNumber(valueText, value)) {
     return Error("slide needs a number, not '" + valueText + "'");
   }
   if (auto why = Reachable(scene, *go); !why.empty()) return Error(why);

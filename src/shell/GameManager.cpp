@@ -67,9 +67,8 @@ void GameManager::Update() {
 
 void GameManager::OnChangeState() {
   if (currentState != oldState) {
-    const GameState entered = currentState;
-    oldState = currentState;
-    EnterState(entered);
+    oldState = currentState;  // first, so an entry action that faults runs once, not every frame
+    EnterState(oldState);
   }
   oldState = currentState;
 }
