@@ -20,7 +20,7 @@
 struct GameManagerPeer {
   static bool isMultiplayer(const GameManager& gm) { return gm.isMultiplayer; }
   static GameState oldState(const GameManager& gm) { return gm.oldState; }
-  static platform::AudioSource* sfx(const GameManager& gm) { return gm.sfx; }
+  static platform::AudioSource* sfx(const GameManager& gm) { return gm.sfx.get(); }
 };
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // Faults: the checked failures that end the operation in progress. Access that can fail goes
-// through At() and Deref(); every dispatch boundary (widget handler, message handler, routine
+// through the scene references of ref.h, or At() and Deref(); every dispatch boundary (widget handler, message handler, routine
 // step, component update) catches the fault with Guard(), logs one line and carries on.
 #include <cstddef>
 #include <exception>

@@ -37,7 +37,7 @@ void GameManager::Start() {
   platform::PrefStore& prefs = engine().prefs();
   if (prefs.HasKey(kNameKey)) {
     playerName = prefs.GetString(kNameKey);
-    Deref(nameInputField, "nameInputField").SetText(playerName);
+    nameInputField->SetText(playerName);
   }
 
   sfx = gameObject()->GetComponent<platform::AudioSource>();
@@ -76,27 +76,27 @@ void GameManager::OnChangeState() {
 void GameManager::EnterState(GameState state) {
   switch (state) {
     case GameState::MAIN_MENU:
-      Deref(nameInputField, "nameInputField").gameObject()->SetActive(true);
+      nameInputField->gameObject()->SetActive(true);
       break;
     case GameState::GAMEPLAY:
-      Deref(singlePlayerSlider, "singlePlayerSlider").SetValue(static_cast<float>(difficulty));
+      singlePlayerSlider->SetValue(static_cast<float>(difficulty));
       break;
     case GameState::MP_CREATE_ROOM:
-      Deref(multiPlayerSlider, "multiPlayerSlider").SetValue(static_cast<float>(difficulty));
+      multiPlayerSlider->SetValue(static_cast<float>(difficulty));
       break;
     case GameState::MP_JOIN_ROOM:
-      Deref(nameInputField, "nameInputField").gameObject()->SetActive(false);
+      nameInputField->gameObject()->SetActive(false);
       CleanRoomList();
       discoverTimer = time().time();
-      Deref(discovery, "discovery").DiscoverServers();
+      discovery->DiscoverServers();
       break;
     case GameState::MP_HOST_WAIT_ROOM:
-      Deref(Deref(waitRoomButton, "waitRoomButton").image(), "waitRoomButton picture")
+      Deref(waitRoomButton->image(), "waitRoomButton picture")
           .SetSprite(isHostButton);
-      Deref(discovery, "discovery").RegisterServerAsClient();
+      discovery->RegisterServerAsClient();
       break;
     case GameState::MP_CLIENT_WAIT_ROOM:
-      Deref(Deref(waitRoomButton, "waitRoomButton").image(), "waitRoomButton picture")
+      Deref(waitRoomButton->image(), "waitRoomButton picture")
           .SetSprite(isClientButton);
       break;
     case GameState::MP_HOST:
@@ -109,20 +109,16 @@ void GameManager::EnterState(GameState state) {
 void GameManager::OnState() {
   switch (currentState) {
     case GameState::MAIN_MENU:
-      Deref(playButton, "playButton")
-          .SetInteractable(!IsBlank(Deref(nameInputField, "nameInputField").text()));
+      playButton->SetInteractable(!IsBlank(nameInputField->text()));
       break;
-    case GameState::MP_CREATE_ROOM: {
-      GamePlayFriends& friends = Deref(playWithFriends, "playWithFriends");
-      Deref(createRoomButton, "createRoomButton")
-          .SetInteractable(!IsBlank(Deref(friends.newRoomName, "newRoomName").text()));
+    case GameState::MP_CREATE_ROOM:
+      createRoomButton->SetInteractable(!IsBlank(playWithFriends->newRoomName->text()));
       break;
-    }
     case GameState::MP_JOIN_ROOM: {
       const platform::Clock& clock = time();
       if (clock.timeMicros() - platform::Clock::ToMicros(discoverTimer) >=
           platform::Clock::ToMicros(discoveryTime)) {
-        Deref(discovery, "discovery").DiscoverServers();
+        discovery->DiscoverServers();
         discoverTimer = clock.time();
       }
       break;
@@ -133,95 +129,84 @@ void GameManager::OnState() {
 }
 
 void GameManager::CleanRoomList() {
-  GamePlayFriends& friends = Deref(playWithFriends, "playWithFriends");
+  GamePlayFriends& friends = *playWithFriends;
   for (std::size_t i = 0; i < friends.roomName.size(); ++i) {
-    Deref(platform::At(friends.roomName, static_cast<long long>(i), "roomName"), "roomName")
-        .SetText("");
-    Deref(platform::At(friends.roomPlayers, static_cast<long long>(i), "roomPlayers"),
-          "roomPlayers")
-        .SetText("");
-    Deref(platform::At(friends.roomJoinButton, static_cast<long long>(i), "roomJoinButton"),
-          "roomJoinButton")
-        .gameObject()
-        ->SetActive(false);
+    friends.roomName[i]->SetText("");
+    friends.roomPlayers[i]->SetText("");
+    friends.roomJoinButton[i]->gameObject()->SetActive(false);
   }
 }
 
 void GameManager::UpdatePlayerName() {
-  playerName = Deref(nameInputField, "nameInputField").text();
+  playerName = nameInputField->text();
   engine().prefs().SetString(kNameKey, playerName);
 }
 
 void GameManager::ShowInstructions() {
-  Deref(uiAnimator, "uiAnimator").SetTrigger("ShowInstructions");
-  Deref(Deref(nameInputField, "nameInputField").textComponent, "name text display")
-      .SetActive(false);
-  Deref(errorName, "errorName").gameObject()->SetActive(false);
+  uiAnimator->SetTrigger("ShowInstructions");
+  Deref(nameInputField->textComponent, "name text display").SetActive(false);
+  errorName->gameObject()->SetActive(false);
 }
 
-void GameManager::NextInstructions() { Deref(uiAnimator, "uiAnimator").SetTrigger("NextInstructions"); }
+void GameManager::NextInstructions() { uiAnimator->SetTrigger("NextInstructions"); }
 
 void GameManager::HideInstructions() {
-  platform::Animator& animator = Deref(uiAnimator, "uiAnimator");
-  animator.ResetTrigger("NextInstructions");
-  animator.SetTrigger("HideInstructions");
+  uiAnimator->ResetTrigger("NextInstructions");
+  uiAnimator->SetTrigger("HideInstructions");
   StartCoroutine(EnableNameText(), "EnableNameText");
 }
 
 platform::Routine GameManager::EnableNameText() {
   co_await platform::WaitSeconds(3);
-  Deref(Deref(nameInputField, "nameInputField").textComponent, "name text display")
-      .SetActive(true);
+  Deref(nameInputField->textComponent, "name text display").SetActive(true);
 }
 
 void GameManager::ShowSelectPlayMode() {
-  platform::InputField& field = Deref(nameInputField, "nameInputField");
-  platform::Text& error = Deref(errorName, "errorName");
-  if (IsBlank(field.text())) {
-    error.gameObject()->SetActive(true);
+  if (IsBlank(nameInputField->text())) {
+    errorName->gameObject()->SetActive(true);
     return;
   }
-  error.gameObject()->SetActive(false);
-  field.SetInteractable(false);
-  Deref(discovery, "discovery").clientName = playerName;
-  Deref(uiAnimator, "uiAnimator").SetTrigger("ShowSelectPlayMode");
+  errorName->gameObject()->SetActive(false);
+  nameInputField->SetInteractable(false);
+  discovery->clientName = playerName;
+  uiAnimator->SetTrigger("ShowSelectPlayMode");
 }
 
 void GameManager::HideSelectPlayMode() {
-  Deref(nameInputField, "nameInputField").SetInteractable(true);
-  Deref(uiAnimator, "uiAnimator").SetTrigger("HideSelectPlayMode");
+  nameInputField->SetInteractable(true);
+  uiAnimator->SetTrigger("HideSelectPlayMode");
 }
 
 void GameManager::ShowSingleMode() {
   isMultiplayer = false;
-  Deref(uiAnimator, "uiAnimator").SetTrigger("ShowSingleMode");
+  uiAnimator->SetTrigger("ShowSingleMode");
   currentState = GameState::GAMEPLAY;
 }
 
 void GameManager::HideSingleMode() {
   currentState = GameState::MAIN_MENU;
-  Deref(uiAnimator, "uiAnimator").SetTrigger("HideSingleMode");
+  uiAnimator->SetTrigger("HideSingleMode");
 }
 
 void GameManager::ShowWithFriendsMode() {
   currentState = GameState::MP_JOIN_ROOM;
   isMultiplayer = true;
-  Deref(uiAnimator, "uiAnimator").SetTrigger("ShowMultiplayerMode");
+  uiAnimator->SetTrigger("ShowMultiplayerMode");
 }
 
 void GameManager::HideWithFriendsMode() {
   currentState = GameState::MAIN_MENU;
-  Deref(uiAnimator, "uiAnimator").SetTrigger("HideMultiplayerMode");
+  uiAnimator->SetTrigger("HideMultiplayerMode");
 }
 
 void GameManager::ShowCreateRoom() {
   currentState = GameState::MP_CREATE_ROOM;
-  Deref(uiAnimator, "uiAnimator").SetTrigger("ShowCreateRoom");
+  uiAnimator->SetTrigger("ShowCreateRoom");
 }
 
 void GameManager::HideCreateRoom() {
   currentState = GameState::MP_JOIN_ROOM;
-  Deref(uiAnimator, "uiAnimator").SetTrigger("HideCreateRoom");
+  uiAnimator->SetTrigger("HideCreateRoom");
 }
 
 void GameManager::SetDifficulty(float value) {
@@ -234,27 +219,26 @@ void GameManager::SetDifficulty(float value) {
 }
 
 void GameManager::StartSinglePlayerGame() {
-  Deref(bgm, "bgm").Stop();
-  GamePlayAlone& solo = Deref(playAlone, "playAlone");
-  solo.SetBoard(0);
+  bgm->Stop();
+  playAlone->SetBoard(0);
 
   const DifficultyRow table[] = {
       {easyTime, easyPitch}, {mediumTime, mediumPitch}, {hardTime, hardPitch}};
   const auto level = static_cast<std::int32_t>(difficulty);
   if (level >= 0 && level <= 2) {
-    Deref(sfx, "sfx").SetPitch(table[level].pitch);
-    solo.timeBetweenCards = table[level].time;
+    sfx->SetPitch(table[level].pitch);
+    playAlone->timeBetweenCards = table[level].time;
   }
 
-  Deref(gameplayUI, "gameplayUI").SetActive(true);
-  solo.StartGame();
+  gameplayUI->SetActive(true);
+  playAlone->StartGame();
 }
 
 void GameManager::CheckLoteriaButton() {
   if (isMultiplayer) {
-    Deref(static_cast<GamePlayAlone*>(playWithFriends), "playWithFriends").CheckLoteria();
+    playWithFriends->CheckLoteria();
   } else {
-    Deref(playAlone, "playAlone").CheckLoteria();
+    playAlone->CheckLoteria();
   }
 }
 

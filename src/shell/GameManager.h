@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/animator.h"
+#include "platform/ref.h"
 #include "platform/routine.h"
 #include "platform/widgets.h"
 #include "shell/Card.h"
@@ -23,8 +24,8 @@ class GameManager : public platform::Component {
   GameState currentState = GameState::MAIN_MENU;
   std::string playerName;
   Difficulty difficulty = Difficulty::MEDIUM;
-  platform::Animator* uiAnimator = nullptr;
-  platform::AudioSource* bgm = nullptr;
+  platform::Ref<platform::Animator> uiAnimator{"uiAnimator"};
+  platform::Ref<platform::AudioSource> bgm{"bgm"};
 
   // Difficulty Settings
   float easyTime = 5;
@@ -42,28 +43,28 @@ class GameManager : public platform::Component {
   std::vector<BoardRef> sortedBoards;
 
   // UI Elements: Main Menu
-  platform::InputField* nameInputField = nullptr;
-  platform::Button* playButton = nullptr;
-  platform::Text* errorName = nullptr;
+  platform::Ref<platform::InputField> nameInputField{"nameInputField"};
+  platform::Ref<platform::Button> playButton{"playButton"};
+  platform::Ref<platform::Text> errorName{"errorName"};
   // Difficulty Sliders
-  platform::Slider* singlePlayerSlider = nullptr;
-  platform::Slider* multiPlayerSlider = nullptr;
+  platform::Ref<platform::Slider> singlePlayerSlider{"singlePlayerSlider"};
+  platform::Ref<platform::Slider> multiPlayerSlider{"multiPlayerSlider"};
   // Create Room
-  platform::Button* createRoomButton = nullptr;
+  platform::Ref<platform::Button> createRoomButton{"createRoomButton"};
   // Wait Room
-  platform::Button* waitRoomButton = nullptr;
-  platform::Text* waitRoomTitle = nullptr;
-  platform::Text* waitRoomCurrentPlayers = nullptr;
+  platform::Ref<platform::Button> waitRoomButton{"waitRoomButton"};
+  platform::Ref<platform::Text> waitRoomTitle{"waitRoomTitle"};
+  platform::Ref<platform::Text> waitRoomCurrentPlayers{"waitRoomCurrentPlayers"};
   platform::Sprite isHostButton;
   platform::Sprite isClientButton;
 
   // Gameplay Managers
-  GamePlayAlone* playAlone = nullptr;
-  GamePlayFriends* playWithFriends = nullptr;
+  platform::Ref<GamePlayAlone> playAlone{"playAlone"};
+  platform::Ref<GamePlayFriends> playWithFriends{"playWithFriends"};
   // Game Objects
-  platform::GameObject* gameplayUI = nullptr;
+  platform::Ref<platform::GameObject> gameplayUI{"gameplayUI"};
   // Network Configuration
-  Discovery* discovery = nullptr;
+  platform::Ref<Discovery> discovery{"discovery"};
   float discoveryTime = 5;
   std::string selectedServerIP;
 
@@ -105,7 +106,7 @@ class GameManager : public platform::Component {
   platform::Routine EnableNameText();
 
   bool isMultiplayer = false;
-  platform::AudioSource* sfx = nullptr;
+  platform::Ref<platform::AudioSource> sfx{"sfx"};
   GameState oldState = GameState::ENDGAME;
   double discoverTimer = 0;
   std::int32_t selectedServerIndex = 0;

@@ -1,0 +1,50 @@
+#pragma once
+// The scene's palette and the small constructors every screen is laid out with. Each screen of
+// the scene has its own file (Screens.h); they all build through a Builder.
+#include <string>
+
+#include "platform/scene.h"
+#include "platform/widgets.h"
+
+namespace scene {
+
+// The palette: rosa mexicano, marigold, a deep night blue and the cream of a printed card.
+inline constexpr platform::Color kRosa{228, 0, 124, 255};
+inline constexpr platform::Color kMarigold{255, 166, 0, 255};
+inline constexpr platform::Color kTeal{0, 150, 136, 255};
+inline constexpr platform::Color kNight{38, 20, 72, 255};
+inline constexpr platform::Color kCream{255, 245, 225, 255};
+inline constexpr platform::Color kInk{52, 28, 20, 255};
+inline constexpr platform::Color kWhite{255, 255, 255, 255};
+inline constexpr platform::Color kShade{20, 8, 30, 190};
+inline constexpr platform::Color kWarning{255, 236, 130, 255};
+
+struct Builder {
+  platform::Scene& scene;
+
+  // An object with no widget: a container or a component's home.
+  platform::GameObject* Group(const std::string& name, platform::GameObject* parent,
+                              platform::Rect r);
+  // A plain filled panel, optionally with rounded corners.
+  platform::Image* Panel(const std::string& name, platform::GameObject* parent, platform::Rect r,
+                         platform::Color c, float radius = 0);
+  // A picture named by key; it lets presses through unless it blocks.
+  platform::Image* Picture(const std::string& name, platform::GameObject* parent,
+                           platform::Rect r, const std::string& sprite, bool blocks = false);
+  platform::Text* Label(const std::string& name, platform::GameObject* parent, platform::Rect r,
+                        const std::string& text, float size, platform::Color c = kInk,
+                        bool bold = false, platform::TextAlign align = platform::TextAlign::kCenter);
+  // A rounded button with a bold white label (object "<name>.label").
+  platform::Button* MakeButton(const std::string& name, platform::GameObject* parent,
+                               platform::Rect r, const std::string& label, platform::Color c = kRosa,
+                               float size = 64);
+  platform::InputField* Input(const std::string& name, platform::GameObject* parent,
+                              platform::Rect r, const std::string& placeholder, int limit);
+  platform::Slider* MakeSlider(const std::string& name, platform::GameObject* parent,
+                               platform::Rect r, float min, float max, bool whole);
+};
+
+// "[3]": the index suffix of the objects of an array field.
+std::string Index(int i);
+
+}  // namespace scene

@@ -1,0 +1,68 @@
+// The backdrop, the name field and the two menus before a game: the main menu and the
+// play-mode choice.
+#include "scene/Screens.h"
+#include "shell/ElementoGiratorio.h"
+#include "shell/GameManager.h"
+
+namespace scene {
+
+using platform::GameObject;
+using platform::Scene;
+
+MenuScreens BuildMenus(Builder& b, GameManager& gm) {
+  GameObject* root = b.scene.root();
+  constexpr float W = Scene::kCanvasWidth;
+  constexpr float H = Scene::kCanvasHeight;
+  MenuScreens screens;
+
+  // Backdrop, the spinning sun and the title.
+  b.Picture("background", root, {0, 0, W, H}, "ui:background");
+  GameObject* sun = b.Picture("sunDecoration", root, {390, 180, 300, 300}, "ui:sun")->gameObject();
+  sun->AddComponent<ElementoGiratorio>()->rotationSpeed = 12;
+  b.Label("titleText", root, {0, 230, W, 200}, "Lotería", 170, kCream, true);
+  b.Label("subtitleText", root, {0, 430, W, 80}, "¡Corre y se va!", 54, kWarning, true);
+
+  // The name field stays on top of the menu screens.
+  GameObject* nameArea = b.Group("nameArea", root, {140, 540, 800, 320});
+  b.Label("nameLabel", nameArea, {0, 0, 800, 80}, "¿Cómo te llamas?", 56, kCream, true);
+  platform::InputField* nameField = b.Input("nameInputField", nameArea, {0, 90, 800, 130},
+                                            "Escribe tu nombre", 16);
+  platform::Text* errorName = b.Label("errorName", nameArea, {-50, 230, 900, 80},
+                                      "Escribe tu nombre para poder jugar.", 46, kWarning, true);
+  errorName->gameObject()->SetActive(false);
+
+  // Main menu.
+  screens.mainMenu = b.Group("mainMenuPanel", root, {0, 920, W, 1000});
+  platform::Button* playButton = b.MakeButton("playButton", screens.mainMenu,
+                                              {240, 80, 600, 170}, "Jugar", kRosa, 80);
+  playButton->SetInteractable(false);  // the shell allows it once a name is there
+  platform::Button* instructionsButton = b.MakeButton(
+      "instructionsButton", screens.mainMenu, {290, 300, 500, 130}, "Cómo jugar", kTeal, 56);
+
+  // Play-mode choice (the name field stays shown, not editable).
+  screens.playMode = b.Group("playModePanel", root, {0, 920, W, 1000});
+  platform::Button* soloButton =
+      b.MakeButton("soloButton", screens.playMode, {190, 80, 700, 170}, "Jugar solo", kRosa, 72);
+  platform::Button* friendsButton = b.MakeButton(
+      "friendsButton", screens.playMode, {190, 300, 700, 170}, "Jugar con amigos", kTeal, 64);
+  friendsButton->SetInteractable(false);  // group play is not in this build yet
+  b.Label("friendsSoonText", screens.playMode, {90, 480, 900, 70}, "Muy pronto: partidas en red",
+          44, kCream);
+  platform::Button* playModeBack = b.MakeButton("playModeBackButton", screens.playMode,
+                                                {340, 620, 400, 120}, "Atrás", kNight, 56);
+
+  gm.nameInputField = nameField;
+  gm.playButton = playButton;
+  gm.errorName = errorName;
+
+  GameManager* shell = &gm;
+  nameField->onValueChanged.AddListener([shell](const std::string&) { shell->UpdatePlayerName(); });
+  playButton->onClick.AddListener([shell] { shell->ShowSelectPlayMode(); });
+  instructionsButton->onClick.AddListener([shell] { shell->ShowInstructions(); });
+  soloButton->onClick.AddListener([shell] { shell->ShowSingleMode(); });
+  friendsButton->onClick.AddListener([shell] { shell->ShowWithFriendsMode(); });
+  playModeBack->onClick.AddListener([shell] { shell->HideSelectPlayMode(); });
+  return screens;
+}
+
+}  // namespace scene

@@ -1,0 +1,40 @@
+#pragma once
+// The screens of the scene, one builder each, in drawing order: the menus (backdrop, name field,
+// main menu, play-mode choice), the solo screen, the lobby, the game screen and the
+// instructions. Each lays out its widgets, hands the shell the fields it owns and binds its
+// widgets to the shell's operations; it returns what the menu animator shows.
+#include <vector>
+
+#include "platform/object.h"
+#include "scene/Builder.h"
+
+class GameManager;
+
+namespace scene {
+
+struct MenuScreens {
+  platform::GameObject* mainMenu = nullptr;
+  platform::GameObject* playMode = nullptr;
+};
+MenuScreens BuildMenus(Builder& b, GameManager& gm);
+
+platform::GameObject* BuildSoloScreen(Builder& b, GameManager& gm);
+
+struct LobbyScreens {
+  platform::GameObject* roomList = nullptr;
+  platform::GameObject* createRoom = nullptr;
+  platform::GameObject* waitRoom = nullptr;
+};
+LobbyScreens BuildLobby(Builder& b, GameManager& gm);
+
+void BuildGameScreen(Builder& b, GameManager& gm);
+
+inline constexpr int kInstructionPages = 4;
+struct InstructionsScreen {
+  platform::GameObject* panel = nullptr;
+  std::vector<platform::GameObject*> pages;  // kInstructionPages of them
+  platform::GameObject* nextButton = nullptr;
+};
+InstructionsScreen BuildInstructions(Builder& b, GameManager& gm);
+
+}  // namespace scene

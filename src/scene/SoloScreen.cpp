@@ -1,0 +1,64 @@
+// The solo screen: the caller's pace and the start of a solo game.
+#include <cmath>
+#include <string>
+
+#include "scene/SceneBuilder.h"
+#include "scene/Screens.h"
+#include "shell/GameManager.h"
+
+namespace scene {
+
+using platform::GameObject;
+
+namespace {
+
+// "5,5" or "7": seconds as a Spanish reader writes them, one decimal at most.
+std::string SpanishSeconds(float seconds) {
+  const long tenths = std::lround(static_cast<double>(seconds) * 10);
+  std::string text = std::to_string(tenths / 10);
+  if (tenths % 10 != 0) text += "," + std::to_string(tenths % 10);
+  return text;
+}
+
+}  // namespace
+
+GameObject* BuildSoloScreen(Builder& b, GameManager& gm) {
+  GameObject* solo =
+      b.Panel("soloPanel", b.scene.root(), {90, 880, 900, 900}, kCream, 60)->gameObject();
+  b.Label("soloTitle", solo, {0, 40, 900, 100}, "Juego solo", 76, kRosa, true);
+  b.Label("difficultyCaption", solo, {0, 150, 900, 70}, "¿Qué tan rápido canta el gritón?", 46);
+  platform::Slider* singleSlider =
+      b.MakeSlider("singlePlayerSlider", solo, {110, 250, 680, 100}, 0, 2, true);
+  for (int level = 0; level < 3; ++level) {
+    b.Label("singlePlayerSlider.mark" + Index(level), solo,
+            {60.0f + 290.0f * static_cast<float>(level), 350, 200, 60}, DifficultyLabel(level), 40);
+  }
+  platform::Text* soloPace = b.Label("difficultyValueText", solo, {0, 430, 900, 70}, "", 48,
+                                     kNight, true);
+  platform::Button* startSolo =
+      b.MakeButton("startSoloButton", solo, {200, 540, 500, 150}, "Comenzar", kRosa, 72);
+  startSolo->SetInteractable(false);  // the caller comes with the solo game
+  b.Label("soloSoonText", solo, {0, 700, 900, 60}, "El juego solo llega muy pronto", 40);
+  platform::Button* soloBack =
+      b.MakeButton("soloBackButton", solo, {300, 780, 300, 100}, "Atrás", kNight, 50);
+
+  gm.singlePlayerSlider = singleSlider;
+
+  GameManager* shell = &gm;
+  soloBack->onClick.AddListener([shell] { shell->HideSingleMode(); });
+  startSolo->onClick.AddListener([shell] { shell->StartSinglePlayerGame(); });
+  // The pace line follows the slider: the level's name and the time from card to card.
+  auto showPace = [shell, soloPace](float value) {
+    const int level = static_cast<int>(std::floor(value));
+    const float seconds =
+        level == 0 ? shell->easyTime : level == 1 ? shell->mediumTime : shell->hardTime;
+    soloPace->SetText(std::string(DifficultyLabel(level)) + ": una carta cada " +
+                      SpanishSeconds(seconds + 1.5f) + " s");
+  };
+  singleSlider->onValueChanged.AddListener([shell](float v) { shell->SetDifficulty(v); });
+  singleSlider->onValueChanged.AddListener(showPace);
+  showPace(static_cast<float>(gm.difficulty));
+  return solo;
+}
+
+}  // namespace scene
