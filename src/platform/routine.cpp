@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/fault.h"
+#include "platform/log.h"
 
 namespace platform {
 
@@ -38,21 +39,29 @@ void NextFrame::await_suspend(Routine::Handle h) const {
 RoutineScheduler::~RoutineScheduler() { Clear(); }
 
 void RoutineScheduler::Clear() {
+  if (clearing_) return;  // called again by a destructor that Clear set off: it is taking them all
+  clearing_ = true;
   for (auto& e : entries_) {
-    if (e->handle && !e->running) {
-      e->handle.destroy();
-      e->handle = nullptr;
+    if (e->running) {
+      e->cancelled = true;  // executing up the stack: destroyed once it suspends
+    } else {
+      e->finished = true;
     }
   }
-  entries_.clear();
+  Sweep();
+  clearing_ = false;
 }
 
 void RoutineScheduler::Start(const void* owner, Routine routine, std::string label) {
+  if (clearing_) {
+    log::Line("routine " + label + " not started: the scene's routines are being cleared");
+    return;  // `routine` destroys the unrun frame
+  }
   Routine::Handle h = routine.Release();
   if (!h) return;
   h.promise().scheduler = this;
   entries_.push_back(std::make_unique<Entry>(Entry{h, owner, std::move(label)}));
-  Entry& entry = *entries_.back();  // entries are heap-held: stable while the vector grows
+  Entry& entry = *entries_.back();
   Resume(entry);
   Sweep();
 }
@@ -98,24 +107,39 @@ void RoutineScheduler::StopAll(const void* owner) {
 }
 
 void RoutineScheduler::Step() {
+  if (stepping_) return;
+  stepping_ = true;
   // Routines started during this pass are not resumed in it: their waits began this frame.
   const std::size_t count = entries_.size();
   for (std::size_t i = 0; i < count && i < entries_.size(); ++i) {
     Entry& e = *entries_[i];
-    if (e.finished || e.running || e.cancelled) continue;
+    if (e.finished || e.running || e.cancelled || !e.handle) continue;
     if (Due(e)) Resume(e);
   }
+  stepping_ = false;
   Sweep();
 }
 
 void RoutineScheduler::Sweep() {
-  if (depth_ != 0) return;  // a routine is executing up the stack: keep every frame alive
-  for (auto& e : entries_) {
-    if (e->finished && e->handle) {
-      e->handle.destroy();
-      e->handle = nullptr;
+  if (!destroying_) {
+    destroying_ = true;
+    // Each frame leaves the list before it is destroyed: what its destructors call (a stop, a
+    // start, a clear) finds only the frames still listed, and adds the frames it finishes to the
+    // next round of this loop.
+    for (;;) {
+      std::vector<Routine::Handle> frames;
+      for (auto& e : entries_) {
+        if (e->finished && e->handle) {
+          frames.push_back(e->handle);
+          e->handle = nullptr;
+        }
+      }
+      if (frames.empty()) break;
+      for (Routine::Handle h : frames) h.destroy();
     }
+    destroying_ = false;
   }
+  if (depth_ != 0 || stepping_ || destroying_) return;  // an entry may be in use up the stack
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                 [](const std::unique_ptr<Entry>& e) { return e->finished; }),
                  entries_.end());

@@ -12,6 +12,11 @@
 // began; a timed wait ends on the first frame at which its time has passed. StopAllCoroutines
 // destroys every suspended routine of the component; a routine that stops its own component
 // runs on to its next wait (or its end) and is destroyed there, never while it is executing.
+//
+// That holds for every order of calls: a routine may stop, start or clear routines, and so may
+// the destructor of anything a routine holds (a local, a parameter taken by value), which runs
+// when its frame is destroyed. The scheduler takes each frame out of its list before destroying
+// it, so no call made meanwhile can reach that frame again.
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -87,13 +92,15 @@ class RoutineScheduler {
   RoutineScheduler(const RoutineScheduler&) = delete;
   RoutineScheduler& operator=(const RoutineScheduler&) = delete;
 
-  // Starts a routine owned by `owner` and runs it up to its first wait.
+  // Starts a routine owned by `owner` and runs it up to its first wait. While Clear is
+  // destroying routines nothing new starts: the routine is dropped unrun and a line logged.
   void Start(const void* owner, Routine routine, std::string label);
   // Cancels every routine of `owner`.
   void StopAll(const void* owner);
   // Resumes every routine whose wait has ended. Called once per frame.
   void Step();
-  // Destroys every routine (scene teardown).
+  // Destroys every routine (scene teardown). Routines executing at the time (Clear called from
+  // inside one) are cancelled and destroyed once they suspend.
   void Clear();
 
   std::size_t PendingCount(const void* owner) const;
@@ -111,11 +118,18 @@ class RoutineScheduler {
   };
   void Resume(Entry& entry);
   bool Due(const Entry& entry) const;
+  // Destroys the frames of finished entries, and drops the entries when nothing up the stack
+  // can still refer to one.
   void Sweep();
 
   const Clock& clock_;
+  // Entries are heap-held, so a reference stays good while the vector grows; one is erased only
+  // when no routine is executing and no pass over the list is under way.
   std::vector<std::unique_ptr<Entry>> entries_;
-  int depth_ = 0;  // how many routines are executing right now (nested starts)
+  int depth_ = 0;            // how many routines are executing right now (nested starts)
+  bool destroying_ = false;  // Sweep is destroying frames: a nested Sweep leaves it to that loop
+  bool clearing_ = false;    // Clear is under way: Start refuses new routines
+  bool stepping_ = false;    // Step is under way: a nested Step does nothing
 };
 
 }  // namespace platform
