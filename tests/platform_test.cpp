@@ -1,8 +1,11 @@
 // The engine layer: routines, frame order, faults, animator, preferences, random, widgets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <fstream>
+#include <iterator>
 #include <thread>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -16,6 +19,9 @@
 #include "platform/prefs.h"
 #include "platform/widgets.h"
 #include "test_support.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using platform::Engine;
 using platform::Routine;
@@ -166,6 +172,182 @@ TEST_F(RoutineTest, AFaultEndsOnlyThatRoutineAndIsLoggedOnce) {
   EXPECT_TRUE(otherRan);
   ASSERT_EQ(log.Lines().size(), 1u);
   EXPECT_NE(log.Lines()[0].find("index 3 out of range for cards"), std::string::npos);
+}
+
+// Calls back into the scheduler from its destructor, as a scope guard held by a routine might.
+// `live` counts the copies in existence, so a frame destroyed twice or never shows in it.
+class Reenter {
+ public:
+  Reenter(std::function<void()> act, int& live) : act_(std::move(act)), live_(&live) { ++live; }
+  Reenter(Reenter&& other) noexcept : act_(std::move(other.act_)), live_(other.live_) {
+    other.act_ = nullptr;  // only the copy in the frame acts
+    ++*live_;
+  }
+  Reenter& operator=(Reenter&&) = delete;
+  ~Reenter() {
+    --*live_;
+    if (act_) act_();
+  }
+
+ private:
+  std::function<void()> act_;
+  int* live_;
+};
+
+// Two components; routines on the first hold a Reenter as a local or as a by-value parameter.
+struct ReentryTest : ::testing::Test {
+  enum class OnDestroy { kNothing, kStopOwn, kStopOther, kStart, kClear };
+  enum class Ending { kRunsOut, kStoppedFromOutside, kStopsItself, kClearedFromOutside,
+                      kClearsItself, kStartsAndItsChildClears, kSceneReload, kEngineGone };
+
+  Probe* probe = nullptr;
+  Probe* other = nullptr;
+  std::unique_ptr<Engine> engine;
+  int live = 0;
+  std::vector<std::string> steps;
+
+  void SetUp() override {
+    engine = std::make_unique<Engine>(
+        [this](Scene& s) {
+          probe = s.Create("a", nullptr)->AddComponent<Probe>();
+          other = s.Create("b", nullptr)->AddComponent<Probe>();
+        },
+        nullptr, nullptr);
+    engine->LoadScene();
+  }
+
+  // What a destructor does, bound to the scene that is current now: a destructor may run while
+  // that scene is being torn down.
+  std::function<void()> Action(OnDestroy what) {
+    platform::RoutineScheduler* routines = &engine->scene().routines();
+    Probe* own = probe;
+    Probe* second = other;
+    switch (what) {
+      case OnDestroy::kNothing: return [] {};
+      case OnDestroy::kStopOwn: return [own] { own->StopAllCoroutines(); };
+      case OnDestroy::kStopOther: return [second] { second->StopAllCoroutines(); };
+      case OnDestroy::kStart:
+        return [this, own] { own->StartCoroutine(Plain("successor"), "successor"); };
+      case OnDestroy::kClear: return [routines] { routines->Clear(); };
+    }
+    return nullptr;
+  }
+
+  Routine Plain(std::string name) {
+    Reenter counted([] {}, live);
+    co_await platform::WaitSeconds(0.1);
+    steps.push_back(name + " ran");
+  }
+
+  void EndFromInside(Ending ending) {
+    if (ending == Ending::kStopsItself) probe->StopAllCoroutines();
+    if (ending == Ending::kClearsItself) engine->scene().routines().Clear();
+    if (ending == Ending::kStartsAndItsChildClears) {
+      auto child = [this]() -> Routine {
+        engine->scene().routines().Clear();
+        co_await platform::NextFrame();
+        steps.push_back("child resumed");
+      };
+      probe->StartCoroutine(child());
+    }
+  }
+
+  Routine HoldsALocal(OnDestroy what, Ending ending) {
+    Reenter guard(Action(what), live);
+    co_await platform::WaitSeconds(0.1);
+    EndFromInside(ending);
+    steps.push_back("went on");
+    co_await platform::NextFrame();
+    steps.push_back("resumed");
+  }
+
+  Routine TakesAParameter(Reenter /*guard*/, Ending ending) {
+    co_await platform::WaitSeconds(0.1);
+    EndFromInside(ending);
+    steps.push_back("went on");
+    co_await platform::NextFrame();
+    steps.push_back("resumed");
+  }
+};
+
+TEST_F(ReentryTest, EveryFrameIsDestroyedOnceWhateverItsDestructorsCall) {
+  const OnDestroy actions[] = {OnDestroy::kNothing, OnDestroy::kStopOwn, OnDestroy::kStopOther,
+                               OnDestroy::kStart, OnDestroy::kClear};
+  const Ending endings[] = {Ending::kRunsOut, Ending::kStoppedFromOutside, Ending::kStopsItself,
+                            Ending::kClearedFromOutside, Ending::kClearsItself,
+                            Ending::kStartsAndItsChildClears, Ending::kSceneReload,
+                            Ending::kEngineGone};
+  for (bool asParameter : {false, true}) {
+    for (OnDestroy what : actions) {
+      for (Ending ending : endings) {
+        SetUp();
+        live = 0;
+        steps.clear();
+        platform::log::Capture log;
+        const std::string label = std::string(asParameter ? "parameter" : "local") + " action " +
+                                  std::to_string(static_cast<int>(what)) + " ending " +
+                                  std::to_string(static_cast<int>(ending));
+        other->StartCoroutine(Plain("other"));
+        if (asParameter) {
+          probe->StartCoroutine(TakesAParameter(Reenter(Action(what), live), ending));
+        } else {
+          probe->StartCoroutine(HoldsALocal(what, ending));
+        }
+        engine->Frame(0.1);
+        engine->Frame(0.1);  // the waits end: "other" has run, the routine under test went on
+        if (ending == Ending::kStoppedFromOutside) probe->StopAllCoroutines();
+        if (ending == Ending::kClearedFromOutside) engine->scene().routines().Clear();
+        if (ending == Ending::kSceneReload) engine->RequestReload();
+        for (int i = 0; i < 20 && ending != Ending::kEngineGone; ++i) engine->Frame(0.1);
+        const bool endedAtItsWait = ending == Ending::kStopsItself ||
+                                    ending == Ending::kClearsItself ||
+                                    ending == Ending::kStartsAndItsChildClears;
+        if (endedAtItsWait) {
+          EXPECT_EQ(std::count(steps.begin(), steps.end(), "went on"), 1) << label;
+          EXPECT_EQ(std::count(steps.begin(), steps.end(), "resumed"), 0) << label;
+          EXPECT_EQ(std::count(steps.begin(), steps.end(), "child resumed"), 0) << label;
+        }
+        if (ending != Ending::kEngineGone) {
+          EXPECT_EQ(engine->scene().routines().PendingCount(), 0u) << label;
+        }
+        engine.reset();
+        EXPECT_EQ(live, 0) << label << ": a frame was leaked or destroyed twice";
+      }
+    }
+  }
+}
+
+TEST_F(ReentryTest, ClearFromInsideARoutineDestroysTheOthersAtOnceAndItselfAtItsWait) {
+  int others = 0;
+  auto waiting = [&]() -> Routine {
+    Reenter counted([&] { ++others; }, live);
+    co_await platform::WaitSeconds(10);
+  };
+  auto clearing = [&]() -> Routine {
+    co_await platform::NextFrame();
+    engine->scene().routines().Clear();
+    steps.push_back("after clear: " + std::to_string(others) + " gone");
+    probe->StartCoroutine(Plain("started after the clear"));
+    co_await platform::NextFrame();
+    steps.push_back("never");
+  };
+  other->StartCoroutine(waiting());
+  probe->StartCoroutine(waiting());
+  probe->StartCoroutine(clearing());
+  engine->Frame(0.02);
+  EXPECT_EQ(engine->scene().routines().PendingCount(), 1u) << "what it started after the clear";
+  for (int i = 0; i < 10; ++i) engine->Frame(0.02);
+  EXPECT_EQ(steps, (std::vector<std::string>{"after clear: 2 gone", "started after the clear ran"}));
+  EXPECT_EQ(live, 0);
+}
+
+TEST_F(ReentryTest, ARoutineStartedWhileClearingIsDroppedUnrunWithALogLine) {
+  platform::log::Capture log;
+  probe->StartCoroutine(TakesAParameter(Reenter(Action(OnDestroy::kStart), live), Ending::kRunsOut));
+  engine.reset();
+  EXPECT_EQ(live, 0);
+  EXPECT_TRUE(steps.empty());
+  EXPECT_TRUE(log.Contains("routine successor not started")) << (log.Lines().empty() ? "" : log.Lines()[0]);
 }
 
 TEST_F(EngineFixture, FixedStepsRunEveryFiftiethOfASecondWhateverTheFrameRate) {
@@ -340,19 +522,156 @@ TEST(PrefStoreTest, TwoWritersOnOneFileNeverLeaveItHalfWrittenAndOtherEntriesSur
   EXPECT_EQ(first.GetString("seen", "none"), "none") << "not a text";
 }
 
+std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> FilesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    files.push_back(e.path().filename().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string Nested(int levels) {
+  return R"({"name":"Ana","x":)" + std::string(static_cast<std::size_t>(levels), '[') +
+         std::string(static_cast<std::size_t>(levels), ']') + "}";
+}
+
 TEST(PrefStoreTest, ACorruptOrWrongFileGivesAnEmptyStoreALogLineAndIsKeptAside) {
-  const char* contents[] = {"{\"name\": \"Ana\"", "[1, 2, 3]", "\x01\x02garbage", ""};
-  for (const char* text : contents) {
+  const std::string contents[] = {
+      "{\"name\": \"Ana\"", "[1, 2, 3]", "\x01\x02garbage", "",
+      "{\"name\": \"Ana\", \"bad\": \"\xff\"}",                 // invalid UTF-8 in a string
+      Nested(200000),                                                // would overflow the writer
+      Nested(platform::PrefStore::kMaxNesting),                      // one level past the limit
+      R"({"name":"Ana","x":")" + std::string(platform::PrefStore::kMaxFileBytes, 'a') + "\"}",
+  };
+  for (const std::string& text : contents) {
+    const std::string label = text.substr(0, 40);
     testing_support::TempDir dir;
     const auto path = dir.path() / "prefs.json";
-    std::ofstream(path) << text;
+    std::ofstream(path, std::ios::binary) << text;
     platform::log::Capture log;
     platform::PrefStore prefs(path);
-    EXPECT_FALSE(prefs.HasKey("name")) << text;
-    EXPECT_TRUE(log.Contains("corrupt")) << text;
-    EXPECT_TRUE(std::filesystem::exists(dir.path() / "prefs.json.corrupt")) << text;
+    EXPECT_FALSE(prefs.HasKey("name")) << label;
+    EXPECT_TRUE(log.Contains("corrupt")) << label;
+    EXPECT_EQ(Slurp(dir.path() / "prefs.json.corrupt"), text) << label << ": kept as it was";
     prefs.SetString("name", "Luz");
-    EXPECT_EQ(platform::PrefStore(path).GetString("name"), "Luz");
+    EXPECT_EQ(platform::PrefStore(path).GetString("name"), "Luz") << label;
+  }
+}
+
+TEST(PrefStoreTest, AFileNestedUpToTheLimitIsKeptWholeThroughAWrite) {
+  testing_support::TempDir dir;
+  const auto path = dir.path() / "prefs.json";
+  // The object itself is one level, the array the rest.
+  std::ofstream(path) << Nested(platform::PrefStore::kMaxNesting - 1);
+  platform::PrefStore prefs(path);
+  EXPECT_EQ(prefs.GetString("name"), "Ana");
+  prefs.SetString("name", "Luz");
+  const auto doc = nlohmann::json::parse(Slurp(path));
+  EXPECT_EQ(doc["x"].dump(), Nested(platform::PrefStore::kMaxNesting - 1).substr(18, 126));
+  EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"prefs.json"});
+}
+
+TEST(PrefStoreTest, EachCorruptFileIsKeptAsACopyOfItsOwn) {
+  testing_support::TempDir dir;
+  const auto path = dir.path() / "prefs.json";
+  for (const char* text : {"first {", "second [", "third \x01"}) {
+    std::ofstream(path) << text;
+    platform::log::Capture log;
+    platform::PrefStore(path).SetString("name", "Luz");
+  }
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"prefs.json", "prefs.json.corrupt",
+                                                            "prefs.json.corrupt.2",
+                                                            "prefs.json.corrupt.3"}));
+  EXPECT_EQ(Slurp(dir.path() / "prefs.json.corrupt"), "first {");
+  EXPECT_EQ(Slurp(dir.path() / "prefs.json.corrupt.2"), "second [");
+  EXPECT_EQ(Slurp(dir.path() / "prefs.json.corrupt.3"), "third \x01");
+}
+
+TEST(PrefStoreTest, AFileThatCannotBeReadIsMovedAsideBeforeTheFirstWriteReplacesIt) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    bool needsAnOrdinaryUser;
+  };
+  const Case cases[] = {
+      {"a link to itself",
+       [](const std::filesystem::path& p) { std::filesystem::create_symlink(p.filename(), p); },
+       false},
+      {"a file whose reads fail",  // a regular file whose reads end in an I/O error
+       [](const std::filesystem::path& p) { std::filesystem::create_symlink("/proc/self/mem", p); },
+       false},
+      {"a file without read permission",
+       [](const std::filesystem::path& p) {
+         std::ofstream(p) << R"({"name": "Ana", "volume": 0.5})";
+         std::filesystem::permissions(p, std::filesystem::perms::none);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    if (c.needsAnOrdinaryUser && ::geteuid() == 0) continue;  // permissions do not stop root
+    testing_support::TempDir dir;
+    const auto path = dir.path() / "prefs.json";
+    c.make(path);
+    platform::log::Capture log;
+    platform::PrefStore prefs(path);
+    EXPECT_FALSE(prefs.HasKey("name")) << c.what;
+    EXPECT_TRUE(log.Contains("cannot read")) << c.what;
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"prefs.json"})
+        << c.what << ": nothing is moved until something is written";
+    prefs.SetString("name", "Luz");
+    prefs.SetString("name", "Eva");
+    EXPECT_EQ(FilesIn(dir.path()),
+              (std::vector<std::string>{"prefs.json", "prefs.json.unreadable"}))
+        << c.what;
+    EXPECT_EQ(platform::PrefStore(path).GetString("name"), "Eva") << c.what;
+  }
+}
+
+TEST(PrefStoreTest, AnUnreadableFileThatCannotBeMovedAsideIsNeverReplaced) {
+  testing_support::TempDir dir;
+  const auto path = dir.path() / "prefs.json";
+  std::filesystem::create_symlink(path.filename(), path);  // cannot be read
+  platform::log::Capture log;
+  platform::PrefStore prefs(path);
+  // Every name a copy could take is taken.
+  std::ofstream(dir.path() / "prefs.json.unreadable") << "copy 1";
+  for (int n = 2; n <= 1000; ++n) {
+    std::ofstream(dir.path() / ("prefs.json.unreadable." + std::to_string(n))) << "copy";
+  }
+  prefs.SetString("name", "Luz");
+  EXPECT_EQ(prefs.GetString("name"), "Luz") << "kept for the run";
+  EXPECT_TRUE(std::filesystem::is_symlink(path)) << "not replaced";
+  EXPECT_EQ(Slurp(dir.path() / "prefs.json.unreadable"), "copy 1");
+  EXPECT_TRUE(log.Contains("is not replaced"));
+}
+
+TEST(PrefStoreTest, APathThatIsNotARegularFileIsNeitherReadNorWritten) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"a directory", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+  };
+  for (const Case& c : cases) {
+    testing_support::TempDir dir;
+    const auto path = dir.path() / "prefs.json";
+    c.make(path);
+    const auto type = std::filesystem::symlink_status(path).type();
+    platform::log::Capture log;
+    platform::PrefStore prefs(path);  // a FIFO with no writer must not block
+    EXPECT_TRUE(log.Contains("not a regular file")) << c.what;
+    prefs.SetString("name", "Luz");
+    EXPECT_EQ(prefs.GetString("name"), "Luz") << c.what << ": kept for the run";
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), type) << c.what;
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"prefs.json"}) << c.what;
   }
 }
 

@@ -278,15 +278,23 @@ TEST_F(ShellFixture, AStoredNameLongerThanAPlayerMayTypeComesBackWhole) {
 }
 
 TEST_F(ShellFixture, ACorruptPrefsFileStartsWithTheScenesEmptyNameAndALogLine) {
-  engine.reset();
-  std::ofstream(dir.path() / "prefs.json") << "{\"name\": ";
-  platform::log::Capture capture;
-  Boot();
-  EXPECT_TRUE(capture.Contains("corrupt"));
-  EXPECT_EQ(gm().playerName, "");
-  EXPECT_EQ(scene().FindComponent<platform::InputField>("nameInputField")->text(), "");
-  Frames();
-  EXPECT_EQ(gm().currentState, GameState::MAIN_MENU);
+  const std::string contents[] = {
+      "{\"name\": ",
+      // Parses, but writing it back (every start writes the name) would overflow the stack.
+      "{\"name\":\"Ana\",\"x\":" + std::string(200000, '[') + std::string(200000, ']') + "}",
+  };
+  for (const std::string& text : contents) {
+    engine.reset();
+    std::filesystem::remove(dir.path() / "prefs.json.corrupt");
+    std::ofstream(dir.path() / "prefs.json") << text;
+    platform::log::Capture capture;
+    Boot();
+    EXPECT_TRUE(capture.Contains("corrupt"));
+    EXPECT_EQ(gm().playerName, "");
+    EXPECT_EQ(scene().FindComponent<platform::InputField>("nameInputField")->text(), "");
+    Frames();
+    EXPECT_EQ(gm().currentState, GameState::MAIN_MENU);
+  }
 }
 
 TEST_F(ShellFixture, SetDifficultyTakesTheFloorWithoutARangeTest) {

@@ -1,14 +1,15 @@
 #include "platform/prefs.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
 
 #include "platform/log.h"
@@ -29,29 +30,147 @@ std::filesystem::path PrefStore::DefaultPath() {
   return base / "loteria" / "prefs.json";
 }
 
+namespace {
+
+constexpr int kMaxAsideCopies = 1000;
+
+enum class Read { kMissing, kRead, kUnreadable, kNotAFile, kTooBig };
+
+// Reads a regular file of at most `limit` bytes. Opening does not wait (a FIFO with no writer
+// would block the start forever), and only a regular file is read.
+Read ReadRegularFile(const std::filesystem::path& path, std::size_t limit, std::string& out,
+                     std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return Read::kMissing;
+    why = std::strerror(errno);
+    return Read::kUnreadable;
+  }
+  struct stat st {};
+  Read result = Read::kRead;
+  if (::fstat(fd, &st) != 0) {
+    why = std::strerror(errno);
+    result = Read::kUnreadable;
+  } else if (!S_ISREG(st.st_mode)) {
+    result = Read::kNotAFile;
+  } else {
+    char buffer[1 << 16];
+    while (true) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        why = std::strerror(errno);
+        result = Read::kUnreadable;
+        break;
+      }
+      if (n == 0) break;
+      if (out.size() + static_cast<std::size_t>(n) > limit) {
+        result = Read::kTooBig;
+        break;
+      }
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  return result;
+}
+
+// How deeply arrays and objects nest in a JSON text (brackets inside strings do not count).
+// Stops counting once past `limit`.
+int Nesting(const std::string& text, int limit) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (const char ch : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (ch == '\\') {
+        escaped = true;
+      } else if (ch == '"') {
+        inString = false;
+      }
+    } else if (ch == '"') {
+      inString = true;
+    } else if (ch == '[' || ch == '{') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > limit) break;
+    } else if (ch == ']' || ch == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+}  // namespace
+
 void PrefStore::Reload() {
   values_ = nlohmann::json::object();
+  state_ = FileState::kOurs;
   if (path_.empty()) return;
-  std::error_code ec;
-  if (!std::filesystem::exists(path_, ec)) return;  // first run: nothing stored yet
 
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) {
-    log::Line("preferences: cannot read " + path_.string() + ", starting empty");
-    return;
+  std::string text, why;
+  switch (ReadRegularFile(path_, kMaxFileBytes, text, why)) {
+    case Read::kMissing:
+      return;  // first run: nothing stored yet
+    case Read::kNotAFile:
+      state_ = FileState::kNotAFile;
+      log::Line("preferences: " + path_.string() +
+                " is not a regular file; nothing is read from it or written to it");
+      return;
+    case Read::kUnreadable:
+      state_ = FileState::kSetAside;
+      asideKind_ = "unreadable";
+      log::Line("preferences: cannot read " + path_.string() + " (" + why +
+                "), starting empty; it is moved aside before anything is written");
+      return;
+    case Read::kTooBig:
+      why = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
+      break;
+    case Read::kRead:
+      if (Nesting(text, kMaxNesting) > kMaxNesting) {
+        why = "nested deeper than " + std::to_string(kMaxNesting) + " levels";
+        break;
+      }
+      if (auto doc = nlohmann::json::parse(text, nullptr, false); !doc.is_discarded() &&
+                                                                   doc.is_object()) {
+        values_ = std::move(doc);
+        return;
+      }
+      why = "not a JSON object";
+      break;
   }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  nlohmann::json doc = nlohmann::json::parse(buffer.str(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    std::filesystem::path aside = path_;
-    aside += ".corrupt";
-    std::filesystem::rename(path_, aside, ec);
-    log::Line("preferences: " + path_.string() + " is corrupt, starting empty" +
-              (ec ? std::string() : " (old file kept as " + aside.string() + ")"));
-    return;
+  log::Line("preferences: " + path_.string() + " is corrupt (" + why + "), starting empty");
+  asideKind_ = "corrupt";
+  if (!MoveAside(asideKind_)) state_ = FileState::kSetAside;
+}
+
+bool PrefStore::MoveAside(const char* kind) {
+  for (int n = 1; n <= kMaxAsideCopies; ++n) {
+    std::string aside = path_.string() + "." + kind;
+    if (n > 1) aside += "." + std::to_string(n);
+    // Never over an earlier copy: a rename that refuses to replace, or a new link.
+    int rc = ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      rc = ::link(path_.c_str(), aside.c_str());  // a file system without no-replace renames
+      if (rc == 0 && ::unlink(path_.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(aside.c_str());
+        errno = err;
+        rc = -1;
+      }
+    }
+    if (rc == 0) {
+      log::Line("preferences: the old file is kept as " + aside);
+      return true;
+    }
+    if (errno == EEXIST) continue;
+    if (errno == ENOENT) return true;  // already gone: nothing there to lose
+    log::Line("preferences: cannot move " + path_.string() + " aside: " + std::strerror(errno));
+    return false;
   }
-  values_ = std::move(doc);
+  log::Line("preferences: cannot move " + path_.string() + " aside: " +
+            std::to_string(kMaxAsideCopies) + " earlier copies are in the way");
+  return false;
 }
 
 bool PrefStore::HasKey(const std::string& key) const { return values_.contains(key); }
@@ -70,8 +189,15 @@ void PrefStore::DeleteKey(const std::string& key) {
   if (values_.erase(key) != 0) Save();
 }
 
-bool PrefStore::Save() const {
-  if (path_.empty()) return true;
+bool PrefStore::Save() {
+  if (path_.empty() || state_ == FileState::kNotAFile) return true;  // kept in memory
+  if (state_ == FileState::kSetAside) {
+    if (!MoveAside(asideKind_)) {
+      log::Line("preferences: " + path_.string() + " is not replaced; the change is kept for this run");
+      return false;
+    }
+    state_ = FileState::kOurs;
+  }
   // Invalid UTF-8 from outside must not stop the write: replace it.
   const std::string text =
       values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";

@@ -1,9 +1,18 @@
 #pragma once
 // The preference store: a small JSON object of text values in one file. Every write replaces
 // the file atomically (a temporary file of its own, then rename), so it is never half written,
-// also when two processes share it. A missing,
-// unreadable or corrupt file gives an empty store and a log line, never a stop; a corrupt file
-// is kept beside the new one as "<name>.corrupt" so nothing is silently lost.
+// also when two processes share it.
+//
+// Reading never stops the game and never loses what the file held:
+// - a missing file is a first run: an empty store;
+// - a corrupt file (not a JSON object, too big, nested too deep) gives an empty store, a log
+//   line, and is moved aside to "<name>.corrupt" (then ".corrupt.2", ".corrupt.3"...: a copy
+//   never replaces an earlier one);
+// - a file that cannot be read gives an empty store and a log line, and is moved aside to
+//   "<name>.unreadable" (numbered the same way) just before the first write replaces it; when
+//   it cannot be moved aside, nothing is written;
+// - a path that is not a regular file (a FIFO, a device, a directory) is neither read nor
+//   written: the store lives in memory for this run.
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -12,6 +21,11 @@ namespace platform {
 
 class PrefStore {
  public:
+  // Larger files, or files nested deeper, are taken as corrupt: no real preference file comes
+  // near either, and a deeper one would overflow the stack when written back.
+  static constexpr std::size_t kMaxFileBytes = 1 << 20;
+  static constexpr int kMaxNesting = 64;
+
   // An empty path keeps the store in memory only.
   explicit PrefStore(std::filesystem::path path = {});
 
@@ -30,9 +44,18 @@ class PrefStore {
   void Reload();
 
  private:
-  bool Save() const;
+  enum class FileState {
+    kOurs,          // missing or read: a write may replace it
+    kSetAside,      // could not be read, or a corrupt file could not be moved: move it first
+    kNotAFile,      // not a regular file: never read nor written
+  };
+  bool Save();
+  // Renames the file to the first free "<path>.<kind>[.N]"; true when it is gone from the path.
+  bool MoveAside(const char* kind);
 
   std::filesystem::path path_;
+  FileState state_ = FileState::kOurs;
+  const char* asideKind_ = "unreadable";
   // Entries of other kinds than text are kept as they were found, so a write loses none.
   nlohmann::json values_ = nlohmann::json::object();
 };
