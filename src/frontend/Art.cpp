@@ -1,16 +1,16 @@
 #include "frontend/Art.h"
 
+#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <cmath>
-#include <functional>
-#include <numbers>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string_view>
-#include <thread>
-#include <type_traits>
+#include <utility>
 
 #include "platform/log.h"
 #include "scene/CatalogueFile.h"
@@ -20,414 +20,204 @@ namespace frontend {
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// A small software painter: filled paths with smooth edges and resampled pictures on a
-// premultiplied float canvas. Everything the game shows as art is drawn with it once, at start.
+// Pixels. Every surface here is ARGB8888; pictures are kept in straight alpha, and resampling
+// is done in premultiplied form so that soft edges keep their colour.
 
-struct Col {
-  float r = 0, g = 0, b = 0, a = 1;  // straight alpha, 0..1
+struct Rgb {
+  int r = 0, g = 0, b = 0;
 };
 
-constexpr Col Rgb(int r, int g, int b, float a = 1) {
-  return Col{static_cast<float>(r) / 255.f, static_cast<float>(g) / 255.f,
-             static_cast<float>(b) / 255.f, a};
+constexpr Rgb kInk{52, 28, 20};
+constexpr Rgb kWhite{255, 255, 255};
+
+Rgb Mix(Rgb x, Rgb y, float t) {
+  auto m = [t](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
+  return Rgb{m(x.r, y.r), m(x.g, y.g), m(x.b, y.b)};
 }
 
-Col Mix(Col x, Col y, float t) {
-  t = std::clamp(t, 0.f, 1.f);
-  return Col{x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t,
-             x.a + (y.a - x.a) * t};
+std::string Hex(Rgb c) {
+  char out[8];
+  std::snprintf(out, sizeof out, "#%02x%02x%02x", c.r & 0xFF, c.g & 0xFF, c.b & 0xFF);
+  return out;
 }
 
-Col WithAlpha(Col c, float a) {
-  c.a = a;
-  return c;
+SurfacePtr NewSurface(int w, int h) {
+  return SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, std::max(w, 1), std::max(h, 1), 32,
+                                                   SDL_PIXELFORMAT_ARGB8888));
 }
 
-struct Pt {
-  float x = 0, y = 0;
-};
-
-using Contour = std::vector<Pt>;
-using Path = std::vector<Contour>;
-// The colour a fill takes at each point: one colour, or a function of the point (gradients).
-struct Paint {
-  Paint(Col c) : solid(true), colour(c) {}  // NOLINT: a colour is a paint
-  template <class F, class = std::enable_if_t<std::is_invocable_r_v<Col, F, float, float>>>
-  Paint(F f) : at(std::move(f)) {}  // NOLINT
-  Col operator()(float x, float y) const { return solid ? colour : at(x, y); }
-
-  bool solid = false;
-  Col colour;
-  std::function<Col(float, float)> at;
-};
-
-Paint Solid(Col c) { return Paint(c); }
-
-Paint Linear(Pt p0, Col c0, Pt p1, Col c1) {
-  const float dx = p1.x - p0.x, dy = p1.y - p0.y;
-  const float len2 = std::max(dx * dx + dy * dy, 1e-6f);
-  return [=](float x, float y) { return Mix(c0, c1, ((x - p0.x) * dx + (y - p0.y) * dy) / len2); };
+SurfacePtr Argb(const SDL_Surface* s) {
+  if (s == nullptr) return nullptr;
+  return SurfacePtr(
+      SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(s), SDL_PIXELFORMAT_ARGB8888, 0));
 }
 
-Paint Radial(Pt centre, float radius, Col inner, Col outer) {
-  return [=](float x, float y) {
-    return Mix(inner, outer, std::sqrt((x - centre.x) * (x - centre.x) + (y - centre.y) * (y - centre.y)) / std::max(radius, 1e-3f));
-  };
+// Takes a surface over, converted to ARGB8888 if it is not already.
+SurfacePtr Argb(SurfacePtr s) {
+  if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+  return Argb(s.get());
 }
 
-// Premultiplied pixel.
-struct PPx {
-  float r = 0, g = 0, b = 0, a = 0;
-};
-
-float SignedArea(const Contour& c) {
-  float area = 0;
-  for (std::size_t i = 0; i < c.size(); ++i) {
-    const Pt& p = c[i];
-    const Pt& q = c[(i + 1) % c.size()];
-    area += p.x * q.y - q.x * p.y;
+// Calls f(pixel&) for every pixel of an ARGB8888 surface.
+template <class F>
+void EachPixel(SDL_Surface* s, F f) {
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) +
+                                          static_cast<std::ptrdiff_t>(y) * s->pitch);
+    for (int x = 0; x < s->w; ++x) f(row[x]);
   }
-  return area / 2;
+  SDL_UnlockSurface(s);
 }
 
-// Turns every contour the same way round, so that overlapping contours filled with the
-// non-zero rule make a union instead of cancelling.
-Contour Oriented(Contour c) {
-  if (SignedArea(c) < 0) std::reverse(c.begin(), c.end());
-  return c;
+void Premultiply(SDL_Surface* s) {
+  EachPixel(s, [](Uint32& p) {
+    const Uint32 a = p >> 24;
+    auto ch = [a](Uint32 v) { return (v * a + 127) / 255; };
+    p = (a << 24) | (ch((p >> 16) & 0xFF) << 16) | (ch((p >> 8) & 0xFF) << 8) | ch(p & 0xFF);
+  });
 }
 
-Contour RectC(float x, float y, float w, float h) {
-  return {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
-}
-
-Contour EllipseC(float cx, float cy, float rx, float ry, float degrees = 0, int n = 96) {
-  Contour c;
-  const float rot = degrees * std::numbers::pi_v<float> / 180.f;
-  const float cr = std::cos(rot), sr = std::sin(rot);
-  for (int i = 0; i < n; ++i) {
-    const float t = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(n);
-    const float ex = rx * std::cos(t), ey = ry * std::sin(t);
-    c.push_back({cx + ex * cr - ey * sr, cy + ex * sr + ey * cr});
-  }
-  return c;
-}
-
-Contour CircleC(float cx, float cy, float r) {
-  return EllipseC(cx, cy, r, r, 0, std::clamp(static_cast<int>(r * 1.5f), 24, 160));
-}
-
-Contour RoundRectC(float x, float y, float w, float h, float r) {
-  r = std::clamp(r, 0.f, std::min(w, h) / 2);
-  if (r < 0.5f) return RectC(x, y, w, h);
-  Contour c;
-  const int seg = std::clamp(static_cast<int>(r / 2), 6, 32);
-  const std::array<Pt, 4> centres{Pt{x + w - r, y + r}, Pt{x + w - r, y + h - r},
-                                  Pt{x + r, y + h - r}, Pt{x + r, y + r}};
-  for (int k = 0; k < 4; ++k) {
-    const float start = -std::numbers::pi_v<float> / 2 + static_cast<float>(k) *
-                                                               std::numbers::pi_v<float> / 2;
-    for (int i = 0; i <= seg; ++i) {
-      const float t = start + (std::numbers::pi_v<float> / 2) * static_cast<float>(i) /
-                                  static_cast<float>(seg);
-      c.push_back({centres[static_cast<std::size_t>(k)].x + r * std::cos(t),
-                   centres[static_cast<std::size_t>(k)].y + r * std::sin(t)});
-    }
-  }
-  return c;
-}
-
-// A star with `points` tips between two radii.
-Contour StarC(float cx, float cy, float outer, float inner, int points, float degrees = -90) {
-  Contour c;
-  const float base = degrees * std::numbers::pi_v<float> / 180.f;
-  for (int i = 0; i < points * 2; ++i) {
-    const float t = base + std::numbers::pi_v<float> * static_cast<float>(i) /
-                               static_cast<float>(points);
-    const float r = (i % 2 == 0) ? outer : inner;
-    c.push_back({cx + r * std::cos(t), cy + r * std::sin(t)});
-  }
-  return c;
-}
-
-std::vector<Pt> Cubic(Pt p0, Pt p1, Pt p2, Pt p3, int n = 40) {
-  std::vector<Pt> pts;
-  for (int i = 0; i <= n; ++i) {
-    const float t = static_cast<float>(i) / static_cast<float>(n);
-    const float u = 1 - t;
-    pts.push_back({u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x,
-                   u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y +
-                       t * t * t * p3.y});
-  }
-  return pts;
-}
-
-// A polyline of the given width with round joints and ends, as a union of quads and discs.
-Path Stroke(const std::vector<Pt>& pts, float width) {
-  Path path;
-  const float h = width / 2;
-  for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
-    const Pt a = pts[i], b = pts[i + 1];
-    const float dx = b.x - a.x, dy = b.y - a.y;
-    const float len = std::hypot(dx, dy);
-    if (len < 1e-4f) continue;
-    const float nx = -dy / len * h, ny = dx / len * h;
-    path.push_back(Oriented({{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny},
-                             {a.x - nx, a.y - ny}}));
-  }
-  for (const Pt& p : pts) path.push_back(Oriented(EllipseC(p.x, p.y, h, h, 0, 20)));
-  return path;
-}
-
-// Rotates a contour by `degrees` about `pivot`, then moves it by `offset`.
-Contour Turned(Contour c, float degrees, Pt pivot, Pt offset = {}) {
-  const float rot = degrees * std::numbers::pi_v<float> / 180.f;
-  const float cr = std::cos(rot), sr = std::sin(rot);
-  for (Pt& p : c) {
-    const float x = p.x - pivot.x, y = p.y - pivot.y;
-    p = {pivot.x + x * cr - y * sr + offset.x, pivot.y + x * sr + y * cr + offset.y};
-  }
-  return c;
-}
-
-class Canvas {
- public:
-  Canvas(int w, int h) : w_(std::max(w, 0)), h_(std::max(h, 0)), px_(static_cast<std::size_t>(w_ * h_)) {}
-
-  int width() const { return w_; }
-  int height() const { return h_; }
-
-  // Fills a path. Non-zero winding by default; even-odd cuts holes with inner contours.
-  void Fill(const Path& path, const Paint& paint, bool evenOdd = false, float opacity = 1) {
-    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
-    for (const Contour& c : path) {
-      for (const Pt& p : c) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-      }
-    }
-    const int x0 = std::max(0, static_cast<int>(std::floor(minX)));
-    const int x1 = std::min(w_, static_cast<int>(std::ceil(maxX)) + 1);
-    const int y0 = std::max(0, static_cast<int>(std::floor(minY)));
-    const int y1 = std::min(h_, static_cast<int>(std::ceil(maxY)) + 1);
-    if (x0 >= x1 || y0 >= y1) return;
-
-    constexpr int kSubRows = 5;
-    constexpr float kRowWeight = 1.f / kSubRows;
-    std::vector<float> cover(static_cast<std::size_t>(x1 - x0 + 1));
-    struct Crossing {
-      float x;
-      int dir;
-    };
-    std::vector<Crossing> crossings;
-    for (int y = y0; y < y1; ++y) {
-      std::fill(cover.begin(), cover.end(), 0.f);
-      bool any = false;
-      for (int s = 0; s < kSubRows; ++s) {
-        const float sy = static_cast<float>(y) + (static_cast<float>(s) + 0.5f) * kRowWeight;
-        crossings.clear();
-        for (const Contour& c : path) {
-          for (std::size_t i = 0; i < c.size(); ++i) {
-            const Pt& p = c[i];
-            const Pt& q = c[(i + 1) % c.size()];
-            if ((p.y <= sy && q.y > sy) || (q.y <= sy && p.y > sy)) {
-              const float x = p.x + (sy - p.y) * (q.x - p.x) / (q.y - p.y);
-              crossings.push_back({x, q.y > p.y ? 1 : -1});
-            }
-          }
-        }
-        if (crossings.size() < 2) continue;
-        std::sort(crossings.begin(), crossings.end(),
-                  [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
-        int winding = 0;
-        for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
-          winding += evenOdd ? 1 : crossings[i].dir;
-          const bool inside = evenOdd ? (winding % 2 != 0) : (winding != 0);
-          if (!inside) continue;
-          AddSpan(cover, x0, crossings[i].x, crossings[i + 1].x, kRowWeight);
-          any = true;
-        }
-      }
-      if (!any) continue;
-      for (int x = x0; x < x1; ++x) {
-        const float cv = std::min(1.f, cover[static_cast<std::size_t>(x - x0)]) * opacity;
-        if (cv <= 0.f) continue;
-        const Col c = paint(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-        const float a = c.a * cv;
-        Over(x, y, PPx{c.r * a, c.g * a, c.b * a, a});
-      }
-    }
-  }
-
-  void Fill(const Contour& c, const Paint& paint) { Fill(Path{c}, paint); }
-
-  // Draws another canvas into the rectangle, resampled (averaged when shrinking, bilinear when
-  // growing), premultiplied throughout so that no dark fringe appears at soft edges.
-  void Draw(const Canvas& src, float dx, float dy, float dw, float dh, float opacity = 1) {
-    if (dw <= 0 || dh <= 0 || src.w_ == 0 || src.h_ == 0) return;
-    const int x0 = std::max(0, static_cast<int>(std::floor(dx)));
-    const int x1 = std::min(w_, static_cast<int>(std::ceil(dx + dw)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(dy)));
-    const int y1 = std::min(h_, static_cast<int>(std::ceil(dy + dh)));
-    const float sx = static_cast<float>(src.w_) / dw, sy = static_cast<float>(src.h_) / dh;
-    const int nx = std::clamp(static_cast<int>(std::ceil(sx)), 1, 8);
-    const int ny = std::clamp(static_cast<int>(std::ceil(sy)), 1, 8);
-    const float norm = opacity / static_cast<float>(nx * ny);
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        PPx acc;
-        for (int j = 0; j < ny; ++j) {
-          const float py = static_cast<float>(y) + (static_cast<float>(j) + 0.5f) / static_cast<float>(ny);
-          if (py < dy || py >= dy + dh) continue;
-          for (int i = 0; i < nx; ++i) {
-            const float px = static_cast<float>(x) + (static_cast<float>(i) + 0.5f) / static_cast<float>(nx);
-            if (px < dx || px >= dx + dw) continue;
-            const PPx s = src.Sample((px - dx) * sx, (py - dy) * sy);
-            acc.r += s.r;
-            acc.g += s.g;
-            acc.b += s.b;
-            acc.a += s.a;
-          }
-        }
-        if (acc.a <= 0.f) continue;
-        Over(x, y, PPx{acc.r * norm, acc.g * norm, acc.b * norm, acc.a * norm});
-      }
-    }
-  }
-
-  // The same shape in one flat colour (a drop shadow, a stamp).
-  Canvas Silhouette(Col c) const {
-    Canvas out(w_, h_);
-    for (std::size_t i = 0; i < px_.size(); ++i) {
-      const float a = px_[i].a * c.a;
-      out.px_[i] = PPx{c.r * a, c.g * a, c.b * a, a};
-    }
-    return out;
-  }
-
-  // The bounding box of pixels that are not fully transparent; false when there are none.
-  bool Bounds(int* x0, int* y0, int* x1, int* y1) const {
-    *x0 = w_;
-    *y0 = h_;
-    *x1 = -1;
-    *y1 = -1;
-    for (int y = 0; y < h_; ++y) {
-      for (int x = 0; x < w_; ++x) {
-        if (px_[static_cast<std::size_t>(y * w_ + x)].a > 0.02f) {
-          *x0 = std::min(*x0, x);
-          *x1 = std::max(*x1, x);
-          *y0 = std::min(*y0, y);
-          *y1 = std::max(*y1, y);
-        }
-      }
-    }
-    return *x1 >= 0;
-  }
-
-  static Canvas FromSurface(SDL_Surface* surface, bool premultiplied) {
-    if (surface == nullptr) return Canvas(0, 0);
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (argb == nullptr) return Canvas(0, 0);
-    Canvas c(argb->w, argb->h);
-    SDL_LockSurface(argb);
-    for (int y = 0; y < argb->h; ++y) {
-      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
-                                                         static_cast<std::ptrdiff_t>(y) * argb->pitch);
-      for (int x = 0; x < argb->w; ++x) {
-        const Uint32 p = row[x];
-        const float a = static_cast<float>(p >> 24) / 255.f;
-        float r = static_cast<float>((p >> 16) & 0xFF) / 255.f;
-        float g = static_cast<float>((p >> 8) & 0xFF) / 255.f;
-        float b = static_cast<float>(p & 0xFF) / 255.f;
-        if (!premultiplied) {
-          r *= a;
-          g *= a;
-          b *= a;
-        }
-        c.px_[static_cast<std::size_t>(y * c.w_ + x)] = PPx{std::min(r, a), std::min(g, a), std::min(b, a), a};
-      }
-    }
-    SDL_UnlockSurface(argb);
-    SDL_FreeSurface(argb);
-    return c;
-  }
-
-  // Straight-alpha ARGB8888: colours are divided back out of the alpha here.
-  SurfacePtr ToSurface() const {
-    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, std::max(w_, 1), std::max(h_, 1), 32,
-                                                SDL_PIXELFORMAT_ARGB8888));
-    if (!s) return s;
-    SDL_LockSurface(s.get());
-    for (int y = 0; y < h_; ++y) {
-      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) +
-                                            static_cast<std::ptrdiff_t>(y) * s->pitch);
-      for (int x = 0; x < w_; ++x) {
-        const PPx& p = px_[static_cast<std::size_t>(y * w_ + x)];
-        const auto byte = [](float v) {
-          return static_cast<Uint32>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
-        };
-        if (p.a <= 0.f) {
-          row[x] = 0;
-          continue;
-        }
-        row[x] = (byte(p.a) << 24) | (byte(p.r / p.a) << 16) | (byte(p.g / p.a) << 8) | byte(p.b / p.a);
-      }
-    }
-    SDL_UnlockSurface(s.get());
-    return s;
-  }
-
- private:
-  static void AddSpan(std::vector<float>& cover, int x0, float a, float b, float weight) {
-    const float lo = static_cast<float>(x0);
-    const float hi = static_cast<float>(x0) + static_cast<float>(cover.size()) - 1;
-    a = std::clamp(a, lo, hi);
-    b = std::clamp(b, lo, hi);
-    if (b <= a) return;
-    const int ia = static_cast<int>(std::floor(a)), ib = static_cast<int>(std::floor(b));
-    auto at = [&](int x) -> float& { return cover[static_cast<std::size_t>(x - x0)]; };
-    if (ia == ib) {
-      at(ia) += (b - a) * weight;
+void Unpremultiply(SDL_Surface* s) {
+  EachPixel(s, [](Uint32& p) {
+    const Uint32 a = p >> 24;
+    if (a == 0) {
+      p = 0;
       return;
     }
-    at(ia) += (static_cast<float>(ia + 1) - a) * weight;
-    for (int i = ia + 1; i < ib; ++i) at(i) += weight;
-    at(ib) += (b - static_cast<float>(ib)) * weight;
-  }
+    auto ch = [a](Uint32 v) { return std::min<Uint32>(255, (v * 255 + a / 2) / a); };
+    p = (a << 24) | (ch((p >> 16) & 0xFF) << 16) | (ch((p >> 8) & 0xFF) << 8) | ch(p & 0xFF);
+  });
+}
 
-  PPx At(int x, int y) const {
-    x = std::clamp(x, 0, w_ - 1);
-    y = std::clamp(y, 0, h_ - 1);
-    return px_[static_cast<std::size_t>(y * w_ + x)];
+// Premultiplied pixels resampled to w x h: halved (each pixel the mean of four) while that
+// still covers the size, then bilinear, so a picture shrunk a lot does not shimmer.
+SurfacePtr ResampledPremultiplied(const SDL_Surface* src, int w, int h) {
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  SurfacePtr cur = Argb(src);
+  while (cur && cur->w / 2 >= w && cur->h / 2 >= h) {
+    SurfacePtr half = NewSurface(cur->w / 2, cur->h / 2);
+    if (!half || SDL_SoftStretchLinear(cur.get(), nullptr, half.get(), nullptr) != 0) break;
+    cur = std::move(half);
   }
+  if (!cur || (cur->w == w && cur->h == h)) return cur;
+  SurfacePtr out = NewSurface(w, h);
+  if (!out || SDL_SoftStretchLinear(cur.get(), nullptr, out.get(), nullptr) != 0) return nullptr;
+  return out;
+}
 
-  // Bilinear sample at a point in pixel units (pixel centres at +0.5); transparent outside.
-  PPx Sample(float u, float v) const {
-    const float fu = u - 0.5f, fv = v - 0.5f;
-    const int ix = static_cast<int>(std::floor(fu)), iy = static_cast<int>(std::floor(fv));
-    const float tx = fu - static_cast<float>(ix), ty = fv - static_cast<float>(iy);
-    const PPx p00 = At(ix, iy), p10 = At(ix + 1, iy), p01 = At(ix, iy + 1), p11 = At(ix + 1, iy + 1);
-    const auto lerp = [&](float a, float b, float c, float d) {
-      return (a * (1 - tx) + b * tx) * (1 - ty) + (c * (1 - tx) + d * tx) * ty;
-    };
-    return PPx{lerp(p00.r, p10.r, p01.r, p11.r), lerp(p00.g, p10.g, p01.g, p11.g),
-               lerp(p00.b, p10.b, p01.b, p11.b), lerp(p00.a, p10.a, p01.a, p11.a)};
+// A straight-alpha picture resampled to w x h.
+SurfacePtr Resampled(const SDL_Surface* src, int w, int h) {
+  SurfacePtr pre = Argb(src);
+  if (!pre) return nullptr;
+  Premultiply(pre.get());
+  SurfacePtr out = ResampledPremultiplied(pre.get(), w, h);
+  if (out) Unpremultiply(out.get());
+  return out;
+}
+
+// Draws src over dst with its top-left corner at (x, y).
+void BlitAt(const SDL_Surface* src, SDL_Surface* dst, int x, int y) {
+  if (src == nullptr || dst == nullptr) return;
+  auto* s = const_cast<SDL_Surface*>(src);
+  SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+  SDL_Rect at{x, y, src->w, src->h};
+  SDL_BlitSurface(s, nullptr, dst, &at);
+}
+
+// The same shape in one flat colour (a drop shadow).
+SurfacePtr Silhouette(const SDL_Surface* src, Rgb c, float alpha) {
+  SurfacePtr out = Argb(src);
+  if (!out) return out;
+  const Uint32 rgb = (static_cast<Uint32>(c.r) << 16) | (static_cast<Uint32>(c.g) << 8) |
+                     static_cast<Uint32>(c.b);
+  EachPixel(out.get(), [&](Uint32& p) {
+    const auto a = static_cast<Uint32>(std::lround(static_cast<float>(p >> 24) * alpha));
+    p = (a << 24) | rgb;
+  });
+  return out;
+}
+
+// The box of pixels that are not (nearly) transparent; false when there are none.
+bool InkBounds(SDL_Surface* s, SDL_Rect* box) {
+  int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                      static_cast<std::ptrdiff_t>(y) * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      if ((row[x] >> 24) > 5) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+    }
   }
+  SDL_UnlockSurface(s);
+  *box = SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  return x1 >= 0;
+}
 
-  void Over(int x, int y, PPx s) {
-    PPx& d = px_[static_cast<std::size_t>(y * w_ + x)];
-    const float k = 1 - s.a;
-    d = PPx{s.r + d.r * k, s.g + d.g * k, s.b + d.b * k, s.a + d.a * k};
-  }
-
-  int w_, h_;
-  std::vector<PPx> px_;
-};
+// Flattened grey, keeping the alpha: the look of a widget that cannot be used.
+SurfacePtr Greyed(const SDL_Surface* src) {
+  SurfacePtr grey = Argb(src);
+  if (!grey) return grey;
+  EachPixel(grey.get(), [](Uint32& p) {
+    const float l = 0.299f * static_cast<float>((p >> 16) & 0xFF) +
+                    0.587f * static_cast<float>((p >> 8) & 0xFF) +
+                    0.114f * static_cast<float>(p & 0xFF);
+    const auto v = static_cast<Uint32>(std::lround(l * 0.45f + 150.f * 0.55f));
+    p = (p & 0xFF000000u) | (v << 16) | (v << 8) | v;
+  });
+  return grey;
+}
 
 // ---------------------------------------------------------------------------------------------
-// Fonts used while painting.
+// SVG.
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The picture's own size, from the width and height of its <svg> element.
+bool SvgSize(const std::string& svg, int* w, int* h) {
+  const std::size_t root = svg.find("<svg");
+  if (root == std::string::npos) return false;
+  const std::size_t end = svg.find('>', root);
+  const std::string_view head(svg.data() + root, (end == std::string::npos ? svg.size() : end) - root);
+  auto number = [&](std::string_view attr, int* out) {
+    const std::size_t at = head.find(attr);
+    if (at == std::string_view::npos) return false;
+    const std::string digits(head.substr(at + attr.size(), 12));
+    char* stop = nullptr;
+    const double v = std::strtod(digits.c_str(), &stop);
+    if (stop == digits.c_str() || !(v >= 1) || v > 16384) return false;
+    *out = static_cast<int>(std::lround(v));
+    return true;
+  };
+  return number(" width=\"", w) && number(" height=\"", h);
+}
+
+// Replaces each {{name}} in an SVG part by its value.
+std::string Filled(std::string svg, const std::vector<std::pair<std::string, std::string>>& values) {
+  for (const auto& [name, value] : values) {
+    const std::string token = "{{" + name + "}}";
+    for (std::size_t at = svg.find(token); at != std::string::npos; at = svg.find(token, at)) {
+      svg.replace(at, token.size(), value);
+      at += value.size();
+    }
+  }
+  return svg;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cards.
 
 struct FontCloser {
   void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
@@ -443,139 +233,48 @@ FontPtr OpenFont(const std::string& path, int size, const char* what) {
   return f;
 }
 
-// Renders a line of text into a canvas (empty when there is no font).
-Canvas TextCanvas(TTF_Font* font, const std::string& text, Col c) {
-  if (font == nullptr || text.empty()) return Canvas(0, 0);
-  const SDL_Color colour{static_cast<Uint8>(c.r * 255), static_cast<Uint8>(c.g * 255),
-                         static_cast<Uint8>(c.b * 255), 255};
-  SurfacePtr s(TTF_RenderUTF8_Blended(font, text.c_str(), colour));
-  return Canvas::FromSurface(s.get(), false);
-}
-
-// Renders text at the largest size from `size` down to `minSize` that fits maxWidth.
-Canvas FittedText(TTF_Font* font, const std::string& text, int size, int minSize, float maxWidth,
-                  Col c) {
-  if (font == nullptr || text.empty()) return Canvas(0, 0);
+// A line of text in the card's ink (null when there is no font), at the largest size from
+// `size` down to `minSize` that fits maxWidth.
+SurfacePtr CardText(TTF_Font* font, const std::string& text, int size, int minSize, int maxWidth) {
+  if (font == nullptr || text.empty()) return nullptr;
   for (int s = size; s >= minSize; --s) {
     TTF_SetFontSize(font, s);
     int w = 0, h = 0;
-    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return Canvas(0, 0);
-    if (static_cast<float>(w) <= maxWidth || s == minSize) break;
+    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return nullptr;
+    if (w <= maxWidth || s == minSize) break;
   }
-  return TextCanvas(font, text, c);
+  const SDL_Color ink{static_cast<Uint8>(kInk.r), static_cast<Uint8>(kInk.g),
+                      static_cast<Uint8>(kInk.b), 255};
+  return Argb(SurfacePtr(TTF_RenderUTF8_Blended(font, text.c_str(), ink)));
 }
 
-// Draws a rendered text centred on (cx, cy), on whole pixels so it stays crisp.
-void DrawCentred(Canvas& canvas, const Canvas& text, float cx, float cy) {
-  const float w = static_cast<float>(text.width()), h = static_cast<float>(text.height());
-  canvas.Draw(text, std::round(cx - w / 2), std::round(cy - h / 2), w, h);
+void BlitCentred(const SDL_Surface* src, SDL_Surface* dst, float cx, float cy) {
+  if (src == nullptr) return;
+  BlitAt(src, dst, static_cast<int>(std::lround(cx - static_cast<float>(src->w) / 2)),
+         static_cast<int>(std::lround(cy - static_cast<float>(src->h) / 2)));
 }
-
-// ---------------------------------------------------------------------------------------------
-// Palette.
-
-constexpr Col kInk = Rgb(52, 28, 20);
-constexpr Col kCream = Rgb(255, 246, 228);
-constexpr Col kWhite = Rgb(255, 255, 255);
-constexpr Col kBlack = Rgb(0, 0, 0);
-constexpr Col kRosa = Rgb(228, 0, 124);
-constexpr Col kMarigold = Rgb(255, 166, 0);
-constexpr Col kGold = Rgb(226, 172, 46);
-constexpr Col kGoldLight = Rgb(255, 224, 120);
-constexpr Col kGoldDark = Rgb(160, 104, 20);
-
-constexpr std::array<Col, 8> kFlagColours{Rgb(228, 0, 124), Rgb(255, 166, 0),  Rgb(0, 170, 180),
-                                          Rgb(140, 200, 40), Rgb(140, 60, 210), Rgb(235, 45, 50),
-                                          Rgb(255, 214, 0),  Rgb(30, 120, 235)};
 
 // A soft background colour per card number, going round the colour wheel.
-Col PastelFor(int number) {
+Rgb PastelFor(int number) {
   const float hue = std::fmod(static_cast<float>(number) * 137.508f, 360.f) / 60.f;
-  const float x = 1 - std::fabs(std::fmod(hue, 2.f) - 1);
-  Col c;
+  const auto x = static_cast<int>(std::lround(255 * (1 - std::fabs(std::fmod(hue, 2.f) - 1))));
+  Rgb c;
   switch (static_cast<int>(hue)) {
-    case 0: c = {1, x, 0, 1}; break;
-    case 1: c = {x, 1, 0, 1}; break;
-    case 2: c = {0, 1, x, 1}; break;
-    case 3: c = {0, x, 1, 1}; break;
-    case 4: c = {x, 0, 1, 1}; break;
-    default: c = {1, 0, x, 1}; break;
+    case 0: c = {255, x, 0}; break;
+    case 1: c = {x, 255, 0}; break;
+    case 2: c = {0, 255, x}; break;
+    case 3: c = {0, x, 255}; break;
+    case 4: c = {x, 0, 255}; break;
+    default: c = {255, 0, x}; break;
   }
   return Mix(c, kWhite, 0.72f);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Vector pictures for cards without an emoji.
-
-// A harp: the column, the curved neck, the sound box and the strings between them, in gold.
-// Drawn into the card's picture area, a box 200x280 whose top-left corner is at (ox, oy).
-void PaintHarp(Canvas& c, float ox, float oy) {
-  auto P = [&](float x, float y) { return Pt{ox + x, oy + y}; };
-  const std::vector<Pt> neck = Cubic(P(30, 40), P(70, -14), P(120, 74), P(178, 50), 48);
-  const Contour box{P(38, 264), P(72, 264), P(186, 62), P(164, 46)};
-  const Contour column = RoundRectC(ox + 21, oy + 40, 18, 214, 7);
-  const Contour foot = RoundRectC(ox + 10, oy + 250, 76, 20, 8);
-  const Paint gold = Linear(P(0, 0), kGoldLight, P(200, 280), kGold);
-  const Paint goldDeep = Linear(P(40, 260), kGold, P(180, 50), kGoldDark);
-
-  // Shadows first, then the frame.
-  const Pt shadow{4, 4};
-  for (const Contour& part : {box, column, foot}) c.Fill(Turned(part, 0, {}, shadow), WithAlpha(kBlack, 0.22f));
-  std::vector<Pt> neckShadow = neck;
-  for (Pt& p : neckShadow) p = {p.x + shadow.x, p.y + shadow.y};
-  c.Fill(Stroke(neckShadow, 17), Solid(WithAlpha(kBlack, 0.22f)));
-
-  // Strings, from the underside of the neck down to the sound box.
-  auto neckY = [&](float x) {
-    for (std::size_t i = 0; i + 1 < neck.size(); ++i) {
-      const Pt a = neck[i], b = neck[i + 1];
-      if ((x >= a.x && x <= b.x) || (x >= b.x && x <= a.x)) {
-        const float t = (b.x == a.x) ? 0 : (x - a.x) / (b.x - a.x);
-        return a.y + (b.y - a.y) * t;
-      }
-    }
-    return neck.back().y;
-  };
-  auto boxY = [&](float x) {  // the box's inner edge, from (38,264) to (164,46)
-    const float t = (x - (ox + 38)) / 126.f;
-    return oy + 264 + (46 - 264) * t;
-  };
-  for (int k = 0; k < 9; ++k) {
-    const float x = ox + 52 + 12.5f * static_cast<float>(k);
-    const float top = neckY(x) + 6, bottom = boxY(x) - 2;
-    if (bottom - top < 8) continue;
-    c.Fill(Stroke({{x + 1, top}, {x + 1, bottom}}, 3), Solid(WithAlpha(kInk, 0.35f)));
-    c.Fill(Stroke({{x, top}, {x, bottom}}, 1.8f), Solid(Rgb(250, 246, 235)));
-  }
-
-  c.Fill(box, goldDeep);
-  c.Fill(Stroke({P(58, 252), P(168, 62)}, 3), Solid(WithAlpha(kGoldLight, 0.8f)));
-  c.Fill(column, gold);
-  c.Fill(Stroke({P(27, 48), P(27, 244)}, 3), Solid(WithAlpha(kWhite, 0.45f)));
-  c.Fill(foot, goldDeep);
-  c.Fill(Stroke(neck, 16), gold);
-  std::vector<Pt> shine = neck;
-  for (Pt& p : shine) p.y -= 4;
-  c.Fill(Stroke(std::vector<Pt>(shine.begin() + 4, shine.end() - 4), 3),
-         Solid(WithAlpha(kWhite, 0.45f)));
-  // The scroll at the top of the column and the pegs along the neck.
-  c.Fill(CircleC(ox + 30, oy + 36, 13), kGoldDark);
-  c.Fill(CircleC(ox + 30, oy + 36, 8), kGoldLight);
-  for (int k = 0; k < 9; ++k) {
-    const float x = ox + 52 + 12.5f * static_cast<float>(k);
-    c.Fill(CircleC(x, neckY(x) - 1, 2.2f), kGoldDark);
-  }
-}
-
-// A medallion with the initial of the card's name: used when a card's emoji is missing from the
-// font, so the card is never blank.
-void PaintMedallion(Canvas& c, float cx, float cy, Col base, const Canvas& initial) {
-  const Col deep = Mix(base, kInk, 0.55f);
-  c.Fill(CircleC(cx + 4, cy + 5, 82), WithAlpha(kBlack, 0.2f));
-  c.Fill(CircleC(cx, cy, 82), Radial({cx - 20, cy - 24}, 110, Mix(deep, kWhite, 0.25f), deep));
-  c.Fill(StarC(cx, cy, 74, 48, 12), kMarigold);
-  c.Fill(CircleC(cx, cy, 44), kCream);
-  DrawCentred(c, initial, cx, cy);
+// Pictures drawn instead of an emoji, by card name.
+bool IsHarp(const std::string& name) {
+  std::string lower;
+  for (char ch : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return lower == "el arpa" || lower == "arpa";
 }
 
 // The letter a medallion shows: the first after the article ("El gallo" -> G).
@@ -595,354 +294,59 @@ std::string InitialOf(const std::string& name) {
   return initial;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Menu art.
+// The card's layout (see assets/art/parts/card.svg): the picture frame and where things go.
+constexpr int kFrameX = 14, kFrameY = 14, kFrameH = 318;
+constexpr int kPictureBox = 196;  // the emoji is fitted into a square this big
 
-// A papel picado flag hanging from (topX, topY), turned by `degrees`; cut-outs are holes.
-void PaintFlag(Canvas& c, float topX, float topY, float w, float h, float degrees, Col colour,
-               int pattern) {
-  const Pt pivot{topX, topY};
-  const float l = topX - w / 2, t = topY;
-  Path flag;
-  // The body: a trapezoid, a little narrower at the bottom, with a zigzag hem.
-  Contour body{{l, t}, {l + w, t}};
-  const float inset = w * 0.06f;
-  const int teeth = 6;
-  for (int i = teeth * 2; i >= 0; --i) {
-    const float fx = static_cast<float>(i) / static_cast<float>(teeth * 2);
-    const float x = l + inset + (w - 2 * inset) * fx;
-    const float y = t + h - ((i % 2 == 0) ? 0.f : h * 0.07f);
-    body.push_back({x, y});
+// The catalogue position named by "card:N" or "board:N" (below `count`), or -1.
+int NumberAfter(const std::string& key, std::string_view prefix, std::size_t count) {
+  if (key.compare(0, prefix.size(), prefix) != 0) return -1;
+  const std::string digits = key.substr(prefix.size());
+  if (digits.empty() || digits.size() > 6 ||
+      !std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+    return -1;
   }
-  flag.push_back(body);
-  // Cut-outs: a flower in the middle, diamonds above it, little triangles over the hem.
-  const float cx = topX, cy = t + h * 0.48f;
-  const float pr = w * 0.075f;
-  flag.push_back(CircleC(cx, cy, pr));
-  for (int k = 0; k < 6; ++k) {
-    const float a = static_cast<float>(k) * std::numbers::pi_v<float> / 3 + (pattern % 2) * 0.5f;
-    flag.push_back(CircleC(cx + std::cos(a) * pr * 2.3f, cy + std::sin(a) * pr * 2.3f, pr * 0.85f));
-  }
-  for (int k = 0; k < 4; ++k) {
-    const float dx = l + w * (0.2f + 0.2f * static_cast<float>(k)), dy = t + h * 0.14f;
-    const float s = w * 0.05f;
-    flag.push_back({{dx, dy - s}, {dx + s, dy}, {dx, dy + s}, {dx - s, dy}});
-  }
-  for (int k = 0; k < 5; ++k) {
-    const float dx = l + w * (0.16f + 0.17f * static_cast<float>(k)), dy = t + h * 0.8f;
-    const float s = w * 0.045f;
-    flag.push_back({{dx - s, dy - s}, {dx + s, dy - s}, {dx, dy + s}});
-  }
-  Path shadow, turned;
-  for (const Contour& part : flag) {
-    shadow.push_back(Turned(part, degrees, pivot, {3, 5}));
-    turned.push_back(Turned(part, degrees, pivot));
-  }
-  c.Fill(shadow, Solid(WithAlpha(kBlack, 0.2f)), true);
-  c.Fill(turned, Linear({l, t}, Mix(colour, kWhite, 0.18f), {l, t + h}, colour), true, 0.96f);
+  const int id = std::stoi(digits);
+  return static_cast<std::size_t>(id) < count ? id : -1;
 }
 
-SurfacePtr PaintBackground() {
-  constexpr int W = 720, H = 1280;
-  Canvas c(W, H);
-  c.Fill(RectC(0, 0, W, H), [](float, float y) {
-    const float t = y / H;
-    const Col top = Rgb(104, 0, 72), mid = Rgb(206, 28, 96), bottom = Rgb(255, 142, 28);
-    return t < 0.55f ? Mix(top, mid, t / 0.55f) : Mix(mid, bottom, (t - 0.55f) / 0.45f);
+// The file name of an SVG sprite "ui:NAME": letters, digits and underscores only, so a key
+// can never reach outside the art directory.
+std::string SvgName(const std::string& key) {
+  if (key.compare(0, 3, "ui:") != 0 || key.size() == 3 || key.size() > 64) return {};
+  const std::string name = key.substr(3);
+  const bool plain = std::all_of(name.begin(), name.end(), [](char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_';
   });
-  // A warm glow behind where the sun turns, and faint rays from it.
-  const Pt glow{W / 2.f, 207};
-  // (Both fade out completely at their radius, so nothing is painted beyond it.)
-  c.Fill(RectC(glow.x - 420, glow.y - 420, 840, 840),
-         Radial(glow, 420, Rgb(255, 200, 90, 0.45f), Rgb(255, 200, 90, 0)));
-  for (int k = 0; k < 18; ++k) {
-    const float a0 = (static_cast<float>(k) + 0.25f) * std::numbers::pi_v<float> / 9;
-    const float a1 = a0 + std::numbers::pi_v<float> / 28;
-    const float r = 1100;
-    c.Fill(Contour{glow, {glow.x + std::cos(a0) * r, glow.y + std::sin(a0) * r},
-                   {glow.x + std::cos(a1) * r, glow.y + std::sin(a1) * r}},
-           Radial(glow, 1100, Rgb(255, 230, 160, 0.1f), Rgb(255, 230, 160, 0)));
-  }
-  // A band of little diamonds near the bottom, like an embroidered hem.
-  for (int k = 0; k <= 18; ++k) {
-    const float x = static_cast<float>(k) * 40;
-    const float y = H - 40;
-    const Col col = kFlagColours[static_cast<std::size_t>(k) % kFlagColours.size()];
-    c.Fill(Contour{{x, y - 11}, {x + 11, y}, {x, y + 11}, {x - 11, y}}, Mix(col, kWhite, 0.25f));
-    c.Fill(CircleC(x + 20, y, 3), Rgb(255, 246, 228, 0.8f));
-  }
-
-  // The string of papel picado across the top, sagging in the middle.
-  auto stringY = [](float x) {
-    const float u = (x - W / 2.f) / (W / 2.f);
-    return 14 + 34 * (1 - u * u);
-  };
-  std::vector<Pt> line;
-  for (int x = -10; x <= W + 10; x += 8) line.push_back({static_cast<float>(x), stringY(static_cast<float>(x))});
-  c.Fill(Stroke(line, 3), Solid(Rgb(250, 240, 220, 0.9f)));
-  constexpr int kFlags = 8;
-  const float fw = 76, fh = 104;
-  for (int k = 0; k < kFlags; ++k) {
-    const float x = (static_cast<float>(k) + 0.5f) * W / kFlags;
-    const float slope = (stringY(x + 1) - stringY(x - 1)) / 2;
-    const float degrees = std::atan(slope) * 180.f / std::numbers::pi_v<float>;
-    PaintFlag(c, x, stringY(x) - 2, fw, fh, degrees, kFlagColours[static_cast<std::size_t>(k)], k);
-  }
-  return c.ToSurface();
+  return plain ? name : std::string{};
 }
 
-SurfacePtr PaintSun() {
-  constexpr float S = 512, C = S / 2;
-  Canvas c(512, 512);
-  // Rays: long and short in turn, each a thin triangle with a soft two-tone fill.
-  for (int k = 0; k < 24; ++k) {
-    const bool longRay = k % 2 == 0;
-    const float a = static_cast<float>(k) * std::numbers::pi_v<float> / 12;
-    const float half = std::numbers::pi_v<float> / (longRay ? 22.f : 28.f);
-    const float tip = longRay ? 250.f : 208.f, base = 140;
-    const Contour ray{{C + std::cos(a - half) * base, C + std::sin(a - half) * base},
-                      {C + std::cos(a) * tip, C + std::sin(a) * tip},
-                      {C + std::cos(a + half) * base, C + std::sin(a + half) * base}};
-    c.Fill(ray, Radial({C, C}, tip, longRay ? Rgb(255, 150, 0) : Rgb(255, 204, 40),
-                       longRay ? Rgb(240, 96, 0) : Rgb(255, 168, 20)));
-  }
-  c.Fill(CircleC(C, C, 156), Rgb(240, 110, 0));
-  c.Fill(CircleC(C, C, 148), Radial({C - 40, C - 50}, 210, Rgb(255, 240, 130), Rgb(255, 176, 20)));
-  // A ring of small triangles and a flower in the middle.
-  Path ring{CircleC(C, C, 122), CircleC(C, C, 112)};
-  c.Fill(ring, Solid(Rgb(235, 110, 10)), true);
-  for (int k = 0; k < 16; ++k) {
-    const float a = static_cast<float>(k) * std::numbers::pi_v<float> / 8;
-    const float r0 = 100, r1 = 82, half = 0.12f;
-    c.Fill(Contour{{C + std::cos(a - half) * r0, C + std::sin(a - half) * r0},
-                   {C + std::cos(a) * r1, C + std::sin(a) * r1},
-                   {C + std::cos(a + half) * r0, C + std::sin(a + half) * r0}},
-           Rgb(240, 120, 10));
-  }
-  for (int k = 0; k < 8; ++k) {
-    const float a = static_cast<float>(k) * std::numbers::pi_v<float> / 4;
-    c.Fill(EllipseC(C + std::cos(a) * 40, C + std::sin(a) * 40, 30, 13, a * 180.f / std::numbers::pi_v<float>),
-           Rgb(255, 130, 20, 0.9f));
-  }
-  c.Fill(CircleC(C, C, 24), Rgb(228, 0, 124));
-  c.Fill(CircleC(C - 6, C - 7, 8), Rgb(255, 255, 255, 0.5f));
-  return c.ToSurface();
-}
-
-SurfacePtr PaintBean() {
-  Canvas c(128, 96);
-  c.Fill(EllipseC(66, 54, 54, 34, -14), WithAlpha(kBlack, 0.28f));
-  c.Fill(EllipseC(62, 47, 54, 34, -14), Radial({50, 36}, 70, Rgb(168, 96, 52), Rgb(84, 40, 18)));
-  // The hilum: the pale mark on the bean's side.
-  c.Fill(EllipseC(66, 58, 14, 4.5f, -14), Rgb(236, 214, 180));
-  c.Fill(EllipseC(66, 58, 8, 2, -14), Rgb(120, 70, 40));
-  // The highlight.
-  c.Fill(EllipseC(44, 32, 18, 8, -24), Rgb(255, 255, 255, 0.45f));
-  c.Fill(EllipseC(40, 30, 7, 3, -24), Rgb(255, 255, 255, 0.6f));
-  return c.ToSurface();
-}
-
-// A rounded button with a glossy top and an icon on its left: a play arrow or a tick.
-SurfacePtr PaintRoomButton(Col light, Col dark, bool tick) {
-  constexpr float W = 600, H = 180;
-  Canvas c(600, 192);
-  c.Fill(RoundRectC(0, 10, W, H, H / 2), WithAlpha(kBlack, 0.28f));
-  c.Fill(RoundRectC(0, 0, W, H, H / 2), Mix(dark, kBlack, 0.35f));
-  c.Fill(RoundRectC(5, 5, W - 10, H - 10, H / 2 - 5), Linear({0, 0}, light, {0, H}, dark));
-  c.Fill(RoundRectC(22, 10, W - 44, H * 0.42f, H * 0.21f), Linear({0, 10}, Rgb(255, 255, 255, 0.45f), {0, 10 + H * 0.42f}, Rgb(255, 255, 255, 0.08f)));
-  const float ix = 78, iy = H / 2, r = 42;
-  c.Fill(CircleC(ix, iy + 3, r), WithAlpha(kBlack, 0.2f));
-  c.Fill(CircleC(ix, iy, r), Rgb(255, 255, 255, 0.95f));
-  if (tick) {
-    c.Fill(Stroke({{ix - 20, iy + 2}, {ix - 6, iy + 17}, {ix + 21, iy - 15}}, 11), Solid(dark));
-  } else {
-    c.Fill(Contour{{ix - 13, iy - 22}, {ix + 24, iy}, {ix - 13, iy + 22}}, dark);
-  }
-  return c.ToSurface();
-}
-
-// Marigold studs round a frame of w x h: `step` apart and `inset` in from each edge, the side
-// rows starting at `firstY`.
-void Studs(Canvas& c, float w, float h, float step, float inset, float radius, float firstY) {
-  for (float x = step; x <= w - step; x += step) {
-    c.Fill(CircleC(x, inset, radius), kMarigold);
-    c.Fill(CircleC(x, h - inset, radius), kMarigold);
-  }
-  for (float y = firstY; y <= h - step; y += step) {
-    c.Fill(CircleC(inset, y, radius), kMarigold);
-    c.Fill(CircleC(w - inset, y, radius), kMarigold);
-  }
-}
-
-SurfacePtr PaintBoardBackground() {
-  constexpr float W = 600, H = 960;
-  Canvas c(600, 960);
-  c.Fill(RoundRectC(0, 0, W, H, 34), Linear({0, 0}, Rgb(214, 24, 84), {0, H}, Rgb(150, 8, 62)));
-  Studs(c, W, H, 30, 12, 4, 42);
-  c.Fill(RoundRectC(24, 24, W - 48, H - 48, 20), Rgb(255, 236, 208));
-  return c.ToSurface();
-}
-
-SurfacePtr PaintBadge(bool ready) {
-  Canvas c(128, 128);
-  const Col base = ready ? Rgb(40, 170, 80) : Rgb(245, 160, 20);
-  c.Fill(CircleC(64, 67, 58), WithAlpha(kBlack, 0.22f));
-  c.Fill(CircleC(64, 63, 58), Radial({48, 44}, 80, Mix(base, kWhite, 0.3f), base));
-  if (ready) {
-    c.Fill(Stroke({{36, 64}, {56, 84}, {92, 44}}, 13), Solid(kWhite));
-  } else {
-    c.Fill(Path{CircleC(64, 63, 38), CircleC(64, 63, 30)}, Solid(kWhite), true);
-    c.Fill(Stroke({{64, 63}, {64, 40}}, 8), Solid(kWhite));
-    c.Fill(Stroke({{64, 63}, {80, 72}}, 8), Solid(kWhite));
-  }
-  return c.ToSurface();
-}
-
-
-// ---------------------------------------------------------------------------------------------
-// Cards and boards.
-
-// Pictures drawn with vector art instead of an emoji, by card name.
-bool IsHarp(const std::string& name) {
-  std::string lower;
-  for (char ch : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return lower == "el arpa" || lower == "arpa";
-}
-
-// What a card takes from the fonts. SDL_ttf is not safe to use from several threads, so this
-// is gathered first, one card after another; the painting can then run in parallel.
-struct CardPieces {
-  Canvas glyph{0, 0};    // the emoji, premultiplied as the font gives it; empty if none
-  Canvas number{0, 0};
-  Canvas name{0, 0};
-  Canvas initial{0, 0};  // for the medallion, when there is no emoji
-};
-
-CardPieces GatherCardPieces(const scene::CatalogueData::CardInfo& info, TTF_Font* emojiFont,
-                            TTF_Font* bold) {
-  CardPieces p;
-  const std::uint32_t cp = info.emoji ? FirstCodePoint(*info.emoji) : 0;
-  // A glyph the font lacks renders blank without an error, so ask first.
-  if (cp != 0 && emojiFont != nullptr && TTF_GlyphIsProvided32(emojiFont, cp)) {
-    SurfacePtr glyph(TTF_RenderGlyph32_Blended(emojiFont, cp, SDL_Color{255, 255, 255, 255}));
-    // The colour bitmaps come out premultiplied; they are read as such and divided out at the end.
-    p.glyph = Canvas::FromSurface(glyph.get(), true);
-  }
-  if (bold != nullptr) {
-    TTF_SetFontSize(bold, 26);
-    p.number = TextCanvas(bold, std::to_string(info.number), kInk);
-    p.name = FittedText(bold, info.name, 30, 16, Art::kCardWidth - 28, kInk);
-    p.initial = FittedText(bold, InitialOf(info.name), 58, 58, 80, kInk);
-  }
-  return p;
-}
-
-// A printed card: cream stock, a thin dark border, the picture on a soft colour inside a ruled
-// frame, the number in the top corner and the name below. Sets *drawn when the picture had to be
-// drawn as vector art (no emoji, or the font lacks it).
-SurfacePtr PaintCard(const scene::CatalogueData::CardInfo& info, const CardPieces& pieces,
-                     bool* drawn) {
-  constexpr float W = Art::kCardWidth, H = Art::kCardHeight;
-  Canvas c(Art::kCardWidth, Art::kCardHeight);
-  c.Fill(RoundRectC(0, 0, W, H, 16), kInk);
-  c.Fill(RoundRectC(3, 3, W - 6, H - 6, 13), kCream);
-  const float fx = 14, fy = 14, fw = W - 28, fh = 318;
-  c.Fill(RectC(fx, fy, fw, fh), kInk);
-  const Col pastel = PastelFor(info.number);
-  c.Fill(RectC(fx + 2, fy + 2, fw - 4, fh - 4),
-         Radial({W / 2, 170}, 190, Mix(pastel, kWhite, 0.6f), pastel));
-  const float pcx = W / 2, pcy = fy + fh / 2 + 8;
-
-  bool pictured = false;
-  const Canvas& e = pieces.glyph;
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  if (e.width() > 0 && e.Bounds(&x0, &y0, &x1, &y1)) {
-    const float scale = std::min(196.f / static_cast<float>(e.width()),
-                                 196.f / static_cast<float>(e.height()));
-    const float ew = static_cast<float>(e.width()) * scale, eh = static_cast<float>(e.height()) * scale;
-    // Centre on the ink, not on the glyph box, which has room for the pen's advance.
-    const float inkCx = (static_cast<float>(x0 + x1 + 1) / 2) * scale;
-    const float inkCy = (static_cast<float>(y0 + y1 + 1) / 2) * scale;
-    const float ex = std::round(pcx - inkCx), ey = std::round(pcy - inkCy);
-    c.Draw(e.Silhouette(WithAlpha(kInk, 0.22f)), ex + 5, ey + 6, ew, eh);
-    c.Draw(e, ex, ey, ew, eh);
-    pictured = true;
-  }
-  if (!pictured) {
-    if (IsHarp(info.name)) {
-      PaintHarp(c, pcx - 100, pcy - 140);
-    } else {
-      PaintMedallion(c, pcx, pcy, pastel, pieces.initial);
-    }
-  }
-  *drawn = !pictured;
-
-  if (pieces.number.width() > 0) {
-    const Canvas& n = pieces.number;
-    const float nw = static_cast<float>(n.width()), nh = static_cast<float>(n.height());
-    c.Fill(RoundRectC(fx + 6, fy + 6, nw + 14, nh + 2, 9), WithAlpha(kCream, 0.9f));
-    c.Fill(Path{RoundRectC(fx + 6, fy + 6, nw + 14, nh + 2, 9),
-                RoundRectC(fx + 7.5f, fy + 7.5f, nw + 11, nh - 1, 7.5f)},
-           Solid(WithAlpha(kInk, 0.6f)), true);
-    c.Draw(n, fx + 13, fy + 7, nw, nh);
-  }
-  DrawCentred(c, pieces.name, W / 2, (fy + fh + H - 6) / 2);
-  return c.ToSurface();
-}
-
-// Runs job(0) .. job(n-1) on a few threads (or on this one if threads cannot be had).
-void ParallelFor(std::size_t n, const std::function<void(std::size_t)>& job) {
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t i = next++; i < n; i = next++) job(i);
-  };
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  std::vector<std::thread> pool;
-  try {
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-  } catch (const std::exception&) {
-    // Fewer helpers, or none: the rest is done here.
-  }
-  work();
-  for (std::thread& t : pool) t.join();
-}
+constexpr std::size_t kSizesKept = 4;
 
 }  // namespace
 
-SurfacePtr Art::PaintBoard(int id) {
-  // Sixteen cards in four rows, in a rosa frame studded with marigold.
-  constexpr int kCell = 150, kCellH = 240, kGap = 6, kFrame = 16;
-  constexpr int W = kFrame * 2 + kCell * 4 + kGap * 3, H = kFrame * 2 + kCellH * 4 + kGap * 3;
-  Canvas c(W, H);
-  c.Fill(RoundRectC(0, 0, W, H, 26), Linear({0, 0}, Rgb(238, 60, 130), {0, H}, Rgb(196, 16, 64)));
-  Studs(c, static_cast<float>(W), static_cast<float>(H), 24, 6, 2.5f, 24);
-  c.Fill(RoundRectC(kFrame - 4, kFrame - 4, W - 2 * kFrame + 8, H - 2 * kFrame + 8, 10), Rgb(110, 0, 44));
-  const std::vector<int>& ids = catalogue_->boards[static_cast<std::size_t>(id)];
-  for (std::size_t cell = 0; cell < 16; ++cell) {
-    const float x = kFrame + static_cast<float>((cell % 4) * (kCell + kGap));
-    const float y = kFrame + static_cast<float>((cell / 4) * (kCellH + kGap));
-    const SDL_Surface* card = nullptr;
-    if (cell < ids.size()) {
-      if (auto it = entries_.find("card:" + std::to_string(ids[cell])); it != entries_.end()) {
-        card = it->second.levels[0].get();
-      }
-    }
-    if (card == nullptr) {
-      c.Fill(RoundRectC(x, y, kCell, kCellH, 10), Rgb(255, 236, 208, 0.5f));
-      continue;
-    }
-    const Canvas art = Canvas::FromSurface(const_cast<SDL_Surface*>(card), false);
-    c.Draw(art, x, y, kCell, kCellH);
-  }
-  return c.ToSurface();
-}
-
 // ---------------------------------------------------------------------------------------------
 
+SurfacePtr RenderSvg(const std::string& svg, int width, int height) {
+  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+  if (rw == nullptr) return nullptr;
+  SurfacePtr raw(IMG_LoadSizedSVG_RW(rw, std::max(width, 0), std::max(height, 0)));
+  SDL_RWclose(rw);
+  return Argb(std::move(raw));
+}
+
 SurfacePtr MakeRoundedRectSurface(int width, int height, float radius) {
-  Canvas c(std::max(width, 1), std::max(height, 1));
-  c.Fill(RoundRectC(0, 0, static_cast<float>(width), static_cast<float>(height), radius), kWhite);
-  return c.ToSurface();
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  const float r = std::clamp(radius, 0.f, static_cast<float>(std::min(width, height)) / 2);
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                          std::to_string(width) + "\" height=\"" + std::to_string(height) +
+                          "\"><rect width=\"" + std::to_string(width) + "\" height=\"" +
+                          std::to_string(height) + "\" rx=\"" + std::to_string(r) +
+                          "\" fill=\"#ffffff\"/></svg>";
+  SurfacePtr s = RenderSvg(svg, width, height);
+  if (s && (s->w != width || s->h != height)) s = Resampled(s.get(), width, height);
+  return s;
 }
 
 std::uint32_t FirstCodePoint(const std::string& utf8) {
@@ -981,41 +385,10 @@ struct Art::OpenFonts {
   FontPtr bold;
 };
 
-namespace {
-
-// The menu's pictures by key, each painted the first time it is asked for.
-SurfacePtr PaintMenuArt(const std::string& key) {
-  if (key == "ui:background") return PaintBackground();
-  if (key == "ui:sun") return PaintSun();
-  if (key == "ui:bean") return PaintBean();
-  if (key == "ui:host_button") return PaintRoomButton(Rgb(110, 214, 96), Rgb(24, 140, 52), false);
-  if (key == "ui:client_button") return PaintRoomButton(Rgb(100, 176, 255), Rgb(26, 90, 206), true);
-  if (key == "ui:boardBackground") return PaintBoardBackground();
-  if (key == "ui:ready") return PaintBadge(true);
-  if (key == "ui:waiting") return PaintBadge(false);
-  return nullptr;
-}
-
-constexpr const char* kMenuArt[] = {"ui:background", "ui:sun",           "ui:bean",
-                                    "ui:host_button", "ui:client_button", "ui:boardBackground",
-                                    "ui:ready",       "ui:waiting"};
-
-// The catalogue position named by "card:N" or "board:N" (below `count`), or -1.
-int NumberAfter(const std::string& key, std::string_view prefix, std::size_t count) {
-  if (key.compare(0, prefix.size(), prefix) != 0) return -1;
-  const std::string digits = key.substr(prefix.size());
-  if (digits.empty() || digits.size() > 6 ||
-      !std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
-    return -1;
-  }
-  const int id = std::stoi(digits);
-  return static_cast<std::size_t>(id) < count ? id : -1;
-}
-
-}  // namespace
-
-Art::Art(SDL_Renderer* renderer, const scene::CatalogueData* catalogue, FontFiles fonts)
+Art::Art(SDL_Renderer* renderer, const scene::CatalogueData* catalogue, FontFiles fonts,
+         std::filesystem::path artDir)
     : renderer_(renderer), catalogue_(catalogue), fonts_(std::move(fonts)),
+      artDir_(artDir.empty() ? scene::AssetsDir() / "art" : std::move(artDir)),
       fonts_open_(std::make_unique<OpenFonts>()) {
   if (TTF_Init() == 0) {
     ttfReady_ = true;
@@ -1039,24 +412,7 @@ Art::Art(SDL_Renderer* renderer, const scene::CatalogueData* catalogue, FontFile
       drawnCards_.push_back(static_cast<int>(i));
     }
   }
-
-  // Start-up paints only what the first screen shows, side by side; the rest is painted the
-  // first time it is needed, or a piece at a time by WarmUp() while the game is idle.
-  const std::string first[] = {"ui:background", "ui:sun"};
-  SurfacePtr painted[2];
-  ParallelFor(2, [&](std::size_t j) {
-    try {
-      painted[j] = PaintMenuArt(first[j]);
-    } catch (const std::exception&) {
-      painted[j].reset();  // reported by Store below
-    }
-  });
-  for (std::size_t j = 0; j < 2; ++j) Store(first[j], std::move(painted[j]));
-  for (const char* key : kMenuArt) {
-    if (entries_.count(key) == 0) pending_.emplace_back(key);
-  }
-  for (std::size_t i = 0; i < cards; ++i) pending_.push_back("card:" + std::to_string(i));
-  std::reverse(pending_.begin(), pending_.end());  // taken from the back: menu art first
+  for (std::size_t i = cards; i-- > 0;) pending_.push_back("card:" + std::to_string(i));
 }
 
 Art::~Art() {
@@ -1077,140 +433,259 @@ bool Art::WarmUp() {
   return !pending_.empty();
 }
 
+const std::string& Art::PartSvg(const std::string& name) {
+  auto it = parts_.find(name);
+  if (it == parts_.end()) {
+    const std::filesystem::path path = artDir_ / "parts" / (name + ".svg");
+    it = parts_.emplace(name, ReadFile(path)).first;
+    if (it->second.empty()) platform::log::Line("art: no picture at " + path.string());
+  }
+  return it->second;
+}
+
+SurfacePtr Art::PaintCard(int id) {
+  const auto& info = catalogue_->cards[static_cast<std::size_t>(id)];
+  TTF_Font* bold = fonts_open_->bold.get();
+  TTF_Font* emoji = fonts_open_->emoji.get();
+  SurfacePtr number;
+  if (bold != nullptr) {
+    TTF_SetFontSize(bold, 26);
+    number = CardText(bold, std::to_string(info.number), 26, 26, kCardWidth);
+  }
+
+  const Rgb pastel = PastelFor(info.number);
+  const int tabW = number ? number->w : 14, tabH = number ? number->h : 30;
+  SurfacePtr card = RenderSvg(Filled(PartSvg("card"), {{"pastel", Hex(pastel)},
+                                                       {"pastelLight", Hex(Mix(pastel, kWhite, 0.6f))},
+                                                       {"tabWidth", std::to_string(tabW + 12.5)},
+                                                       {"tabHeight", std::to_string(tabH + 0.5)}}),
+                              kCardWidth, kCardHeight);
+  if (!card || card->w != kCardWidth || card->h != kCardHeight) {
+    card = NewSurface(kCardWidth, kCardHeight);  // no stock to print on: a plain cream card
+    if (!card) return card;
+    SDL_FillRect(card.get(), nullptr, 0xFFFFF6E4u);
+  }
+  const float pcx = kCardWidth / 2.f, pcy = kFrameY + kFrameH / 2.f + 8;
+
+  // The picture: the emoji, fitted on its ink (not on the glyph box, which has room for the
+  // pen's advance), with a soft shadow.
+  bool pictured = false;
+  const std::uint32_t cp = info.emoji ? FirstCodePoint(*info.emoji) : 0;
+  // A glyph the font lacks renders blank without an error, so ask first.
+  if (cp != 0 && emoji != nullptr && TTF_GlyphIsProvided32(emoji, cp)) {
+    // The colour bitmaps come out premultiplied: resampled as they are, then divided out.
+    SurfacePtr glyph =
+        Argb(SurfacePtr(TTF_RenderGlyph32_Blended(emoji, cp, SDL_Color{255, 255, 255, 255})));
+    SDL_Rect ink{};
+    if (glyph && InkBounds(glyph.get(), &ink)) {
+      const float scale = std::min(static_cast<float>(kPictureBox) / static_cast<float>(glyph->w),
+                                   static_cast<float>(kPictureBox) / static_cast<float>(glyph->h));
+      SurfacePtr fitted = ResampledPremultiplied(glyph.get(),
+                                                 static_cast<int>(std::lround(glyph->w * scale)),
+                                                 static_cast<int>(std::lround(glyph->h * scale)));
+      if (fitted) {
+        Unpremultiply(fitted.get());
+        const float inkCx = (static_cast<float>(ink.x) + static_cast<float>(ink.w) / 2) * scale;
+        const float inkCy = (static_cast<float>(ink.y) + static_cast<float>(ink.h) / 2) * scale;
+        const int ex = static_cast<int>(std::lround(pcx - inkCx));
+        const int ey = static_cast<int>(std::lround(pcy - inkCy));
+        SurfacePtr shadow = Silhouette(fitted.get(), kInk, 0.22f);
+        BlitAt(shadow.get(), card.get(), ex + 5, ey + 6);
+        BlitAt(fitted.get(), card.get(), ex, ey);
+        pictured = true;
+      }
+    }
+  }
+  if (!pictured) {
+    if (IsHarp(info.name)) {
+      SurfacePtr harp = RenderSvg(PartSvg("harp"), 200, 280);
+      BlitAt(harp.get(), card.get(), static_cast<int>(pcx) - 100, static_cast<int>(pcy) - 140);
+    } else {
+      // A medallion with the initial of the card's name, so the card is never blank.
+      const Rgb deep = Mix(pastel, kInk, 0.55f);
+      SurfacePtr medal = RenderSvg(Filled(PartSvg("medallion"),
+                                          {{"deep", Hex(deep)}, {"deepLight", Hex(Mix(deep, kWhite, 0.25f))}}),
+                                   180, 180);
+      BlitAt(medal.get(), card.get(), static_cast<int>(pcx) - 88, static_cast<int>(pcy) - 88);
+      SurfacePtr initial = CardText(bold, InitialOf(info.name), 58, 58, 80);
+      BlitCentred(initial.get(), card.get(), pcx, pcy);
+    }
+    if (std::find(drawnCards_.begin(), drawnCards_.end(), id) == drawnCards_.end()) {
+      drawnCards_.insert(std::upper_bound(drawnCards_.begin(), drawnCards_.end(), id), id);
+    }
+  }
+
+  BlitAt(number.get(), card.get(), kFrameX + 13, kFrameY + 7);
+  SurfacePtr name = CardText(bold, info.name, 30, 16, kCardWidth - 28);
+  BlitCentred(name.get(), card.get(), kCardWidth / 2.f, (kFrameY + kFrameH + kCardHeight - 6) / 2.f);
+  return card;
+}
+
+SurfacePtr Art::PaintBoard(int id) {
+  // Sixteen cards in four rows in the board's frame (assets/art/parts/board.svg).
+  constexpr int kCell = 150, kCellH = 240, kGap = 6, kFrame = 16;
+  constexpr int W = kFrame * 2 + kCell * 4 + kGap * 3, H = kFrame * 2 + kCellH * 4 + kGap * 3;
+  SurfacePtr board = RenderSvg(PartSvg("board"), W, H);
+  if (!board || board->w != W || board->h != H) {
+    board = NewSurface(W, H);
+    if (!board) return board;
+    SDL_FillRect(board.get(), nullptr, 0xFF6E002Cu);
+  }
+  const std::vector<int>& ids = catalogue_->boards[static_cast<std::size_t>(id)];
+  for (std::size_t cell = 0; cell < 16; ++cell) {
+    const int x = kFrame + static_cast<int>(cell % 4) * (kCell + kGap);
+    const int y = kFrame + static_cast<int>(cell / 4) * (kCellH + kGap);
+    const SDL_Surface* card = cell < ids.size() ? Surface("card:" + std::to_string(ids[cell])) : nullptr;
+    if (card == nullptr) {
+      SurfacePtr empty = MakeRoundedRectSurface(kCell, kCellH, 10);
+      if (empty) {
+        SDL_SetSurfaceColorMod(empty.get(), 255, 236, 208);
+        SDL_SetSurfaceAlphaMod(empty.get(), 128);
+      }
+      BlitAt(empty.get(), board.get(), x, y);
+      continue;
+    }
+    SurfacePtr small = Resampled(card, kCell, kCellH);
+    BlitAt(small.get(), board.get(), x, y);
+  }
+  return board;
+}
+
 Art::Entry* Art::Find(const std::string& key) {
   auto it = entries_.find(key);
   if (it != entries_.end()) return &it->second;
-  if (key.compare(0, 3, "ui:") == 0) {
-    SurfacePtr art = PaintMenuArt(key);
-    return art ? Store(key, std::move(art)) : nullptr;
-  }
-  if (catalogue_ == nullptr) return nullptr;
-  if (const int card = NumberAfter(key, "card:", catalogue_->cards.size()); card >= 0) {
-    const auto& info = catalogue_->cards[static_cast<std::size_t>(card)];
-    const CardPieces pieces =
-        GatherCardPieces(info, fonts_open_->emoji.get(), fonts_open_->bold.get());
-    bool drawn = false;
-    SurfacePtr art = PaintCard(info, pieces, &drawn);
-    if (drawn && std::find(drawnCards_.begin(), drawnCards_.end(), card) == drawnCards_.end()) {
-      drawnCards_.insert(std::upper_bound(drawnCards_.begin(), drawnCards_.end(), card), card);
+  if (missing_.count(key) != 0) return nullptr;
+  if (const std::string name = SvgName(key); !name.empty()) {
+    const std::filesystem::path path = artDir_ / (name + ".svg");
+    std::string svg = ReadFile(path);
+    Entry e;
+    if (svg.empty() || !SvgSize(svg, &e.width, &e.height)) {
+      platform::log::Line("art: no picture for " + key + " at " + path.string());
+      missing_.insert(key);
+      return nullptr;
     }
-    return Store(key, std::move(art));
+    e.svg = std::move(svg);
+    return &entries_.emplace(key, std::move(e)).first->second;
   }
-  // A board is composed from its cards the first time it is asked for.
-  if (const int board = NumberAfter(key, "board:", catalogue_->boards.size()); board >= 0) {
-    for (int id : catalogue_->boards[static_cast<std::size_t>(board)]) {
-      Find("card:" + std::to_string(id));
+  if (catalogue_ != nullptr) {
+    if (const int card = NumberAfter(key, "card:", catalogue_->cards.size()); card >= 0) {
+      return Store(key, PaintCard(card));
     }
-    return Store(key, PaintBoard(board));
+    // A board is composed from its cards the first time it is asked for.
+    if (const int board = NumberAfter(key, "board:", catalogue_->boards.size()); board >= 0) {
+      return Store(key, PaintBoard(board));
+    }
   }
+  missing_.insert(key);
   return nullptr;
 }
 
 Art::Entry* Art::Store(const std::string& key, SurfacePtr surface) {
   if (!surface) {
     platform::log::Line("art: could not paint " + key + ": " + SDL_GetError());
+    missing_.insert(key);
     return nullptr;
   }
   Entry& e = entries_[key];
   e = Entry{};
-  e.levels.push_back(std::move(surface));
-  e.textures.resize(1);
-  e.greys.resize(1);
+  e.width = surface->w;
+  e.height = surface->h;
+  e.picture = std::move(surface);
   return &e;
 }
 
-namespace {
-
-// Half the size in each direction, averaging in premultiplied form so soft edges stay clean.
-SurfacePtr Halved(SDL_Surface* s) {
-  const Canvas src = Canvas::FromSurface(s, false);
-  Canvas half(std::max(1, src.width() / 2), std::max(1, src.height() / 2));
-  half.Draw(src, 0, 0, static_cast<float>(half.width()), static_cast<float>(half.height()));
-  return half.ToSurface();
-}
-
-// Flattened grey, keeping the alpha: the look of a widget that cannot be used.
-SurfacePtr Greyed(SDL_Surface* src) {
-  SurfacePtr grey(SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0));
-  if (!grey) return grey;
-  SDL_LockSurface(grey.get());
-  for (int y = 0; y < grey->h; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(grey->pixels) +
-                                          static_cast<std::ptrdiff_t>(y) * grey->pitch);
-    for (int x = 0; x < grey->w; ++x) {
-      const Uint32 p = row[x];
-      const float l = 0.299f * static_cast<float>((p >> 16) & 0xFF) +
-                      0.587f * static_cast<float>((p >> 8) & 0xFF) +
-                      0.114f * static_cast<float>(p & 0xFF);
-      const auto v = static_cast<Uint32>(std::lround(l * 0.45f + 150.f * 0.55f));
-      row[x] = (p & 0xFF000000u) | (v << 16) | (v << 8) | v;
-    }
+const SDL_Surface* Art::Picture(const std::string& key, Entry& e) {
+  if (!e.picture && !e.svg.empty()) {
+    e.picture = RenderSvg(e.svg, e.width, e.height);
+    if (!e.picture) platform::log::Line("art: could not render " + key + ": " + SDL_GetError());
   }
-  SDL_UnlockSurface(grey.get());
-  return grey;
+  return e.picture.get();
 }
 
-}  // namespace
-
-SDL_Texture* Art::LevelTexture(const std::string& key, Entry& e, std::size_t level, bool grey) {
-  std::vector<TexturePtr>& slot = grey ? e.greys : e.textures;
-  if (slot[level] || renderer_ == nullptr) return slot[level].get();
+SDL_Texture* Art::MakeTexture(const std::string& key, const SDL_Surface* s, TexturePtr& slot,
+                              bool grey) {
+  if (slot || renderer_ == nullptr || s == nullptr) return slot.get();
   SurfacePtr greyed;
-  SDL_Surface* src = e.levels[level].get();
   if (grey) {
-    greyed = Greyed(src);
-    src = greyed.get();
+    greyed = Greyed(s);
+    s = greyed.get();
   }
-  if (src != nullptr) slot[level].reset(SDL_CreateTextureFromSurface(renderer_, src));
-  if (!slot[level]) {
+  if (s != nullptr) slot.reset(SDL_CreateTextureFromSurface(renderer_, const_cast<SDL_Surface*>(s)));
+  if (!slot) {
     platform::log::Line("art: no texture for " + key + ": " + SDL_GetError());
     return nullptr;
   }
-  SDL_SetTextureBlendMode(slot[level].get(), SDL_BLENDMODE_BLEND);
+  SDL_SetTextureBlendMode(slot.get(), SDL_BLENDMODE_BLEND);
   // Smooth when scaled, whatever the scale-quality hint was when the renderer was made.
-  SDL_SetTextureScaleMode(slot[level].get(), SDL_ScaleModeLinear);
-  return slot[level].get();
+  SDL_SetTextureScaleMode(slot.get(), SDL_ScaleModeLinear);
+  return slot.get();
+}
+
+bool Art::Size(const std::string& key, int* width, int* height) {
+  Entry* e = Find(key);
+  if (e == nullptr) return false;
+  *width = e->width;
+  *height = e->height;
+  return true;
 }
 
 SDL_Texture* Art::Texture(const std::string& key) {
   Entry* e = Find(key);
-  return e == nullptr ? nullptr : LevelTexture(key, *e, 0, false);
+  return e == nullptr ? nullptr : MakeTexture(key, Picture(key, *e), e->texture, false);
 }
 
 SDL_Texture* Art::GreyTexture(const std::string& key) {
   Entry* e = Find(key);
-  return e == nullptr ? nullptr : LevelTexture(key, *e, 0, true);
+  return e == nullptr ? nullptr : MakeTexture(key, Picture(key, *e), e->grey, true);
 }
 
 SDL_Texture* Art::Texture(const std::string& key, int width, int height, bool grey) {
   Entry* e = Find(key);
   if (e == nullptr) return nullptr;
-  std::size_t level = 0;
-  for (;;) {
-    const SDL_Surface* s = e->levels[level].get();
-    // Step down while the next level would still cover the wanted size.
-    if (s->w / 2 < std::max(width, 1) || s->h / 2 < std::max(height, 1) || s->w < 8 || s->h < 8) break;
-    if (level + 1 == e->levels.size()) {
-      SurfacePtr next = Halved(e->levels[level].get());
-      if (!next) break;
-      e->levels.push_back(std::move(next));
-      e->textures.emplace_back();
-      e->greys.emplace_back();
+  // The largest size of the picture's proportions that fits, at most 4096 a side.
+  const double fit = std::min({static_cast<double>(std::max(width, 1)) / e->width,
+                               static_cast<double>(std::max(height, 1)) / e->height,
+                               4096.0 / e->width, 4096.0 / e->height});
+  const int w = std::max(1, static_cast<int>(std::lround(e->width * fit)));
+  const int h = std::max(1, static_cast<int>(std::lround(e->height * fit)));
+  if (w == e->width && h == e->height) return grey ? GreyTexture(key) : Texture(key);
+  ++uses_;
+  for (Sized& s : e->sized) {
+    if (s.width == w && s.height == h && s.grey == grey) {
+      s.used = uses_;
+      return s.texture.get();
     }
-    ++level;
   }
-  return LevelTexture(key, *e, level, grey);
+  SurfacePtr made = e->svg.empty() ? Resampled(Picture(key, *e), w, h) : RenderSvg(e->svg, w, h);
+  if (!made) {
+    platform::log::Line("art: could not make " + key + " at " + std::to_string(w) + "x" +
+                        std::to_string(h) + ": " + SDL_GetError());
+    return nullptr;
+  }
+  if (e->sized.size() >= kSizesKept) {
+    e->sized.erase(std::min_element(e->sized.begin(), e->sized.end(),
+                                    [](const Sized& a, const Sized& b) { return a.used < b.used; }));
+  }
+  Sized s;
+  s.width = w;
+  s.height = h;
+  s.grey = grey;
+  s.used = uses_;
+  if (MakeTexture(key, made.get(), s.texture, grey) == nullptr) return nullptr;
+  e->sized.push_back(std::move(s));
+  return e->sized.back().texture.get();
 }
 
 const SDL_Surface* Art::Surface(const std::string& key) {
   Entry* e = Find(key);
-  return e == nullptr ? nullptr : e->levels[0].get();
+  return e == nullptr ? nullptr : Picture(key, *e);
 }
 
 void Art::ReloadTextures() {
   for (auto& [key, e] : entries_) {
-    for (auto& t : e.textures) t.reset();
-    for (auto& t : e.greys) t.reset();
+    e.texture.reset();
+    e.grey.reset();
+    e.sized.clear();
   }
 }
 

@@ -1,18 +1,20 @@
 #pragma once
-// The game's pictures, painted in software as they are first needed: one card per catalogue
-// entry (its emoji on a cream card, its number and its name), the boards (a 4x4 grid of their
-// cards in a red frame, composed the first time a board is shown) and the menu's art (the
-// backdrop with papel picado, the sun, the bean, the room buttons). Every picture is kept as a
-// straight-alpha surface and as a texture of the renderer it was made for.
+// The game's pictures. The menu's art (backdrop, sun, papel picado, bean, room buttons, badges,
+// board background) is SVG under assets/art/, rendered by SDL2_image at the size the screen
+// needs and kept as textures. Cards and boards are composed: a card from its SVG stock and
+// frame, its emoji in the colour font (or drawn art), its number and its name; a board from its
+// frame and its sixteen cards, the first time it is shown.
 //
-// A missing font is logged once and the art is drawn without it; a card whose emoji the font
-// lacks (or that has none, like El arpa) gets drawn vector art instead. Nothing here stops the
-// game.
+// A missing font or picture file is logged once and the art is drawn without it; a card whose
+// emoji the font lacks (or that has none, like El arpa) gets drawn art instead. Nothing here
+// stops the game.
 #include <SDL.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,11 @@ using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 // (ARGB8888, straight alpha); tinted when drawn. Radius is clamped to half the shorter side.
 SurfacePtr MakeRoundedRectSurface(int width, int height, float radius);
 
+// An SVG picture rendered to fit width x height pixels, keeping its proportions (either may be
+// 0: that side follows the other; both 0: the picture's own size). ARGB8888, straight alpha;
+// null (SDL_GetError says why) when the text is not a picture nanosvg can read.
+SurfacePtr RenderSvg(const std::string& svg, int width, int height);
+
 // The first code point of a UTF-8 string, or 0 when it is empty or malformed.
 std::uint32_t FirstCodePoint(const std::string& utf8);
 
@@ -50,29 +57,34 @@ class Art {
   static constexpr int kCardWidth = 250;
   static constexpr int kCardHeight = 400;
 
-  // Paints the first screen's art (backdrop and sun) at once; the rest on demand. `catalogue` may be null (no card art then).
-  // The renderer must outlive this object.
-  Art(SDL_Renderer* renderer, const scene::CatalogueData* catalogue, FontFiles fonts = {});
+  // `catalogue` may be null (no card art then). `artDir` holds the SVG files (empty: the
+  // game's assets/art). Nothing is painted yet: every picture is made the first time it is
+  // asked for. The renderer must outlive this object.
+  Art(SDL_Renderer* renderer, const scene::CatalogueData* catalogue, FontFiles fonts = {},
+      std::filesystem::path artDir = {});
   ~Art();
   Art(const Art&) = delete;
   Art& operator=(const Art&) = delete;
 
-  // The texture for a sprite key ("card:3", "board:0", "ui:sun"), or null when the key names no
+  // The picture's own size in pixels (a card 250x400, the sun 512x512); false when the key
+  // ("card:3", "board:0", "ui:sun") names no picture.
+  bool Size(const std::string& key, int* width, int* height);
+  // The texture for a sprite key at the picture's own size, or null when the key names no
   // picture. A board is composed on its first request.
   SDL_Texture* Texture(const std::string& key);
   // A greyed, flattened copy of the same picture, for widgets that cannot be used.
   SDL_Texture* GreyTexture(const std::string& key);
-  // The same, from the smallest of the picture's halved copies that is still at least
-  // width x height pixels: a picture shrunk a lot stays smooth instead of shimmering.
+  // The picture made to fit width x height output pixels, in proportion: SVG art rendered at
+  // that size, composed art resampled smoothly. The last few sizes of each picture are kept.
   SDL_Texture* Texture(const std::string& key, int width, int height, bool grey = false);
-  // The picture's pixels (ARGB8888, straight alpha), or null. Composes a board if needed.
+  // The picture's pixels at its own size (ARGB8888, straight alpha), or null.
   const SDL_Surface* Surface(const std::string& key);
 
-  // Paints one picture that nobody has asked for yet (menu art, then cards), so that they are
-  // ready when a game needs them. Returns false once everything is painted.
+  // Composes one card that nobody has asked for yet, so that the cards are ready when a game
+  // needs them. Returns false once everything is made.
   bool WarmUp();
 
-  // After the renderer lost its textures (device reset): make them again from the surfaces.
+  // After the renderer lost its textures (device reset): they are made again when next asked.
   void ReloadTextures();
 
   bool hasEmojiFont() const { return emojiFontLoaded_; }
@@ -81,17 +93,27 @@ class Art {
   const std::vector<int>& drawnCards() const { return drawnCards_; }
 
  private:
-  // A picture and its halved copies (levels[0] is the picture itself), each with its texture
-  // and greyed texture once asked for.
+  // A picture at its own size, its textures, and copies made at output sizes.
+  struct Sized {
+    int width = 0, height = 0;
+    bool grey = false;
+    TexturePtr texture;
+    std::uint64_t used = 0;
+  };
   struct Entry {
-    std::vector<SurfacePtr> levels;
-    std::vector<TexturePtr> textures;
-    std::vector<TexturePtr> greys;
+    std::string svg;  // the SVG text, for SVG art; empty for composed art
+    int width = 0, height = 0;
+    SurfacePtr picture;  // at its own size; for SVG art made only when asked for
+    TexturePtr texture, grey;
+    std::vector<Sized> sized;
   };
 
   Entry* Find(const std::string& key);
   Entry* Store(const std::string& key, SurfacePtr surface);
-  SDL_Texture* LevelTexture(const std::string& key, Entry& e, std::size_t level, bool grey);
+  const SDL_Surface* Picture(const std::string& key, Entry& e);
+  SDL_Texture* MakeTexture(const std::string& key, const SDL_Surface* s, TexturePtr& slot, bool grey);
+  const std::string& PartSvg(const std::string& name);
+  SurfacePtr PaintCard(int id);
   SurfacePtr PaintBoard(int id);
 
   struct OpenFonts;
@@ -99,6 +121,7 @@ class Art {
   SDL_Renderer* renderer_;
   const scene::CatalogueData* catalogue_;
   FontFiles fonts_;
+  std::filesystem::path artDir_;
   bool emojiFontLoaded_ = false;
   bool textFontLoaded_ = false;
   bool ttfReady_ = false;
@@ -106,6 +129,9 @@ class Art {
   std::unique_ptr<OpenFonts> fonts_open_;  // kept open: cards are painted on demand
   std::vector<std::string> pending_;       // not painted yet, taken from the back
   std::map<std::string, Entry, std::less<>> entries_;
+  std::map<std::string, std::string, std::less<>> parts_;  // the card and board SVG parts
+  std::set<std::string, std::less<>> missing_;             // keys already found to name nothing
+  std::uint64_t uses_ = 0;
 };
 
 }  // namespace frontend

@@ -339,21 +339,24 @@ void Renderer::DrawImage(const platform::Image& image, const Placement& p, bool 
   if (pressed) tint = Darker(tint, 0.82f);
   if (!image.sprite().empty()) {
     const std::string& key = image.sprite().key;
-    if (const SDL_Surface* full = art_->Surface(key)) {
+    int natW = 0, natH = 0;
+    if (art_->Size(key, &natW, &natH)) {
       float w = p.w, h = p.h;
-      if (image.preserveAspect && full->w > 0 && full->h > 0) {
-        const float s = std::min(p.w / static_cast<float>(full->w), p.h / static_cast<float>(full->h));
-        w = static_cast<float>(full->w) * s;
-        h = static_cast<float>(full->h) * s;
+      if (image.preserveAspect && natW > 0 && natH > 0) {
+        const float s = std::min(p.w / static_cast<float>(natW), p.h / static_cast<float>(natH));
+        w = static_cast<float>(natW) * s;
+        h = static_cast<float>(natH) * s;
       }
-      SDL_Texture* tex = art_->Texture(key, static_cast<int>(std::ceil(w * layout_.scale)),
-                                       static_cast<int>(std::ceil(h * layout_.scale)), p.disabled);
+      // The picture is made at the size it takes on the output, so it is drawn unscaled.
+      SDL_Texture* tex = art_->Texture(key, std::max(1, static_cast<int>(std::lround(w * layout_.scale))),
+                                       std::max(1, static_cast<int>(std::lround(h * layout_.scale))),
+                                       p.disabled);
       if (p.disabled) {
         const Uint8 v = Byte(std::max(Luma(tint), 150.f));
         tint = SDL_Color{v, v, v, tint.a};
       }
       if (tex != nullptr) {
-        Blit(tex, p, -w / 2, -h / 2, w, h, tint, false);
+        Blit(tex, p, -w / 2, -h / 2, w, h, tint, true);
         return;
       }
     }
@@ -483,8 +486,16 @@ void Renderer::Blit(SDL_Texture* tex, const Placement& p, float lx, float ly, fl
                 layout_.offsetY + (wy - h / 2) * layout_.scale, w * layout_.scale, h * layout_.scale};
   const bool turned = std::fabs(std::fmod(p.angle, 360.0)) > 1e-3;
   if (snap && !turned) {
-    dst.x = std::round(dst.x);
-    dst.y = std::round(dst.y);
+    // On whole pixels, at the texture's own size when it was made for this rectangle.
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    const float cx = dst.x + dst.w / 2, cy = dst.y + dst.h / 2;
+    if (std::fabs(static_cast<float>(tw) - dst.w) <= 1.5f && std::fabs(static_cast<float>(th) - dst.h) <= 1.5f) {
+      dst.w = static_cast<float>(tw);
+      dst.h = static_cast<float>(th);
+    }
+    dst.x = std::round(cx - dst.w / 2);
+    dst.y = std::round(cy - dst.h / 2);
   }
   SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(tex, tint.a);

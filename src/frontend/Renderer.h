@@ -140,7 +140,7 @@ class Renderer {
 
   // Draws a texture into a rectangle given relative to the object's centre (canvas units),
   // turned with the object.
-  // `snap` puts it on whole pixels when unturned (crisp text).
+  // `snap` puts it on whole pixels when unturned (crisp text, pictures made at output size).
   void Blit(SDL_Texture* tex, const Placement& p, float localX, float localY, float w, float h,
             SDL_Color tint, bool snap);
   void FillPanel(const Placement& p, float localX, float localY, float w, float h, float radius,

@@ -791,7 +791,9 @@ TEST_F(ArtTest, KeysNameTheirArtAndNothingElse) {
                         Case{"ui:boardBackground", true}, Case{"board:19", true},
                         Case{"card:53", true}, Case{"card:54", false}, Case{"board:20", false},
                         Case{"board:-1", false}, Case{"board:", false}, Case{"ui:nothing", false},
-                        Case{"", false}}) {
+                        // Only plain names reach the art directory.
+                        Case{"ui:../art/sun", false}, Case{"ui:/etc/passwd", false},
+                        Case{"ui:parts/card", false}, Case{"ui:", false}, Case{"", false}}) {
     SCOPED_TRACE(c.key);
     EXPECT_EQ(art_->Surface(c.key) != nullptr, c.exists);
     EXPECT_EQ(art_->Texture(c.key) != nullptr, c.exists);
@@ -812,14 +814,50 @@ TEST_F(ArtTest, KeysNameTheirArtAndNothingElse) {
   EXPECT_GT(client.b, client.g);
 }
 
-TEST_F(ArtTest, ShrunkPicturesComeFromSmallerCopies) {
+TEST_F(ArtTest, PicturesAreMadeAtTheSizeTheyAreDrawn) {
+  struct Case {
+    const char* key;
+    int askW, askH;
+    bool grey;
+    int w, h;
+  };
+  for (const Case& c : {Case{"ui:sun", 100, 100, false, 100, 100},
+                        Case{"ui:sun", 100, 100, true, 100, 100},
+                        Case{"ui:sun", 1000, 1000, false, 1000, 1000},
+                        Case{"ui:host_button", 300, 300, false, 300, 96},  // in proportion
+                        Case{"card:0", 125, 200, false, 125, 200},
+                        Case{"card:0", 250, 400, false, 250, 400},
+                        Case{"board:0", 65, 400, false, 65, 101}}) {
+    SCOPED_TRACE(std::string(c.key) + " at " + std::to_string(c.askW) + "x" + std::to_string(c.askH));
+    int w = 0, h = 0;
+    ASSERT_EQ(SDL_QueryTexture(art_->Texture(c.key, c.askW, c.askH, c.grey), nullptr, nullptr, &w, &h), 0);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+  }
   int w = 0, h = 0;
-  SDL_QueryTexture(art_->Texture("ui:sun", 100, 100), nullptr, nullptr, &w, &h);
-  EXPECT_EQ(w, 128) << "the smallest halving still covering 100 px";
-  SDL_QueryTexture(art_->Texture("ui:sun", 400, 400), nullptr, nullptr, &w, &h);
-  EXPECT_EQ(w, 512);
-  SDL_QueryTexture(art_->Texture("ui:sun", 100, 100, true), nullptr, nullptr, &w, &h);
-  EXPECT_EQ(w, 128);
+  EXPECT_TRUE(art_->Size("ui:background", &w, &h));
+  EXPECT_EQ(w, 720);
+  EXPECT_EQ(h, 1280);
+  EXPECT_FALSE(art_->Size("ui:nothing", &w, &h));
+}
+
+TEST(ArtFiles, MissingPictureFilesAreLoggedOnceAndCardsAreStillMade) {
+  platform::log::Capture capture;
+  Target target(16, 16);
+  frontend::Art art(target.renderer(), &Catalogue(), {}, "/nonexistent/loteria-test/art");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(art.Texture("ui:sun"), nullptr);
+    EXPECT_EQ(art.Texture("ui:sun", 50, 50), nullptr);
+  }
+  int sunLines = 0;
+  for (const std::string& line : capture.Lines()) {
+    if (line.find("ui:sun") != std::string::npos) ++sunLines;
+  }
+  EXPECT_EQ(sunLines, 1);
+  const SDL_Surface* card = art.Surface("card:0");
+  ASSERT_NE(card, nullptr) << "a card without its stock is still a card";
+  EXPECT_EQ(card->w, frontend::Art::kCardWidth);
+  EXPECT_NE(art.Surface("board:0"), nullptr);
 }
 
 TEST(ArtFallback, WithoutFontsEveryCardIsStillDrawn) {
