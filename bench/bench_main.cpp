@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/network.h"
 #include "platform/random.h"
 #include "scene/Game.h"
 #include "shell/Catalogue.h"
@@ -14,9 +15,19 @@ std::filesystem::path ScratchPrefs() {
   return std::filesystem::temp_directory_path() / "loteria-bench-prefs.json";
 }
 
+// The scene on an in-memory network: these measure the game, not the sockets.
+scene::GameOptions SceneOptions() {
+  scene::GameOptions o;
+  o.prefsPath = ScratchPrefs();
+  o.seed = 1;
+  o.ip = "127.0.0.1";
+  o.network = std::make_shared<platform::MemoryNetwork>();
+  return o;
+}
+
 void BM_LoadSceneToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
-    scene::Game game = scene::MakeGame({ScratchPrefs(), 1, "127.0.0.1", {}});
+    scene::Game game = scene::MakeGame(SceneOptions());
     game.engine->Frame(1.0 / 60);
     benchmark::DoNotOptimize(game.engine->scene().revision());
   }
@@ -24,7 +35,7 @@ void BM_LoadSceneToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_LoadSceneToFirstFrame)->Unit(benchmark::kMillisecond);
 
 void BM_IdleMenuFrame(benchmark::State& state) {
-  scene::Game game = scene::MakeGame({ScratchPrefs(), 1, "127.0.0.1", {}});
+  scene::Game game = scene::MakeGame(SceneOptions());
   for (auto _ : state) game.engine->Frame(1.0 / 60);
 }
 BENCHMARK(BM_IdleMenuFrame)->Unit(benchmark::kMicrosecond);
@@ -51,4 +62,12 @@ BENCHMARK(BM_PrepareCatalogue)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // The network benchmarks use real sockets: loopback only.
+  platform::LoopbackGuard::Enable();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

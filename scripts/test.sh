@@ -3,6 +3,9 @@
 #   --asan   use the AddressSanitizer + UndefinedBehaviorSanitizer build (build/asan)
 set -euo pipefail
 
+# Tests send and listen on 127.0.0.0/8 only, whatever network this machine has.
+export LOTERIA_LOOPBACK_ONLY=1
+
 preset=default
 for arg in "$@"; do
   case "$arg" in

@@ -49,7 +49,8 @@ class HeadlessDriver : public ::testing::Test {
     scene::GameOptions options;
     options.prefsPath = prefsPath();
     options.seed = 7;
-    options.ip = "127.0.0.1";
+    options.ip = testing_support::PhoneAddress(1);
+    options.network = std::make_shared<platform::MemoryNetwork>();
     options.assetsDir = std::filesystem::path(LOTERIA_SOURCE_DIR) / "assets";
     game_ = scene::MakeGame(options);
     driver_ = std::make_unique<driver::Headless>(*game_.engine,
@@ -507,7 +508,7 @@ TEST(HeadlessProcess, TheNameSurvivesANewProcess) {
   if (binary.empty()) GTEST_SKIP() << "the loteria binary is not built here";
   testing_support::TempDir dir;
   const std::string prefs = (dir.path() / "prefs.json").string();
-  const std::vector<std::string> args = {binary,  "--headless", "--ip",         "127.0.0.1",
+  const std::vector<std::string> args = {binary,  "--headless", "--ip",         testing_support::PhoneAddress(2),
                                          "--prefs", prefs,        "--seed",       "7",
                                          "--time-scale", "50"};
 

@@ -1,5 +1,7 @@
 #pragma once
 // Helpers shared by the tests: a random source that records its draws, and a temp directory.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -28,6 +30,14 @@ class ScriptedRandom : public platform::RandomSource {
  private:
   std::deque<int> script_;
 };
+
+// 127.A.B.host, with A.B taken from this process's id (ids stay below 32768 here), so that test
+// processes running at the same time, this project's or another's, never share an address.
+inline std::string ProcessSubnet() {
+  const auto pid = static_cast<unsigned>(getpid()) & 0x7fffu;
+  return "127." + std::to_string(1 + (pid >> 8)) + "." + std::to_string(pid & 0xffu) + ".";
+}
+inline std::string PhoneAddress(int host) { return ProcessSubnet() + std::to_string(host); }
 
 class TempDir {
  public:

@@ -22,6 +22,8 @@ mkdir -p "$workdir" || fail "cannot create $workdir"
 shot="$workdir/smoke.png"
 log="$workdir/smoke.log"
 rm -f "$shot" "$workdir/prefs.json"
+# An address of this run's own inside 127.0.0.0/8, from its process id (as the unit tests do).
+address="127.$((1 + ($$ & 0x7fff) / 256)).$(($$ & 255)).1"
 
 # Under AddressSanitizer the X11 and OpenGL libraries (libdbus, the Mesa driver) leave a few
 # allocations behind at exit that are not ours; leaks in the game are checked by the in-process
@@ -29,7 +31,7 @@ rm -f "$shot" "$workdir/prefs.json"
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
 SDL_AUDIODRIVER=dummy timeout 60 \
   xvfb-run -a -s "-screen 0 720x1280x24" \
-  "$binary" --ip 127.0.0.1 --prefs "$workdir/prefs.json" --frames 120 --screenshot "$shot" \
+  "$binary" --ip "$address" --prefs "$workdir/prefs.json" --frames 120 --screenshot "$shot" \
   >"$log" 2>&1
 rc=$?
 

@@ -7,7 +7,7 @@
 //   1. the clock advances by the frame's length;
 //   2. fixed steps: FixedUpdate on every shown component, once per 0.02 s of game time;
 //   3. input (the front end's pump);
-//   4. received messages (the network pumps);
+//   4. received messages (the network pumps: each receiver's queue, in arrival order);
 //   5. Update on every shown component, in creation order;
 //   6. routines whose waits have ended;
 //   7. animators;
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/network.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/scene.h"
@@ -67,6 +68,11 @@ class Engine {
   RandomSource& random() { return *random_; }
   void SetRandom(std::unique_ptr<RandomSource> random) { random_ = std::move(random); }
   ScreenSettings& screen() { return screen_; }
+  // The datagram network the OSC transport uses: real UDP unless a test swaps it.
+  Network& network() { return *network_; }
+  void SetNetwork(std::shared_ptr<Network> network) {
+    network_ = network ? std::move(network) : std::make_shared<UdpNetwork>();
+  }
 
   AudioSink* audio = nullptr;
   // The IPv4 address this phone uses, when pinned by the command line; empty to detect it.
@@ -83,6 +89,7 @@ class Engine {
   SceneBuilder builder_;
   std::unique_ptr<PrefStore> prefs_;
   std::unique_ptr<RandomSource> random_;
+  std::shared_ptr<Network> network_ = std::make_shared<UdpNetwork>();
   std::unique_ptr<Scene> scene_;
   Clock clock_;
   ScreenSettings screen_;

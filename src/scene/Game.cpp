@@ -1,5 +1,6 @@
 #include "scene/Game.h"
 
+#include "platform/osc_transport.h"
 #include "scene/SceneBuilder.h"
 
 namespace scene {
@@ -17,6 +18,10 @@ Game MakeGame(const GameOptions& options) {
       [holder](platform::Scene& s) { BuildLoteriaScene(s, *holder); }, std::move(prefs),
       std::move(random));
   game.engine->pinnedAddress = options.ip;
+  game.engine->SetNetwork(options.network);
+  platform::Engine* engine = game.engine.get();
+  game.engine->messagePumps.push_back(
+      [engine] { platform::OscReceiver::DeliverAll(engine->scene()); });
   game.engine->LoadScene();
   return game;
 }

@@ -17,6 +17,7 @@ struct GameOptions {
   std::optional<std::uint64_t> seed;
   std::string ip;  // pinned IPv4 address, or empty
   std::filesystem::path assetsDir;  // empty: AssetsDir()
+  std::shared_ptr<platform::Network> network;  // empty: real UDP
 };
 
 struct Game {

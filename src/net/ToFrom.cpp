@@ -1,0 +1,154 @@
+#include "net/ToFrom.h"
+
+#include <limits>
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+ToFrom::ToFrom(std::string server_, std::string client_)
+    : client(std::move(client_)), server(std::move(server_)) {}
+
+ToFrom::ToFrom(RoomOf, const ToFrom& other)
+    : client(other.client),
+      server(other.server),
+      clientName(other.clientName),
+      serverName(other.serverName),
+      maxPlayers(other.maxPlayers),
+      difficulty(other.difficulty) {}
+
+namespace tofrom {
+
+namespace {
+
+ordered_json Object(const ToFrom& r) {
+  ordered_json j = ordered_json::object();
+  j["client"] = r.client;
+  j["server"] = r.server;
+  j["clientName"] = r.clientName;
+  j["serverName"] = r.serverName;
+  j["maxPlayers"] = r.maxPlayers;
+  j["difficulty"] = r.difficulty;
+  j["usedSeats"] = r.usedSeats;
+  j["playSet"] = r.playSet;
+  j["playedCards"] = ordered_json::array();
+  for (std::int32_t c : r.playedCards) j["playedCards"].push_back(c);
+  return j;
+}
+
+std::string Write(const ordered_json& j) {
+  // ASCII-only; a text that is not valid UTF-8 has its bad bytes replaced, never throws.
+  return j.dump(-1, ' ', true, json::error_handler_t::replace);
+}
+
+bool ReadInt(const json& v, std::int32_t& out) {
+  if (v.is_number_integer()) {
+    const auto wide = v.get<std::int64_t>();
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT32_MAX)) {
+      return false;
+    }
+    if (wide < std::numeric_limits<std::int32_t>::min() ||
+        wide > std::numeric_limits<std::int32_t>::max()) {
+      return false;
+    }
+    out = static_cast<std::int32_t>(wide);
+    return true;
+  }
+  return false;
+}
+
+void Text(const json& j, const char* key, std::string& out) {
+  const auto it = j.find(key);
+  if (it != j.end() && it->is_string()) out = it->get<std::string>();
+}
+
+void Int(const json& j, const char* key, std::int32_t& out) {
+  const auto it = j.find(key);
+  if (it != j.end()) ReadInt(*it, out);
+}
+
+ToFrom FromObject(const json& j) {
+  ToFrom r;
+  Text(j, "client", r.client);
+  Text(j, "server", r.server);
+  Text(j, "clientName", r.clientName);
+  Text(j, "serverName", r.serverName);
+  Int(j, "maxPlayers", r.maxPlayers);
+  Int(j, "difficulty", r.difficulty);
+  Int(j, "usedSeats", r.usedSeats);
+  Int(j, "playSet", r.playSet);
+  const auto cards = j.find("playedCards");
+  if (cards != j.end() && cards->is_array()) {
+    std::vector<std::int32_t> ids;
+    for (const json& c : *cards) {
+      std::int32_t id = 0;
+      if (!ReadInt(c, id)) return r;  // a wrong element: the whole list is taken as absent
+      ids.push_back(id);
+    }
+    r.playedCards = std::move(ids);
+  }
+  return r;
+}
+
+std::optional<json> ParseObject(std::string_view text) {
+  if (NestingDepth(text) > kMaxJsonDepth) return std::nullopt;
+  json j = json::parse(text.begin(), text.end(), nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  return j;
+}
+
+}  // namespace
+
+int NestingDepth(std::string_view text) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+std::string ToJson(const ToFrom& record) { return Write(Object(record)); }
+
+std::string ToJson(const ToFromArrayWrapper& wrapper) {
+  ordered_json j = ordered_json::object();
+  j["elements"] = ordered_json::array();
+  for (const ToFrom& r : wrapper.elements) j["elements"].push_back(Object(r));
+  return Write(j);
+}
+
+std::optional<ToFrom> ReadToFrom(std::string_view text) {
+  const std::optional<json> j = ParseObject(text);
+  if (!j) return std::nullopt;
+  return FromObject(*j);
+}
+
+std::optional<ToFromArrayWrapper> ReadWrapper(std::string_view text) {
+  const std::optional<json> j = ParseObject(text);
+  if (!j) return std::nullopt;
+  ToFromArrayWrapper w;
+  const auto elements = j->find("elements");
+  if (elements != j->end() && elements->is_array()) {
+    for (const json& e : *elements) {
+      // An element that is not an object is of the wrong type, and so absent.
+      if (e.is_object()) w.elements.push_back(FromObject(e));
+    }
+  }
+  return w;
+}
+
+}  // namespace tofrom

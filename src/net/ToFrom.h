@@ -1,0 +1,59 @@
+#pragma once
+// The records every message carries, and their JSON form.
+//
+// JSON is written with the keys in field order and ASCII-only (characters outside ASCII as
+// \uXXXX escapes), so that a name like "José" survives the 7-bit wire. The reader takes any
+// JSON object: keys in any order, unknown keys ignored, an absent key or a value of the wrong
+// type leaving the field as in the empty record. A text that is not a JSON object, or that
+// nests deeper than a record can, is refused before it is parsed.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ToFrom {
+  std::string client;
+  std::string server;
+  std::string clientName;
+  std::string serverName;
+  std::int32_t maxPlayers = 0;
+  std::int32_t difficulty = 0;
+  std::int32_t usedSeats = 0;
+  std::int32_t playSet = 0;
+  std::vector<std::int32_t> playedCards;
+
+  // Marks the room copy below apart from C++'s ordinary copy, which copies every field.
+  struct RoomOf {};
+
+  // The empty record: texts empty, numbers 0, no cards.
+  ToFrom() = default;
+  // A record from one phone to another, in (server, client) order.
+  ToFrom(std::string server, std::string client);
+  // The room part of `other` (client, server, both names, maxPlayers, difficulty); the seats,
+  // the board and the cards start over.
+  ToFrom(RoomOf, const ToFrom& other);
+
+  bool operator==(const ToFrom&) const = default;
+};
+
+struct ToFromArrayWrapper {
+  std::vector<ToFrom> elements;
+  bool operator==(const ToFromArrayWrapper&) const = default;
+};
+
+namespace tofrom {
+
+// Deeper than this, a text is not one of our records.
+constexpr int kMaxJsonDepth = 8;
+
+std::string ToJson(const ToFrom& record);
+std::string ToJson(const ToFromArrayWrapper& wrapper);
+
+std::optional<ToFrom> ReadToFrom(std::string_view json);
+std::optional<ToFromArrayWrapper> ReadWrapper(std::string_view json);
+
+// How deeply `json` nests arrays and objects, counted without parsing (strings skipped).
+int NestingDepth(std::string_view json);
+
+}  // namespace tofrom

@@ -1,0 +1,81 @@
+#pragma once
+// The OSC transport on a scene object: a transmitter that sends each message as one datagram
+// from a socket of its own, and a receiver that listens on one port. The receiver's thread
+// only reads, decodes and queues under a lock; once per frame the main loop takes everything
+// queued and hands each message to the handlers bound to its address, in binding order.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/network.h"
+#include "platform/object.h"
+#include "platform/osc.h"
+
+namespace platform {
+
+class Scene;
+
+class OscTransmitter : public Component {
+ public:
+  std::string remoteHost;
+  int remotePort = 0;
+  // The address the sending socket is bound to (this phone's own), or empty for any.
+  std::string localAddress;
+  // Off: no socket is kept; each send opens, sends and closes its own.
+  bool autoConnect = false;
+  // Off: every message goes out at once as a datagram of its own (nothing else is supported).
+  bool useBundle = false;
+
+  // Encodes and sends one message to (remoteHost, remotePort). A remoteHost that is not a dotted
+  // IPv4 address raises a Fault; a socket failure is logged and the message lost.
+  void Send(const osc::Message& message);
+};
+
+class OscReceiver : public Component {
+ public:
+  using Handler = std::function<void(const osc::Message&)>;
+
+  // How much may wait for the next frame; beyond this a flood is dropped, one log line a burst.
+  static constexpr std::size_t kMaxQueuedMessages = 4096;
+  static constexpr std::size_t kMaxQueuedBytes = 8u << 20;
+
+  int port = 7000;
+
+  // Messages with exactly this address (case-sensitive) go to `handler`, after the ones bound
+  // before it.
+  void Bind(std::string address, Handler handler);
+
+  // Opens the socket on `port`, on the pinned address if there is one, else on every address.
+  void Start() override;
+  ~OscReceiver() override;
+
+  // Hands everything queued to its handlers. The engine calls it once a frame.
+  void Drain();
+  // Drains every receiver of the scene (the engine's message pump).
+  static void DeliverAll(Scene& scene);
+
+  bool listening() const { return listener_ != nullptr; }
+  // The receiving side's entry: decodes and queues a datagram (the receiving thread's work).
+  void Receive(const std::string& from, const char* data, std::size_t size);
+
+ private:
+  struct Inbox {
+    std::mutex mutex;
+    std::deque<osc::Message> queue;
+    std::size_t queuedBytes = 0;
+    std::size_t dropped = 0;
+    std::size_t invalid = 0;
+    std::string lastInvalidFrom;
+  };
+
+  std::vector<std::pair<std::string, Handler>> bindings_;
+  std::unique_ptr<Inbox> inbox_ = std::make_unique<Inbox>();
+  std::unique_ptr<Listener> listener_;
+};
+
+}  // namespace platform
