@@ -11,6 +11,7 @@
 
 #include "platform/animator.h"
 #include "platform/fault.h"
+#include "net/Discovery.h"
 #include "platform/widgets.h"
 #include "shell/GameManager.h"
 
@@ -77,6 +78,8 @@ json Describe(const GameObject& go) {
       if (!img->sprite().empty()) j["sprite"] = img->sprite().key;
     } else if (auto* a = dynamic_cast<const platform::Animator*>(c.get())) {
       j["animatorState"] = a->state();
+    } else if (auto* d = dynamic_cast<const Discovery*>(c.get())) {
+      j["discovery"] = d->State();
     } else if (auto* au = dynamic_cast<const platform::AudioSource*>(c.get())) {
       j["playing"] = au->isPlaying();
       j["pitch"] = au->pitch();

@@ -1,9 +1,391 @@
 #include "net/Discovery.h"
 
+#include <nlohmann/json.hpp>
+
+#include "platform/engine.h"
+#include "platform/fault.h"
 #include "platform/log.h"
 
-void Discovery::DiscoverServers() { platform::log::Line("group play is not available in this build"); }
+using platform::Deref;
+using platform::osc::Message;
+
+// ---- Start-up ------------------------------------------------------------------------------
+
+void Discovery::Start() {
+  if (Transmitter == nullptr) Transmitter = gameObject()->GetComponent<platform::OscTransmitter>();
+  if (Receiver == nullptr) Receiver = gameObject()->GetComponent<platform::OscReceiver>();
+
+  platform::OscTransmitter& transmitter = Deref(Transmitter, "Transmitter");
+  transmitter.autoConnect = false;
+  transmitter.useBundle = false;
+  transmitter.remotePort = SERVER_PORT;
+
+  platform::OscReceiver& receiver = Deref(Receiver, "Receiver");
+  auto bind = [this, &receiver](const char* address, void (Discovery::*handler)(const Message&)) {
+    receiver.Bind(address, [this, handler](const Message& m) { (this->*handler)(m); });
+  };
+  bind(IS_SERVER_QUERY, &Discovery::ServerQueryHandler);
+  bind(SERVER_JOIN, &Discovery::ServerJoinHandler);
+  bind(SERVER_CLIENT_IS_READY, &Discovery::ClientIsReadyHandler);
+  bind(SERVER_CLIENT_WON, &Discovery::ClientWonHandler);
+  bind(CLIENT_SERVER_ON, &Discovery::AnswerPositiveServerHandler);
+  bind(CLIENT_READY_LIST, &Discovery::ClientsReadyListHandler);
+  bind(CLIENT_JOINED_LIST, &Discovery::ClientsJoinedListHandler);
+  bind(CLIENT_GAME_START, &Discovery::ClientGameStartHandler);
+  bind(CLIENT_GAME_PLAY_CARD, &Discovery::ClientCardPlayedHandler);
+  bind(CLIENT_GAME_STOP, &Discovery::ClientGameStopHandler);
+
+  DetectLocalIP();
+  GetIPPrefix();
+  // Sent datagrams leave from this phone's own address, the one its records name.
+  transmitter.localAddress = localIP;
+}
+
+void Discovery::DetectLocalIP() {
+  // An address given on the command line is this phone's address; nothing is looked up.
+  if (!engine().pinnedAddress.empty()) {
+    localIP = engine().pinnedAddress;
+    return;
+  }
+  std::optional<std::vector<platform::InterfaceAddress>> addresses;
+  if (hostAddresses) addresses = hostAddresses();
+  if (!addresses) {
+    platform::log::Line("Falla al localizar la IP local");
+    return;
+  }
+  // The last IPv4 address of the list wins.
+  for (const platform::InterfaceAddress& a : *addresses) {
+    if (a.ipv4) localIP = a.address;
+  }
+}
+
+void Discovery::GetIPPrefix() {
+  std::vector<std::string> parts;
+  std::string::size_type start = 0;
+  for (;;) {
+    const std::string::size_type dot = localIP.find(DOT, start);
+    parts.push_back(localIP.substr(start, dot - start));
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  if (parts.size() != 4) return;
+  localIPPrefix = parts[0] + DOT + parts[1] + DOT + parts[2] + DOT;
+}
+
+// ---- Wire format and sending -----------------------------------------------------------------
+
+Message Discovery::EncodeMessage(const std::string& address, const ToFrom& record) {
+  return Message{address, {{'s', tofrom::ToJson(record)}}, {}};
+}
+
+Message Discovery::EncodeMessage(const std::string& address, const ToFromArrayWrapper& record) {
+  return Message{address, {{'s', tofrom::ToJson(record)}}, {}};
+}
+
+std::optional<ToFrom> Discovery::DecodeMessage(const Message& message) {
+  const std::string* text = message.FirstText();
+  std::optional<ToFrom> record = text ? tofrom::ReadToFrom(*text) : std::nullopt;
+  if (!record) {
+    platform::log::Line("Dropped " + message.address + " from " + message.source +
+                        ": its argument is not a JSON record");
+  }
+  return record;
+}
+
+std::optional<ToFromArrayWrapper> Discovery::DecodeMessageArray(const Message& message) {
+  const std::string* text = message.FirstText();
+  std::optional<ToFromArrayWrapper> wrapper = text ? tofrom::ReadWrapper(*text) : std::nullopt;
+  if (!wrapper) {
+    platform::log::Line("Dropped " + message.address + " from " + message.source +
+                        ": its argument is not a JSON list of records");
+  }
+  return wrapper;
+}
+
+void Discovery::SendOSCMessage(Message message, const std::string& address,
+                               const std::string& recipient) {
+  // The transmitter keeps no socket: each send opens its own, bound to this phone's address,
+  // sends one datagram to (recipient, SERVER_PORT) and closes it.
+  platform::OscTransmitter& transmitter = Deref(Transmitter, "Transmitter");
+  transmitter.remoteHost = recipient;
+  transmitter.remotePort = SERVER_PORT;
+  message.address = address;
+  transmitter.Send(message);
+}
+
+void Discovery::SendOSCMessage(const ToFrom& record, const std::string& address,
+                               const std::string& recipient) {
+  SendOSCMessage(EncodeMessage(address, record), address, recipient);
+}
+
+void Discovery::SendOSCMessage(const ToFromArrayWrapper& record, const std::string& address,
+                               const std::string& recipient) {
+  SendOSCMessage(EncodeMessage(address, record), address, recipient);
+}
+
+void Discovery::BroadcastOSCMsg2Clients(const ToFrom& msg, const std::string& address) {
+  // Copy: a send that ends in a fault must not leave the walk on a changed list.
+  const std::vector<ToFrom> recipients = currentClientsData;
+  for (const ToFrom& r : recipients) SendOSCMessage(msg, address, r.client);
+}
+
+void Discovery::BroadcastOSCMsg2Clients(const ToFromArrayWrapper& msg,
+                                        const std::string& address) {
+  const std::vector<ToFrom> recipients = currentClientsData;
+  for (const ToFrom& r : recipients) SendOSCMessage(msg, address, r.client);
+}
+
+void Discovery::BroadcastOSCMsg2ClientsBut(const ToFrom& msg, const std::string& address,
+                                           const std::string& but) {
+  const std::vector<ToFrom> recipients = currentClientsData;
+  for (const ToFrom& r : recipients) {
+    if (r.client != but) SendOSCMessage(msg, address, r.client);
+  }
+}
+
+std::optional<ToFrom> Discovery::RecordFromItsSender(const Message& message,
+                                                     std::string ToFrom::*named) {
+  std::optional<ToFrom> record = DecodeMessage(message);
+  if (record && (*record).*named != message.source) {
+    platform::log::Line("Dropped " + message.address + " from " + message.source +
+                        ": it names " + (*record).*named);
+    return std::nullopt;
+  }
+  return record;
+}
+
+bool Discovery::FromOwnRoom(const Message& message) const {
+  if (message.source == localIP || (!joinedServerIP.empty() && message.source == joinedServerIP)) {
+    return true;
+  }
+  platform::log::Line("Dropped " + message.address + " from " + message.source +
+                      ": not from this phone or its room");
+  return false;
+}
+
+// ---- Discovery -------------------------------------------------------------------------------
+
+void Discovery::DiscoverServers() {
+  discoveredServersMap.clear();
+  discoveredServersData.clear();
+  servers = {};
+  OnServersUpdate.Invoke();
+
+  // On a machine held to loopback, a scan from an address that was not pinned would sweep a
+  // real subnet: it does not go out.
+  const bool pinned = !engine().pinnedAddress.empty() && engine().pinnedAddress == localIP;
+  if (!engine().network().MayScanFrom(localIP, pinned)) {
+    platform::log::Line("Loopback-only: no scan from the unpinned address " + localIP);
+    return;
+  }
+  for (int i = 1; i <= 254; ++i) {
+    const std::string address = localIPPrefix + std::to_string(i);
+    if (address == localIP) continue;
+    ToFrom query(address, localIP);
+    query.clientName = clientName;
+    SendOSCMessage(query, IS_SERVER_QUERY, address);
+  }
+}
+
+void Discovery::ServerQueryHandler(const Message& message) {
+  if (!IsServing) return;
+  std::optional<ToFrom> record = RecordFromItsSender(message, &ToFrom::client);
+  if (!record) return;
+  platform::log::Line("Server Query From: " + record->client);
+  record->serverName = serverName;
+  record->maxPlayers = maxPlayers;
+  record->difficulty = difficulty;
+  record->usedSeats = static_cast<std::int32_t>(clients.size());
+  SendOSCMessage(*record, CLIENT_SERVER_ON, record->client);
+}
+
+void Discovery::AnswerPositiveServerHandler(const Message& message) {
+  std::optional<ToFrom> record = RecordFromItsSender(message, &ToFrom::server);
+  if (!record) return;
+  platform::log::Line("Server On response: " + record->server);
+  if (discoveredServersMap.contains(record->server)) return;
+  discoveredServersMap.emplace(record->server, *record);
+  discoveredServersData.push_back(*record);
+  servers = discoveredServersData;
+  OnServersUpdate.Invoke();
+}
+
+// ---- Host side -------------------------------------------------------------------------------
+
+void Discovery::JoinServer(const ToFrom& data) {
+  if (currentClientsMap.contains(data.client)) return;
+  if (static_cast<std::int64_t>(currentClientsMap.size()) >= maxPlayers) return;
+  currentClientsMap.emplace(data.client, data);
+  currentClientsData.push_back(data);
+  clients = currentClientsData;
+  OnClientsUpdate.Invoke();
+  BroadcastOSCMsg2Clients(ToFromArrayWrapper{clients}, CLIENT_JOINED_LIST);
+}
 
 void Discovery::RegisterServerAsClient() {
-  platform::log::Line("group play is not available in this build");
+  ToFrom self(localIP, localIP);
+  self.maxPlayers = maxPlayers;
+  self.difficulty = difficulty;
+  self.clientName = clientName;
+  self.serverName = serverName;
+  JoinServer(self);
+  RegisterClientAsReady(self);
+}
+
+void Discovery::RegisterClientAsReady(const ToFrom& data) {
+  if (clientsReadyMap.contains(data.client)) return;
+  clientsReadyMap.emplace(data.client, data);
+  clientsReady.push_back(data);
+  clientsThatAreReady = clientsReady;
+  OnClientReady.Invoke(data);
+  BroadcastOSCMsg2Clients(ToFromArrayWrapper{clientsThatAreReady}, CLIENT_READY_LIST);
+}
+
+void Discovery::ClearClientLists() {
+  clients = {};
+  clientsThatAreReady = {};
+  currentClientsData.clear();
+  clientsReady.clear();
+  currentClientsMap.clear();
+  clientsReadyMap.clear();
+}
+
+void Discovery::ServerJoinHandler(const Message& message) {
+  if (!IsServing || !IsAcceptingClients) return;
+  std::optional<ToFrom> record = RecordFromItsSender(message, &ToFrom::client);
+  if (!record) return;
+  platform::log::Line("Client joined server From: " + record->client);
+  JoinServer(*record);
+  // The lists are repeated from now on, whether or not the join was taken.
+  StopAllCoroutines();
+  StartCoroutine(BroadcastClientLists(), "BroadcastClientLists");
+}
+
+platform::Routine Discovery::BroadcastClientLists() {
+  co_await platform::WaitSeconds(3);
+  BroadcastOSCMsg2Clients(ToFromArrayWrapper{clients}, CLIENT_JOINED_LIST);
+  BroadcastOSCMsg2Clients(ToFromArrayWrapper{clientsThatAreReady}, CLIENT_READY_LIST);
+  if (!clients.empty() && IsAcceptingClients) {
+    StartCoroutine(BroadcastClientLists(), "BroadcastClientLists");
+  }
+}
+
+void Discovery::ClientIsReadyHandler(const Message& message) {
+  std::optional<ToFrom> record = RecordFromItsSender(message, &ToFrom::client);
+  if (record) RegisterClientAsReady(*record);
+}
+
+void Discovery::ClientWonHandler(const Message& message) {
+  std::optional<ToFrom> winner = RecordFromItsSender(message, &ToFrom::client);
+  if (!winner) return;
+  // Only a player of this room can end its game.
+  if (!currentClientsMap.contains(winner->client) && !clientsReadyMap.contains(winner->client)) {
+    platform::log::Line("Dropped " + message.address + " from " + message.source +
+                        ": not a player of this room");
+    return;
+  }
+  BroadcastOSCMsg2ClientsBut(*winner, CLIENT_GAME_STOP, winner->client);
+  OnClientWon.Invoke();
+}
+
+void Discovery::SendStart2Client(std::int32_t playSet, const std::string& client) {
+  ToFrom start;
+  start.playSet = playSet;
+  start.difficulty = difficulty;
+  SendOSCMessage(start, CLIENT_GAME_START, client);
+}
+
+void Discovery::SendCard2Clients(const std::vector<std::int32_t>& playedCards) {
+  ToFrom card;
+  card.playedCards = playedCards;
+  BroadcastOSCMsg2Clients(card, CLIENT_GAME_PLAY_CARD);
+}
+
+// ---- Player side -----------------------------------------------------------------------------
+
+namespace {
+
+const ToFrom& StoredRoom(const std::map<std::string, ToFrom>& rooms, const std::string& server) {
+  const auto it = rooms.find(server);
+  if (it == rooms.end()) throw platform::Fault("no room found at " + server);
+  return it->second;
+}
+
+}  // namespace
+
+void Discovery::SendJoin2ServerMsg(const std::string& server) {
+  const ToFrom& room = StoredRoom(discoveredServersMap, server);
+  joinedServerIP = server;
+  SendOSCMessage(room, SERVER_JOIN, server);
+}
+
+void Discovery::SendReady2ServerMsg(const std::string& server) {
+  const ToFrom& room = StoredRoom(discoveredServersMap, server);
+  joinedServerIP = server;
+  SendOSCMessage(room, SERVER_CLIENT_IS_READY, server);
+}
+
+void Discovery::SendWon2ServerMsg(const std::string& server) {
+  if (!clients.empty()) {
+    // This phone hosts the room: it ends the game itself.
+    BroadcastOSCMsg2ClientsBut(ToFrom(), CLIENT_GAME_STOP, localIP);
+    OnClientWon.Invoke();
+    return;
+  }
+  SendOSCMessage(StoredRoom(discoveredServersMap, server), SERVER_CLIENT_WON, server);
+}
+
+void Discovery::ClientsJoinedListHandler(const Message& message) {
+  if (!FromOwnRoom(message)) return;
+  if (std::optional<ToFromArrayWrapper> w = DecodeMessageArray(message)) {
+    OnClientJoinedList.Invoke(w->elements);
+  }
+}
+
+void Discovery::ClientsReadyListHandler(const Message& message) {
+  if (!FromOwnRoom(message)) return;
+  if (std::optional<ToFromArrayWrapper> w = DecodeMessageArray(message)) {
+    OnClientReadyList.Invoke(w->elements);
+  }
+}
+
+void Discovery::ClientGameStartHandler(const Message& message) {
+  if (!FromOwnRoom(message)) return;
+  if (std::optional<ToFrom> r = DecodeMessage(message)) OnClientGameStart.Invoke(*r);
+}
+
+void Discovery::ClientCardPlayedHandler(const Message& message) {
+  if (!FromOwnRoom(message)) return;
+  if (std::optional<ToFrom> r = DecodeMessage(message)) OnClientGamePlayCard.Invoke(*r);
+}
+
+void Discovery::ClientGameStopHandler(const Message& message) {
+  if (!FromOwnRoom(message)) return;
+  OnGameStop.Invoke();
+}
+
+// ---- State for the driver --------------------------------------------------------------------
+
+nlohmann::json Discovery::State() const {
+  auto people = [](const std::vector<ToFrom>& list) {
+    nlohmann::json a = nlohmann::json::array();
+    for (const ToFrom& r : list) a.push_back({{"client", r.client}, {"clientName", r.clientName}});
+    return a;
+  };
+  nlohmann::json rooms = nlohmann::json::array();
+  for (const ToFrom& r : servers) {
+    rooms.push_back({{"server", r.server},
+                     {"serverName", r.serverName},
+                     {"usedSeats", r.usedSeats},
+                     {"maxPlayers", r.maxPlayers},
+                     {"difficulty", r.difficulty}});
+  }
+  return {{"localIP", localIP},
+          {"localIPPrefix", localIPPrefix},
+          {"listening", Receiver != nullptr && Receiver->listening()},
+          {"IsServing", IsServing},
+          {"IsAcceptingClients", IsAcceptingClients},
+          {"servers", rooms},
+          {"clients", people(clients)},
+          {"clientsThatAreReady", people(clientsThatAreReady)}};
 }

@@ -1,24 +1,156 @@
 #pragma once
-// The network component. Group play builds on it; in this build it carries the player's name
-// for the records it will send, and the two operations the shell calls are not wired to the
-// network yet (they log that group play is unavailable, and the menu keeps group play closed).
+// The network component: the one wire format and its sending and receiving, the discovery of
+// rooms on this phone's /24 subnet, and both ends of a room (the host's registries of joined and
+// ready players, the player's join, ready and won messages). It never calls the other parts of
+// the game: it raises notifications, to which the scene subscribes their operations.
+//
+// Every datagram is one OSC message to port 7000 with one text argument, a JSON ToFrom or
+// ToFromArrayWrapper. A message is acted on only when its datagram comes from the phone it
+// names (`client` of the four /server/ messages, `server` of "/client/server/on"); the other
+// /client/ messages only from this phone itself or the room it asked to join; and a win only
+// from a player registered in this room.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "net/MessageEvent.h"
+#include "net/ToFrom.h"
+#include "platform/event.h"
+#include "platform/host_addresses.h"
 #include "platform/object.h"
+#include "platform/osc_transport.h"
+#include "platform/routine.h"
 
 class Discovery : public platform::Component {
  public:
   inline static Discovery* instance = nullptr;
 
-  std::string clientName;
+  static constexpr const char* DOT = ".";
+  static constexpr const char* IS_SERVER_QUERY = "/server/query";
+  static constexpr const char* SERVER_JOIN = "/server/join";
+  static constexpr const char* SERVER_CLIENT_IS_READY = "/server/ready";
+  static constexpr const char* SERVER_CLIENT_WON = "/server/client/won";
+  static constexpr const char* CLIENT_SERVER_ON = "/client/server/on";
+  static constexpr const char* CLIENT_JOINED_LIST = "/client/joined/list";
+  static constexpr const char* CLIENT_READY_LIST = "/client/ready/list";
+  static constexpr const char* CLIENT_GAME_START = "/client/game/start";
+  static constexpr const char* CLIENT_GAME_PLAY_CARD = "/client/game/play";
+  static constexpr const char* CLIENT_GAME_STOP = "/client/game/stop";
+  static constexpr int SERVER_PORT = 7000;
 
-  // Starts one scan of the local subnet for open rooms.
-  virtual void DiscoverServers();
-  // Enters this phone into its own room as a joined and ready player.
-  virtual void RegisterServerAsClient();
+  // The OSC transport; when not set with the scene, the ones on this component's own object.
+  platform::OscTransmitter* Transmitter = nullptr;
+  platform::OscReceiver* Receiver = nullptr;
+
+  std::string localIP = "127.0.0.1";
+  std::string localIPPrefix = "120.0.0.";
+  std::string clientName = "Nemi";
+  std::string serverName = "Nemi Room";
+  std::int32_t maxPlayers = 8;
+  std::int32_t difficulty = 1;
+  bool IsServing = true;
+  bool IsAcceptingClients = true;
+
+  // Rooms found by the last scan, in the order their first answers came.
+  std::vector<ToFrom> discoveredServersData;
+  std::vector<ToFrom> servers;
+  // The joined registry (host), in registration order, and its published snapshot.
+  std::vector<ToFrom> currentClientsData;
+  std::vector<ToFrom> clients;
+  // The ready registry (host), likewise.
+  std::vector<ToFrom> clientsReady;
+  std::vector<ToFrom> clientsThatAreReady;
+
+  platform::Event<> OnServersUpdate;
+  platform::Event<> OnClientsUpdate;
+  MessageEvent OnClientReady;
+  ArrayMessageEvent OnClientJoinedList;
+  ArrayMessageEvent OnClientReadyList;
+  MessageEvent OnClientGameStart;
+  MessageEvent OnClientGamePlayCard;
+  platform::Event<> OnClientWon;
+  platform::Event<> OnGameStop;
+
+  // Where DetectLocalIP reads the device's addresses (tests feed their own lists).
+  std::function<std::optional<std::vector<platform::InterfaceAddress>>()> hostAddresses =
+      platform::LookUpHostAddresses;
 
   void Awake() override { instance = this; }
+  void Start() override;
   ~Discovery() override {
     if (instance == this) instance = nullptr;
   }
+
+  // Discovery.
+  virtual void DiscoverServers();
+  void DetectLocalIP();
+  void GetIPPrefix();
+  const std::string& LocalIP() const { return localIP; }
+
+  // Host side.
+  virtual void RegisterServerAsClient();
+  void ClearClientLists();
+  void JoinServer(const ToFrom& data);
+  void RegisterClientAsReady(const ToFrom& data);
+  void SendStart2Client(std::int32_t playSet, const std::string& client);
+  void SendCard2Clients(const std::vector<std::int32_t>& playedCards);
+
+  // Player side; `server` is a room of `servers`.
+  void SendJoin2ServerMsg(const std::string& server);
+  void SendReady2ServerMsg(const std::string& server);
+  void SendWon2ServerMsg(const std::string& server);
+
+  // Sending.
+  void SendOSCMessage(const ToFrom& record, const std::string& address,
+                      const std::string& recipient);
+  void SendOSCMessage(const ToFromArrayWrapper& record, const std::string& address,
+                      const std::string& recipient);
+  void BroadcastOSCMsg2Clients(const ToFrom& msg, const std::string& address);
+  void BroadcastOSCMsg2Clients(const ToFromArrayWrapper& msg, const std::string& address);
+  void BroadcastOSCMsg2ClientsBut(const ToFrom& msg, const std::string& address,
+                                  const std::string& but);
+
+  // The component's state for the headless driver's dump.
+  nlohmann::json State() const;
+
+ private:
+  friend struct DiscoveryPeer;  // tests reach the handlers and the maps
+
+  static platform::osc::Message EncodeMessage(const std::string& address, const ToFrom& record);
+  static platform::osc::Message EncodeMessage(const std::string& address,
+                                              const ToFromArrayWrapper& record);
+  static std::optional<ToFrom> DecodeMessage(const platform::osc::Message& message);
+  static std::optional<ToFromArrayWrapper> DecodeMessageArray(
+      const platform::osc::Message& message);
+  void SendOSCMessage(platform::osc::Message message, const std::string& address,
+                      const std::string& recipient);
+
+  void ServerQueryHandler(const platform::osc::Message& message);
+  void ServerJoinHandler(const platform::osc::Message& message);
+  void ClientIsReadyHandler(const platform::osc::Message& message);
+  void ClientWonHandler(const platform::osc::Message& message);
+  void AnswerPositiveServerHandler(const platform::osc::Message& message);
+  void ClientsReadyListHandler(const platform::osc::Message& message);
+  void ClientsJoinedListHandler(const platform::osc::Message& message);
+  void ClientGameStartHandler(const platform::osc::Message& message);
+  void ClientCardPlayedHandler(const platform::osc::Message& message);
+  void ClientGameStopHandler(const platform::osc::Message& message);
+  platform::Routine BroadcastClientLists();
+
+  // The record of a message whose datagram comes from the phone the record names (`named`
+  // picks the field); otherwise nothing, with a log line.
+  std::optional<ToFrom> RecordFromItsSender(const platform::osc::Message& message,
+                                            std::string ToFrom::*named);
+  // Whether a message for this phone as a player comes from itself or the room it joined.
+  bool FromOwnRoom(const platform::osc::Message& message) const;
+
+  std::map<std::string, ToFrom> discoveredServersMap;
+  std::map<std::string, ToFrom> currentClientsMap;
+  std::map<std::string, ToFrom> clientsReadyMap;
+  // The room this phone asked to join or to be ready in (the shell's selectedServerIP).
+  std::string joinedServerIP;
 };

@@ -97,7 +97,11 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   auto* bgm = b.Group("bgm", root, {})->AddComponent<platform::AudioSource>();
   bgm->clip = platform::AudioClip{"music:menu", ""};
   bgm->loop = true;
-  auto* discovery = b.Group("discovery", root, {})->AddComponent<Discovery>();
+  // The network component with the OSC transport on its own object.
+  GameObject* discoveryObject = b.Group("discovery", root, {});
+  discoveryObject->AddComponent<platform::OscTransmitter>();
+  discoveryObject->AddComponent<platform::OscReceiver>()->port = Discovery::SERVER_PORT;
+  auto* discovery = discoveryObject->AddComponent<Discovery>();
 
   // The shell's own fields: the difficulty table, the catalogue, its components.
   gm->uiAnimator = uiAnimator;

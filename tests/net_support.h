@@ -1,0 +1,93 @@
+#pragma once
+// Helpers for the network tests: this process's own loopback addresses, and several phones in
+// one process over an in-memory network.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/Discovery.h"
+#include "platform/network.h"
+#include "platform/osc.h"
+#include "scene/Game.h"
+#include "shell/GameManager.h"
+#include "test_support.h"
+
+namespace testing_support {
+
+struct Phone {
+  std::string ip;
+  scene::Game game;
+
+  platform::Engine& engine() { return *game.engine; }
+  Discovery& discovery() { return *engine().scene().FindComponent<Discovery>("discovery"); }
+  GameManager& gm() { return *engine().scene().FindComponent<GameManager>("gameManager"); }
+};
+
+// Phones on one MemoryNetwork. Step runs one frame on every phone, each with the class-wide
+// instances switched to it, then lets network time move on.
+class Lan {
+ public:
+  static constexpr double kFrame = 1.0 / 60.0;
+
+  Lan() : network(std::make_shared<platform::MemoryNetwork>()) {}
+
+  Phone& Add(const std::string& ip) {
+    auto phone = std::make_unique<Phone>();
+    phone->ip = ip;
+    scene::GameOptions options;
+    options.prefsPath = dir_.path() / (ip + ".json");
+    options.seed = 3;
+    options.ip = ip;
+    options.assetsDir = std::filesystem::path(LOTERIA_SOURCE_DIR) / "assets";
+    options.network = network;
+    phone->game = scene::MakeGame(options);
+    phones_.push_back(std::move(phone));
+    return *phones_.back();
+  }
+
+  void Step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      for (auto& p : phones_) {
+        GameManager::instance = &p->gm();
+        Discovery::instance = &p->discovery();
+        p->engine().Frame(kFrame);
+      }
+      network->Advance(platform::Clock::ToMicros(kFrame));
+    }
+  }
+  void RunFor(double seconds) { Step(static_cast<int>(seconds / kFrame + 0.5)); }
+
+  // The messages sent so far to `address` (every address when empty), decoded, in order.
+  struct Sent {
+    std::string from;
+    std::string to;
+    platform::osc::Message message;
+  };
+  std::vector<Sent> SentTo(const std::string& oscAddress = "") const {
+    std::vector<Sent> out;
+    for (const auto& d : network->sent) {
+      std::vector<platform::osc::Message> m;
+      if (!platform::osc::Decode(d.bytes.data(), d.bytes.size(), m)) continue;
+      for (auto& one : m) {
+        if (oscAddress.empty() || one.address == oscAddress) out.push_back({d.from, d.to, one});
+      }
+    }
+    return out;
+  }
+
+  // A datagram as if `from` had sent it: one message with one text argument.
+  void Inject(const std::string& from, const std::string& to, const std::string& oscAddress,
+              const std::string& text) {
+    network->Inject(from, to, Discovery::SERVER_PORT,
+                    platform::osc::Encode({oscAddress, {{'s', text}}, {}}));
+  }
+
+  std::shared_ptr<platform::MemoryNetwork> network;
+
+ private:
+  TempDir dir_;
+  std::vector<std::unique_ptr<Phone>> phones_;
+};
+
+}  // namespace testing_support

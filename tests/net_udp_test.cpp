@@ -1,0 +1,356 @@
+// The real sockets, on loopback only: the loopback guard, the receiver and its queue under
+// hostile input, interop with another OSC implementation (Debian's liblo tools), and the
+// headless game answering a query from another process.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/Discovery.h"
+#include "net_support.h"
+#include "platform/log.h"
+#include "platform/network.h"
+#include "platform/osc.h"
+#include "platform/osc_transport.h"
+#include "scene/Game.h"
+#include "test_support.h"
+
+namespace {
+
+using testing_support::PhoneAddress;
+
+// A peer on a loopback address of its own: it sends from there and collects what reaches its
+// port 7000.
+class Peer {
+ public:
+  explicit Peer(std::string ip) : ip_(std::move(ip)) {
+    listener_ = net_.Listen(ip_, 7000, [this](const std::string& from, const char* d, std::size_t n) {
+      std::vector<platform::osc::Message> m;
+      if (!platform::osc::Decode(d, n, m)) return;
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (auto& one : m) {
+        one.source = from;
+        got_.push_back(std::move(one));
+      }
+    });
+  }
+  bool listening() const { return listener_ != nullptr; }
+  void Send(const std::string& to, const std::string& address, const std::string& text) {
+    net_.Send(ip_, to, 7000, platform::osc::Encode({address, {{'s', text}}, {}}));
+  }
+  void SendBytes(const std::string& to, const std::vector<char>& bytes) {
+    net_.Send(ip_, to, 7000, bytes);
+  }
+  std::vector<platform::osc::Message> Got() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return got_;
+  }
+
+ private:
+  std::string ip_;
+  platform::UdpNetwork net_;
+  std::unique_ptr<platform::Listener> listener_;
+  std::mutex mutex_;
+  std::vector<platform::osc::Message> got_;
+};
+
+// Real I/O takes real time: run frames until `done` holds, for at most a few seconds. This waits
+// for datagrams; it measures nothing.
+template <class F>
+bool FramesUntil(platform::Engine& engine, F done, double seconds = 5) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    engine.Frame(1.0 / 60);
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+scene::Game RealGame(const std::string& ip, const testing_support::TempDir& dir) {
+  scene::GameOptions o;
+  o.prefsPath = dir.path() / "prefs.json";
+  o.seed = 1;
+  o.ip = ip;
+  o.assetsDir = std::filesystem::path(LOTERIA_SOURCE_DIR) / "assets";
+  return scene::MakeGame(o);  // real UDP
+}
+
+std::string Query(const std::string& from, const std::string& to) {
+  ToFrom q(to, from);
+  q.clientName = "Peer";
+  return tofrom::ToJson(q);
+}
+
+TEST(LoopbackGuard, NothingLeavesOrListensOutsideLoopback) {
+  ASSERT_TRUE(platform::LoopbackGuard::Enabled());
+  platform::UdpNetwork net;
+  platform::log::Capture log;
+  const std::vector<char> bytes = platform::osc::Encode({"/x", {{'s', "{}"}}, {}});
+  EXPECT_FALSE(net.Send("", "10.0.0.7", 7000, bytes));
+  EXPECT_FALSE(net.Send("", "192.168.1.1", 7000, bytes));
+  EXPECT_FALSE(net.Send("", "255.255.255.255", 7000, bytes));
+  EXPECT_FALSE(net.Send("", "0.0.0.0", 7000, bytes));
+  EXPECT_FALSE(net.Send("192.168.1.23", PhoneAddress(9), 7000, bytes));  // bound outside
+  EXPECT_FALSE(net.Send("", "not an address", 7000, bytes));
+  EXPECT_EQ(net.Listen("", 7000, {}), nullptr);  // every address: outside included
+  EXPECT_EQ(net.Listen("0.0.0.0", 7000, {}), nullptr);
+  EXPECT_EQ(net.Listen("192.168.1.23", 7000, {}), nullptr);
+  EXPECT_EQ(log.Lines().size(), 9u);
+  EXPECT_TRUE(log.Contains("Loopback-only: refused a datagram from any to 10.0.0.7"));
+  EXPECT_TRUE(log.Contains("Loopback-only: refused to receive on *:7000"));
+
+  EXPECT_TRUE(platform::LoopbackGuard::IsLoopback("127.255.0.1"));
+  EXPECT_FALSE(platform::LoopbackGuard::IsLoopback("128.0.0.1"));
+  EXPECT_FALSE(platform::LoopbackGuard::IsLoopback("127.0.0"));
+  EXPECT_TRUE(net.MayScanFrom(PhoneAddress(3), true));
+  EXPECT_FALSE(net.MayScanFrom(PhoneAddress(3), false));
+  EXPECT_FALSE(net.MayScanFrom("192.168.1.23", true));
+}
+
+TEST(LoopbackGuard, AGameWhoseAddressIsNotPinnedNeitherListensNorScans) {
+  testing_support::TempDir dir;
+  platform::log::Capture log;
+  scene::Game game = RealGame("", dir);
+  Discovery& d = *game.engine->scene().FindComponent<Discovery>("discovery");
+  EXPECT_FALSE(d.Receiver->listening());
+  EXPECT_TRUE(log.Contains("Loopback-only: refused to receive on *:7000"));
+
+  // Whatever it detected (say its LAN address), and even a loopback one: no scan goes out.
+  for (const char* detected : {"192.168.1.23", "127.0.0.1"}) {
+    d.localIP = detected;
+    d.GetIPPrefix();
+    log.Clear();
+    d.DiscoverServers();
+    EXPECT_TRUE(log.Contains(std::string("Loopback-only: no scan from the unpinned address ") +
+                             detected));
+    EXPECT_EQ(log.Lines().size(), 1u) << log.Lines().back();
+  }
+}
+
+TEST(RealUdp, AGameAnswersAQueryAndReadsAHostileStreamWithoutGrowing) {
+  testing_support::TempDir dir;
+  const std::string host = PhoneAddress(5);
+  const std::string peerIp = PhoneAddress(9);
+  Peer peer(peerIp);
+  ASSERT_TRUE(peer.listening());
+  scene::Game game = RealGame(host, dir);
+  platform::Engine& engine = *game.engine;
+  Discovery& d = *engine.scene().FindComponent<Discovery>("discovery");
+  ASSERT_TRUE(d.Receiver->listening());
+  EXPECT_EQ(d.localIP, host);
+
+  auto answers = [&] {
+    std::size_t n = 0;
+    for (const auto& m : peer.Got()) n += m.address == Discovery::CLIENT_SERVER_ON;
+    return n;
+  };
+  peer.Send(host, Discovery::IS_SERVER_QUERY, Query(peerIp, host));
+  ASSERT_TRUE(FramesUntil(engine, [&] { return answers() == 1; }));
+  const platform::osc::Message answer = peer.Got().back();
+  EXPECT_EQ(answer.source, host);  // sent from the game's own address
+  const std::optional<ToFrom> room = tofrom::ReadToFrom(*answer.FirstText());
+  ASSERT_TRUE(room);
+  EXPECT_EQ(room->serverName, "Nemi Room");
+  EXPECT_EQ(room->client, peerIp);
+  EXPECT_EQ(room->server, host);
+
+  // Truncated, misaligned, oversized, garbage, bundled and deeply nested datagrams, then a
+  // flood of 100,000 of them.
+  const std::vector<char> good = platform::osc::Encode({"/server/query", {{'s', Query(peerIp, host)}}, {}});
+  std::vector<std::vector<char>> hostile = {
+      {good.begin(), good.begin() + 12},
+      {good.begin(), good.end() - 3},
+      std::vector<char>(60000, '\xff'),
+      platform::osc::Encode({"/server/query", {{'s', "{\"a\":" + std::string(30000, '[') + "}"}}, {}}),
+      platform::osc::Encode({"/server/query", {{'s', std::string(60000, 'x')}}, {}}),
+      platform::osc::Encode({"/SERVER/QUERY", {{'s', Query(peerIp, host)}}, {}}),
+  };
+  platform::log::Capture log;
+  for (int i = 0; i < 100000; ++i) peer.SendBytes(host, hostile[i % hostile.size()]);
+  // The game keeps running and answers the next good query. (The kernel may drop datagrams
+  // while the socket's buffer is full, so the peer asks again, as a scan would.)
+  int frames = 0;
+  EXPECT_TRUE(FramesUntil(
+      engine,
+      [&] {
+        if (frames++ % 30 == 0) peer.Send(host, Discovery::IS_SERVER_QUERY, Query(peerIp, host));
+        return answers() >= 2;
+      },
+      20));
+  EXPECT_TRUE(log.Contains("datagrams that are not OSC packets dropped"));
+  // The drops are reported by the frame, a line or a few, not one per datagram.
+  EXPECT_LT(log.Lines().size(), 5000u);
+}
+
+TEST(OscReceiverQueue, AFloodIsBoundedAndReportedOnceABurst) {
+  testing_support::Lan lan;
+  testing_support::Phone& phone = lan.Add(PhoneAddress(4));
+  platform::OscReceiver& receiver = *phone.discovery().Receiver;
+  const std::vector<char> good =
+      platform::osc::Encode({"/nobody/listens", {{'s', "{}"}}, {}});
+  int handled = 0;
+  receiver.Bind("/nobody/listens", [&](const platform::osc::Message&) { ++handled; });
+  platform::log::Capture log;
+  for (int i = 0; i < 100000; ++i) receiver.Receive(PhoneAddress(9), good.data(), good.size());
+  lan.Step();
+  EXPECT_EQ(handled, static_cast<int>(platform::OscReceiver::kMaxQueuedMessages));
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"OSC receiver queue full: " +
+                                                  std::to_string(100000 - handled) +
+                                                  " messages dropped"});
+  // After the burst the next message is handled as usual, without a report.
+  log.Clear();
+  receiver.Receive(PhoneAddress(9), good.data(), good.size());
+  lan.Step();
+  EXPECT_EQ(handled, static_cast<int>(platform::OscReceiver::kMaxQueuedMessages) + 1);
+  EXPECT_TRUE(log.Lines().empty());
+
+  // Large datagrams are bounded by their bytes as well.
+  const std::vector<char> big =
+      platform::osc::Encode({"/nobody/listens", {{'s', std::string(60000, 'x')}}, {}});
+  handled = 0;
+  for (int i = 0; i < 1000; ++i) receiver.Receive(PhoneAddress(9), big.data(), big.size());
+  lan.Step();
+  EXPECT_EQ(handled, static_cast<int>(platform::OscReceiver::kMaxQueuedBytes / big.size()));
+}
+
+// ---- Interop with liblo's oscsend and oscdump ------------------------------------------------
+
+bool Have(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+TEST(OscInterop, OscsendReachesOurHandlers) {
+  if (!Have("oscsend")) GTEST_SKIP() << "liblo-tools is not installed";
+  testing_support::TempDir dir;
+  const std::string host = PhoneAddress(6);
+  scene::Game game = RealGame(host, dir);
+  Discovery& d = *game.engine->scene().FindComponent<Discovery>("discovery");
+  std::vector<ToFrom> ready;
+  d.OnClientReady.AddListener([&](const ToFrom& r) { ready.push_back(r); });
+
+  // oscsend's datagrams leave from 127.0.0.1, so its record names that address.
+  ToFrom r("127.0.0.1", "127.0.0.1");
+  r.clientName = "liblo";
+  const std::string command = "oscsend " + host + " 7000 /server/ready s '" + tofrom::ToJson(r) + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  ASSERT_TRUE(FramesUntil(*game.engine, [&] { return !ready.empty(); }));
+  EXPECT_EQ(ready[0].clientName, "liblo");
+  EXPECT_EQ(d.clientsThatAreReady.size(), 1u);
+}
+
+TEST(OscInterop, OscdumpReadsOurDatagramsAsOscMessages) {
+  if (!Have("oscdump")) GTEST_SKIP() << "liblo-tools is not installed";
+  // oscdump listens on every address of one port; a port of this process's own, not 7000,
+  // keeps it clear of the games of other test runs. The bytes are those our sender produces.
+  testing_support::Lan lan;
+  testing_support::Phone& phone = lan.Add(PhoneAddress(7));
+  phone.discovery().DiscoverServers();
+  const auto queries = lan.SentTo(Discovery::IS_SERVER_QUERY);
+  ASSERT_FALSE(queries.empty());
+  const std::vector<char> datagram = lan.network->sent.front().bytes;
+
+  const int port = 20000 + static_cast<int>(getpid() % 20000);
+  testing_support::TempDir dir;
+  const std::string out = (dir.path() / "dump.txt").string();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    execlp("oscdump", "oscdump", "-L", std::to_string(port).c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  platform::UdpNetwork net;
+  std::string text;
+  const std::string json = *queries.front().message.FirstText();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (text.find(json) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    net.Send(PhoneAddress(7), PhoneAddress(8), static_cast<std::uint16_t>(port), datagram);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::FILE* f = std::fopen(out.c_str(), "r");
+    text.clear();
+    if (f != nullptr) {
+      char buf[4096];
+      std::size_t n = 0;
+      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+      std::fclose(f);
+    }
+  }
+  kill(child, SIGTERM);
+  waitpid(child, nullptr, 0);
+  // One line a message: the address, the type tags without their comma, the text.
+  EXPECT_NE(text.find("/server/query s \"" + json + "\""), std::string::npos) << text;
+}
+
+// ---- The headless game as a process ----------------------------------------------------------
+
+TEST(HeadlessNetwork, TheGameServesFromTheStartAndDumpsItsNetworkState) {
+  const std::string binary = LOTERIA_BINARY;
+  if (binary.empty()) GTEST_SKIP() << "the loteria binary is not built here";
+  testing_support::TempDir dir;
+  const std::string host = PhoneAddress(5);
+  const std::string peerIp = PhoneAddress(9);
+  Peer peer(peerIp);
+  ASSERT_TRUE(peer.listening());
+
+  int in[2];
+  int out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  const std::string prefs = (dir.path() / "prefs.json").string();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    close(in[1]);
+    close(out[0]);
+    execl(binary.c_str(), binary.c_str(), "--headless", "--ip", host.c_str(), "--prefs",
+          prefs.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+
+  bool answered = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!answered && std::chrono::steady_clock::now() < deadline) {
+    peer.Send(host, Discovery::IS_SERVER_QUERY, Query(peerIp, host));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (const auto& m : peer.Got()) answered |= m.address == Discovery::CLIENT_SERVER_ON;
+  }
+  EXPECT_TRUE(answered);
+
+  const std::string commands = "dump discovery\nquit\n";
+  ASSERT_EQ(write(in[1], commands.data(), commands.size()), static_cast<ssize_t>(commands.size()));
+  close(in[1]);
+  std::string text;
+  char buf[4096];
+  ssize_t n = 0;
+  while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (const std::string& part :
+       {std::string("\"localIP\":\"") + host + "\"", std::string("\"IsServing\":true"),
+        std::string("\"IsAcceptingClients\":true"), std::string("\"listening\":true"),
+        std::string("\"servers\":[]")}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  }
+}
+
+}  // namespace
