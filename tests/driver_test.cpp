@@ -206,7 +206,7 @@ TEST_F(HeadlessDriver, RefusedCommandsAnswerOneErrorAndChangeNothing) {
        "nameInputField is covered by instructionsSheet"},
       {atPlayMode, "press friendsButton", "friendsButton is not interactable"},
       {atPlayMode, "type nameInputField Eva", "nameInputField is not interactable"},
-      {atSolo, "press startSoloButton", "startSoloButton is not interactable"},
+      {atSolo, "press loteriaButton", "loteriaButton is not shown"},
       // Names that are not there, or not that kind of widget.
       {{}, "press nosuchButton", "no object named nosuchButton"},
       {{}, "dump nosuchButton", "no object named nosuchButton"},
@@ -503,14 +503,34 @@ Finished RunBinary(const std::vector<std::string>& args, const std::string& inpu
   return result;
 }
 
+// The binary's arguments for a headless run as phone `host` of this test process's own
+// loopback subnet, with its own preference file.
+std::vector<std::string> HeadlessArgs(const std::string& binary, const std::string& prefs,
+                                      int host, const std::string& timeScale) {
+  return {binary, "--headless", "--ip", testing_support::PhoneAddress(host), "--prefs",
+          prefs,  "--seed",     "7",    "--time-scale", timeScale};
+}
+
+// Runs the script in a fresh process and checks every answer.
+void PlayInAProcess(const std::vector<std::string>& args, const std::vector<Step>& script) {
+  std::string input;
+  for (const Step& step : script) input += step.command + "\n";
+  const Finished run = RunBinary(args, input);
+  ASSERT_FALSE(run.timedOut) << "stdout:\n" << run.out << "stderr:\n" << run.err;
+  EXPECT_TRUE(run.exited && run.code == 0) << "exit " << run.code << "\nstderr:\n" << run.err;
+  const std::vector<std::string> answers = Lines(run.out);
+  ASSERT_EQ(answers.size(), script.size()) << "stdout:\n" << run.out << "stderr:\n" << run.err;
+  std::size_t next = 0;
+  Play(script, [&](const std::string&) { return answers[next++]; });
+  EXPECT_EQ(run.err.find("fault"), std::string::npos) << run.err;
+}
+
 TEST(HeadlessProcess, TheNameSurvivesANewProcess) {
   const std::string binary = LOTERIA_BINARY;
   if (binary.empty()) GTEST_SKIP() << "the loteria binary is not built here";
   testing_support::TempDir dir;
   const std::string prefs = (dir.path() / "prefs.json").string();
-  const std::vector<std::string> args = {binary,  "--headless", "--ip",         testing_support::PhoneAddress(2),
-                                         "--prefs", prefs,        "--seed",       "7",
-                                         "--time-scale", "50"};
+  const std::vector<std::string> args = HeadlessArgs(binary, prefs, 2, "50");
 
   const std::vector<Step> first = {
       {"state", "ok MAIN_MENU"},
@@ -532,16 +552,87 @@ TEST(HeadlessProcess, TheNameSurvivesANewProcess) {
 
   for (const auto* script : {&first, &second}) {
     SCOPED_TRACE(script == &first ? "first process" : "second process");
-    std::string input;
-    for (const Step& step : *script) input += step.command + "\n";
-    const Finished run = RunBinary(args, input);
-    ASSERT_FALSE(run.timedOut) << "stdout:\n" << run.out << "stderr:\n" << run.err;
-    EXPECT_TRUE(run.exited && run.code == 0) << "exit " << run.code << "\nstderr:\n" << run.err;
+    PlayInAProcess(args, *script);
+  }
+}
 
-    const std::vector<std::string> answers = Lines(run.out);
-    ASSERT_EQ(answers.size(), script->size()) << "stdout:\n" << run.out << "stderr:\n" << run.err;
-    std::size_t next = 0;
-    Play(*script, [&](const std::string&) { return answers[next++]; });
+// Whole solo games in the real binary, sped up: a loss when the deck runs out, a loss by an
+// early claim, a win by a claim once every card has been called, and the way back to the menu.
+TEST(HeadlessProcess, WholeSoloGamesEndAsTheirClaimsDeserve) {
+  const std::string binary = LOTERIA_BINARY;
+  if (binary.empty()) GTEST_SKIP() << "the loteria binary is not built here";
+  testing_support::TempDir dir;
+  const std::string prefs = (dir.path() / "prefs.json").string();
+  const std::vector<std::string> args = HeadlessArgs(binary, prefs, 3, "400");
+  // Difficulty 2 calls a card every 2.5 + 1.5 s: the 54th comes 3 + 53 * 4 = 215 s after the
+  // start (a little later, as every wait ends on a frame), the deck-end loss 6.5 s after that.
+  const std::vector<Step> start = {
+      {"type nameInputField Ana", "ok"},
+      {"press playButton", "ok"},
+      {"press soloButton", "ok"},
+      {"slide singlePlayerSlider 2", "ok"},
+      {"dump soloSoonText", "error: no object named soloSoonText"},
+      {"press startSoloButton", "ok"},
+      {"dump gameplayUI", "ok {", {R"("shown":true)"}},
+      {"dump boardTitle", "ok {", {R"("text":"Loteria )"}},
+      {"dump board", "ok {", {R"("sprite":"board:)"}},
+      {"dump loteriaButton", "ok {", {R"("shown":false)"}},
+  };
+  std::vector<Step> fillBoard = {{"wait 3.5", "ok"},
+                                 {"dump card", "ok {", {R"("sprite":"card:)", R"("shown":true)"}}};
+  for (int i = 0; i < 16; ++i) {
+    fillBoard.push_back({"press beansToggles[" + std::to_string(i) + "]", "ok"});
+  }
+  fillBoard.push_back({"dump beansToggles[7].bean", "ok {", {R"("shown":true)"}});
+  fillBoard.push_back({"dump beansCounter[15]", "ok {", {R"("enabled":false)"}});
+  fillBoard.push_back({"dump loteriaButton", "ok {", {R"("shown":true)"}});
+
+  struct Game {
+    const char* what;
+    std::vector<Step> play;
+  };
+  const Game games[] = {
+      {"the deck runs out",
+       {{"wait 220", "ok"},
+        {"state", "ok GAMEPLAY"},
+        {"until ENDGAME 10", "ok ENDGAME"},
+        {"dump losePanel", "ok {", {R"("shown":true)"}},
+        {"dump winPanel", "ok {", {R"("shown":false)"}},
+        {"press loseRestartButton", "ok"},
+        {"wait 0.1", "ok"},
+        {"state", "ok MAIN_MENU"}}},
+      {"an early claim",
+       {{"press loteriaButton", "ok"},
+        {"state", "ok ENDGAME"},
+        {"dump losePanel", "ok {", {R"("shown":true)"}},
+        {"dump winPanel", "ok {", {R"("shown":false)"}},
+        {"press beansToggles[0]", "error: beansToggles[0] is covered by losePanel"},
+        {"press loseRestartButton", "ok"},
+        {"wait 0.1", "ok"},
+        {"state", "ok MAIN_MENU"}}},
+      {"a claim once every card was called",
+       {{"wait 215", "ok"},
+        {"dump losePanel", "ok {", {R"("shown":false)"}},
+        {"press loteriaButton", "ok"},
+        {"state", "ok ENDGAME"},
+        {"dump winPanel", "ok {", {R"("shown":true)"}},
+        {"dump losePanel", "ok {", {R"("shown":false)"}},
+        {"wait 10", "ok"},
+        {"dump losePanel", "ok {", {R"("shown":false)"}},
+        {"press winRestartButton", "ok"},
+        {"wait 0.1", "ok"},
+        {"state", "ok MAIN_MENU"},
+        {"dump nameInputField", "ok {", {R"("text":"Ana")"}}}},
+  };
+  for (const Game& game : games) {
+    SCOPED_TRACE(game.what);
+    std::vector<Step> script = start;
+    if (std::string(game.what) != "the deck runs out") {
+      script.insert(script.end(), fillBoard.begin(), fillBoard.end());
+    }
+    script.insert(script.end(), game.play.begin(), game.play.end());
+    script.push_back({"quit", "ok"});
+    PlayInAProcess(args, script);
   }
 }
 

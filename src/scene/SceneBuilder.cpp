@@ -8,6 +8,7 @@
 #include "platform/widgets.h"
 #include "scene/Screens.h"
 #include "shell/GameManager.h"
+#include "solo/GamePlayAlone.h"
 
 namespace scene {
 
@@ -89,10 +90,13 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   Builder b{scene};
   GameObject* root = scene.root();
 
-  // Components first: the shell, the menu animator, the music, the network component.
+  // Components first: the shell and the solo controller, the menu animator, the music, the network component.
   GameObject* gmObject = b.Group("gameManager", root, {});
   auto* gm = gmObject->AddComponent<GameManager>();
-  gmObject->AddComponent<platform::AudioSource>();  // sfx: the caller and the effects
+  // One sound source for the shell and the solo controller: the difficulty's pitch, which the
+  // shell sets, reaches the calls the controller plays.
+  gmObject->AddComponent<platform::AudioSource>();
+  auto* solo = gmObject->AddComponent<GamePlayAlone>();
   auto* uiAnimator = b.Group("uiAnimator", root, {})->AddComponent<platform::Animator>();
   auto* bgm = b.Group("bgm", root, {})->AddComponent<platform::AudioSource>();
   bgm->clip = platform::AudioClip{"music:menu", ""};
@@ -114,16 +118,17 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   gm->hardPitch = 1.15f;
   LoadCatalogueInto(*gm, catalogue);
   gm->discovery = discovery;
+  gm->playAlone = solo;
   gm->discoveryTime = 5;
 
   // The screens, in drawing order.
   const MenuScreens menus = BuildMenus(b, *gm);
-  GameObject* solo = BuildSoloScreen(b, *gm);
+  GameObject* soloScreen = BuildSoloScreen(b, *gm);
   const LobbyScreens lobby = BuildLobby(b, *gm);
-  BuildGameScreen(b, *gm);
+  BuildGameScreen(b, *gm, *solo);
   const InstructionsScreen instructions = BuildInstructions(b, *gm);
 
-  DeclareMenuStates(*uiAnimator, menus, solo, lobby, instructions);
+  DeclareMenuStates(*uiAnimator, menus, soloScreen, lobby, instructions);
 }
 
 }  // namespace scene

@@ -9,6 +9,7 @@
 #include "scene/Builder.h"
 
 class GameManager;
+class GamePlayAlone;
 
 namespace scene {
 
@@ -27,7 +28,7 @@ struct LobbyScreens {
 };
 LobbyScreens BuildLobby(Builder& b, GameManager& gm);
 
-void BuildGameScreen(Builder& b, GameManager& gm);
+void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo);
 
 inline constexpr int kInstructionPages = 4;
 struct InstructionsScreen {

@@ -37,8 +37,6 @@ GameObject* BuildSoloScreen(Builder& b, GameManager& gm) {
                                      kNight, true);
   platform::Button* startSolo =
       b.MakeButton("startSoloButton", solo, {200, 540, 500, 150}, "Comenzar", kRosa, 72);
-  startSolo->SetInteractable(false);  // the caller comes with the solo game
-  b.Label("soloSoonText", solo, {0, 700, 900, 60}, "El juego solo llega muy pronto", 40);
   platform::Button* soloBack =
       b.MakeButton("soloBackButton", solo, {300, 780, 300, 100}, "Atrás", kNight, 50);
 

@@ -1,15 +1,88 @@
 #pragma once
-// The solo game controller, as the shell sees it: the calling interval it writes and the three
-// operations where group play departs from solo play. The caller itself comes with the solo game.
+// The solo game controller: the app is the caller. It puts a board in play, calls the cards of
+// the shell's shuffled deck one at a time (picture, sound, animation) at the pace the difficulty
+// sets, lets the player hold the caller through the exit menu, keeps the bean counter and the
+// Loteria button in step with the beans, judges the claim, and ends the game with the win or
+// the lose panel. The group controller derives from it and overrides the three virtual
+// operations.
 #include <cstdint>
+#include <memory>
+#include <vector>
 
-#include "platform/object.h"
+#include "platform/animator.h"
+#include "platform/ref.h"
+#include "platform/routine.h"
+#include "platform/widgets.h"
+#include "shell/Card.h"
+
+class GameManager;
 
 class GamePlayAlone : public platform::Component {
  public:
+  platform::Ref<platform::Animator> animCard{"animCard"};
+  platform::Ref<platform::Animator> animExit{"animExit"};
+  std::vector<platform::AudioClip> winAudios;
+  platform::Ref<platform::Image> backgroundBoard{"backgroundBoard"};
+  platform::Ref<platform::Image> board{"board"};
+  platform::Ref<platform::Text> boardTitle{"boardTitle"};
+  platform::RefArray<platform::Toggle> beansToggles{"beansToggles"};
+  platform::RefArray<platform::Image> beansCounter{"beansCounter"};
+  platform::Ref<platform::Button> loteriaButton{"loteriaButton"};
+  platform::Ref<platform::Image> card{"card"};
+  platform::Ref<platform::GameObject> cardPanel{"cardPanel"};
+  platform::Ref<platform::GameObject> winPanel{"winPanel"};
+  platform::Ref<platform::GameObject> losePanel{"losePanel"};
+  platform::Ref<platform::GameObject> exitPanel{"exitPanel"};
+
+ protected:
+  // The index last passed to SetBoard; read by nothing.
+  std::int32_t idBoard = -1;
+  // The card ids printed on the board in play: the board record's own array.
+  std::shared_ptr<const CardIds> idCards;
+
+ public:
+  // Seconds between cards; the shell writes it from the difficulty table before StartGame.
   float timeBetweenCards = 0;
 
-  virtual void SetBoard(std::int32_t boardID) = 0;
-  virtual void StartGame() = 0;
-  virtual void CheckLoteria() = 0;
+ protected:
+  bool gameStarted = false;
+  // The ids of the cards called in this game, in call order.
+  std::vector<std::int32_t> cardShowedIndex;
+  platform::Ref<platform::AudioSource> sfx{"sfx"};
+  // Cards called in this game: also the deck index of the next card.
+  std::int32_t cardShowedCount = 0;
+
+ public:
+  virtual void SetBoard(std::int32_t boardID);
+  virtual void StartGame();
+  virtual void CheckLoteria();
+
+  void SetTimeBetweenCards(float timeCards);
+  void ShowCard();
+  void ExitGame();
+  void HidePanel();
+
+  void Start() override;
+  void Update() override;
+
+  // What the screen shows of the call record (the strip of called cards reads it).
+  const std::vector<std::int32_t>& calledCards() const { return cardShowedIndex; }
+
+ protected:
+  platform::Routine StartGameRoutine();
+  platform::Routine ShowCardSequence();
+  platform::Routine HideExitMenu();
+
+  // The shell, reached through its instance.
+  static GameManager& Shell();
+
+ private:
+  friend struct GamePlayAlonePeer;  // tests read the private state
+
+  void CheckBeans();
+  // Every bean place usable and empty.
+  void ClearBeanPlaces();
+  bool WasCalled(std::int32_t id) const;
+
+  bool paused = false;
 };

@@ -1,0 +1,141 @@
+#include "solo/GamePlayAlone.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/fault.h"
+#include "shell/GameManager.h"
+
+using platform::At;
+using platform::NextFrame;
+using platform::WaitSeconds;
+
+GameManager& GamePlayAlone::Shell() {
+  return platform::Deref(GameManager::instance, "GameManager.instance");
+}
+
+void GamePlayAlone::Start() {
+  sfx = gameObject()->GetComponent<platform::AudioSource>();
+  cardShowedIndex.clear();
+}
+
+void GamePlayAlone::Update() {
+  if (gameStarted) CheckBeans();
+}
+
+void GamePlayAlone::SetBoard(std::int32_t boardID) {
+  idBoard = boardID;
+  const Board& b = platform::Deref(At(Shell().boards, boardID, "boards").get(), "board record");
+  backgroundBoard->SetSprite(b.boardBackground);
+  board->SetSprite(b.boardSprite);
+  idCards = b.ids;
+  boardTitle->SetText("Loteria " + std::to_string(static_cast<std::int64_t>(b.id) + 1));
+}
+
+void GamePlayAlone::SetTimeBetweenCards(float timeCards) { timeBetweenCards = timeCards; }
+
+void GamePlayAlone::StartGame() {
+  ClearBeanPlaces();
+  cardShowedCount = 0;
+  cardShowedIndex.clear();
+  StartCoroutine(StartGameRoutine(), "StartGameRoutine");
+}
+
+void GamePlayAlone::ClearBeanPlaces() {
+  for (std::size_t i = 0; i < beansToggles.size(); ++i) {
+    beansToggles[i]->SetInteractable(true);
+    beansToggles[i]->SetIsOn(false);
+  }
+}
+
+platform::Routine GamePlayAlone::StartGameRoutine() {
+  co_await WaitSeconds(3);
+  ClearBeanPlaces();  // beans placed during the countdown go
+  gameStarted = true;
+  StartCoroutine(ShowCardSequence(), "ShowCardSequence");
+}
+
+platform::Routine GamePlayAlone::ShowCardSequence() {
+  // 1. The deck is spent: the game is lost once the last wait is over.
+  if (static_cast<std::size_t>(cardShowedCount) == Shell().cards.size()) {
+    co_await WaitSeconds(timeBetweenCards);
+    losePanel->SetActive(true);
+    Shell().currentState = GameState::ENDGAME;
+    StopAllCoroutines();
+    co_return;
+  }
+
+  // 2. Reveal the next card, even while the exit menu is open.
+  const Card& next =
+      platform::Deref(At(Shell().cards, cardShowedCount, "cards").get(), "card record");
+  card->SetSprite(next.cardSprite);
+  cardShowedIndex.push_back(next.id);
+  sfx->PlayOneShot(next.cardSound);
+  ++cardShowedCount;
+  cardPanel->SetActive(true);
+
+  // 3-4. Held by the exit menu, then shown for half the interval.
+  while (paused) co_await NextFrame();
+  animCard->SetTrigger("ShowCard");
+  co_await WaitSeconds(timeBetweenCards * 0.5);
+
+  // 5-6. Held again, then put away.
+  while (paused) co_await NextFrame();
+  animCard->SetTrigger("HideCard");
+  co_await WaitSeconds(1.5);
+
+  // 7-8. Hidden for the other half, then the next call.
+  cardPanel->SetActive(false);
+  co_await WaitSeconds(timeBetweenCards * 0.5);
+  StartCoroutine(ShowCardSequence(), "ShowCardSequence");
+}
+
+void GamePlayAlone::ShowCard() { StartCoroutine(ShowCardSequence(), "ShowCardSequence"); }
+
+void GamePlayAlone::ExitGame() {
+  paused = true;
+  exitPanel->SetActive(true);
+}
+
+void GamePlayAlone::HidePanel() { StartCoroutine(HideExitMenu(), "HideExitMenu"); }
+
+platform::Routine GamePlayAlone::HideExitMenu() {
+  animExit->SetTrigger("HideExitMenu");
+  co_await WaitSeconds(1);
+  exitPanel->SetActive(false);
+  paused = false;
+}
+
+void GamePlayAlone::CheckBeans() {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < beansToggles.size(); ++i) {
+    if (beansToggles[i]->isOn()) ++count;
+  }
+  // The counter pictures with the lowest indexes go out first.
+  for (std::size_t j = 0; j < beansCounter.size(); ++j) {
+    beansCounter[j]->SetEnabled(j >= count);
+  }
+  loteriaButton->gameObject()->SetActive(count == beansToggles.size());
+}
+
+bool GamePlayAlone::WasCalled(std::int32_t id) const {
+  return std::find(cardShowedIndex.begin(), cardShowedIndex.end(), id) != cardShowedIndex.end();
+}
+
+void GamePlayAlone::CheckLoteria() {
+  // Won when every card printed on the board has been called, the one on screen included.
+  for (std::int32_t id : platform::Deref(idCards.get(), "idCards")) {
+    if (!WasCalled(id)) {
+      StopAllCoroutines();
+      losePanel->SetActive(true);
+      Shell().currentState = GameState::ENDGAME;
+      return;
+    }
+  }
+  StopAllCoroutines();
+  winPanel->SetActive(true);
+  const int pick = engine().random().Range(0, static_cast<int>(winAudios.size()));
+  sfx->PlayOneShot(At(winAudios, pick, "winAudios"));
+  Shell().currentState = GameState::ENDGAME;
+}
