@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "driver/Headless.h"
+#include "frontend/Audio.h"
 #include "frontend/Window.h"
 #include "platform/log.h"
 #include "scene/Game.h"
@@ -20,6 +22,8 @@ const char* const kUsage =
     "\n"
     "  --headless          no window and no sound: read commands on standard input\n"
     "                      (press, type, slide, wait, until, state, dump, quit)\n"
+    "  --commands          open the window and read the same commands on standard input,\n"
+    "                      plus screenshot PATH\n"
     "  --ip ADDR           use this IPv4 address for group play instead of detecting it\n"
     "  --prefs PATH        preference file (default $XDG_CONFIG_HOME/loteria/prefs.json)\n"
     "  --seed N            seed the random generator, for a reproducible deal\n"
@@ -66,6 +70,9 @@ int main(int argc, char** argv) {
       return 0;
     } else if (arg == "--headless") {
       headless = true;
+    } else if (arg == "--commands") {
+      windowOptions.commands = &std::cin;
+      windowOptions.answers = &std::cout;
     } else if (arg == "--fullscreen") {
       windowOptions.fullscreen = true;
     } else if (arg == "--ip") {
@@ -104,6 +111,17 @@ int main(int argc, char** argv) {
     } else {
       return Fail("unknown option " + arg);
     }
+  }
+
+  if (headless && windowOptions.commands != nullptr) {
+    return Fail("--headless and --commands do not go together");
+  }
+
+  // Sound for the window; headless runs are silent. Without a device the game plays silently.
+  std::unique_ptr<frontend::MixerAudio> audio;
+  if (!headless) {
+    audio = frontend::MixerAudio::Open();
+    options.audio = audio.get();
   }
 
   scene::Game game;

@@ -120,6 +120,10 @@ Headless::Headless(platform::Engine& engine, Options options)
     : engine_(engine), options_(options), nextFrame_(std::chrono::steady_clock::now()) {}
 
 void Headless::RunFrame() {
+  if (frame_) {
+    frame_();
+    return;
+  }
   if (options_.paced && options_.timeScale > 0) {
     const auto wall = std::chrono::duration<double>(options_.frameSeconds / options_.timeScale);
     nextFrame_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(wall);
@@ -135,7 +139,10 @@ void Headless::RunFrame() {
 
 std::string Headless::RunFor(double seconds) {
   const std::int64_t end = engine_.clock().timeMicros() + platform::Clock::ToMicros(seconds);
-  while (engine_.clock().timeMicros() < end) RunFrame();
+  while (engine_.clock().timeMicros() < end) {
+    if (quit_) return Error("quit while waiting");
+    RunFrame();
+  }
   return Ok();
 }
 
@@ -146,6 +153,7 @@ std::string Headless::Until(const std::string& stateName, double seconds) {
   while (true) {
     GameManager* gm = GameManager::instance;
     if (gm != nullptr && gm->currentState == *wanted) return Ok(stateName);
+    if (quit_) return Error("quit while waiting for " + stateName);
     if (engine_.clock().timeMicros() >= end) {
       const std::string now = gm ? std::string(GameStateName(gm->currentState)) : "no game";
       return Error("state is " + now + ", not " + stateName + ", after " +
@@ -260,9 +268,12 @@ std::string Headless::Execute(const std::string& rawLine) {
     } else if (command == "quit") {
       quit_ = true;
       answer = Ok();
+    } else if (auto extra = extra_.find(command); extra != extra_.end()) {
+      answer = extra->second(rest);
     } else {
-      answer = Error("unknown command '" + command +
-                     "' (commands: press, type, slide, wait, until, state, dump, quit)");
+      std::string known = "press, type, slide, wait, until, state, dump, quit";
+      for (const auto& [name, run] : extra_) known += ", " + name;
+      answer = Error("unknown command '" + command + "' (commands: " + known + ")");
     }
   });
   if (!ok) return Error("the command failed; see the log");

@@ -15,8 +15,13 @@
 //
 // Input commands (press, type, slide) are applied between two frames and followed by one
 // frame, so what they set off (an animator's screen change, say) shows in the next command.
+//
+// The window's --commands mode runs this same driver with the window's own frames (events,
+// drawing, sound, real frame time) and one command more, screenshot.
 #include <chrono>
+#include <functional>
 #include <istream>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -37,6 +42,13 @@ class Headless {
   // Runs one command; returns its single answer line (without a newline).
   std::string Execute(const std::string& line);
   bool quitRequested() const { return quit_; }
+  // Runs `frame` for each frame in place of the driver's own (the window runs its frames so).
+  void SetFrame(std::function<void()> frame) { frame_ = std::move(frame); }
+  // Ends Run after the command in progress (the window was closed, say).
+  void RequestQuit() { quit_ = true; }
+  // A command beyond the driver's own: `run` gets the rest of the line and returns the answer.
+  using Command = std::function<std::string(const std::string& rest)>;
+  void AddCommand(const std::string& name, Command run) { extra_[name] = std::move(run); }
 
   // Reads commands until the end of input or quit, running frames in between. A reader thread
   // takes the lines; after a quit with input still open it is left reading, so `in` must live as
@@ -57,6 +69,8 @@ class Headless {
   platform::Engine& engine_;
   Options options_;
   bool quit_ = false;
+  std::map<std::string, Command> extra_;
+  std::function<void()> frame_;
   std::chrono::steady_clock::time_point nextFrame_;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "driver/Headless.h"
 #include "frontend/Input.h"
 #include "frontend/Renderer.h"
 #include "platform/log.h"
@@ -297,6 +298,7 @@ int RunWindow(platform::Engine& engine, const scene::CatalogueData& cat, const W
        (vsync ? " (vsync)" : ""));
   SDL_StopTextInput();  // SDL starts with typing on; it is turned on while a field is focused
 
+  int status = 0;
   {
     HookRestore restore(engine);
     Renderer renderer(sdl, &cat);
@@ -389,8 +391,8 @@ int RunWindow(platform::Engine& engine, const scene::CatalogueData& cat, const W
     Uint64 last = SDL_GetPerformanceCounter();
     long long frames = 0;
     bool warming = true;
-    while (running) {
-      if (opts.quitAfterFrames >= 0 && frames >= opts.quitAfterFrames) break;
+    // One turn of the window: a frame of the game with the real frame time, then a rest.
+    auto step = [&] {
       const int wantAwake =
           engine.screen().sleepTimeout == platform::ScreenSettings::kNeverSleep ? 1 : 0;
       if (wantAwake != awake) {
@@ -422,6 +424,24 @@ int RunWindow(platform::Engine& engine, const scene::CatalogueData& cat, const W
         const int rest = static_cast<int>((1.0 / 120 - spent) * 1000);
         if (rest > 0) SDL_WaitEventTimeout(nullptr, rest);
       }
+    };
+
+    if (opts.commands != nullptr && opts.answers != nullptr) {
+      driver::Headless commands(engine, driver::Options{});
+      commands.SetFrame([&] {
+        step();
+        if (!running) commands.RequestQuit();
+      });
+      commands.AddCommand("screenshot", [&](const std::string& path) {
+        if (path.empty()) return std::string("error: usage: screenshot PATH");
+        renderer.Draw(engine.scene(), engine.clock().time());
+        const bool saved = SaveRenderTarget(sdl, path);
+        SDL_RenderPresent(sdl);
+        return saved ? std::string("ok") : "error: could not write " + path + "; see the log";
+      });
+      status = commands.Run(*opts.commands, *opts.answers);
+    } else {
+      while (running && !(opts.quitAfterFrames >= 0 && frames >= opts.quitAfterFrames)) step();
     }
 
     if (!opts.screenshotPath.empty()) {
@@ -438,7 +458,7 @@ int RunWindow(platform::Engine& engine, const scene::CatalogueData& cat, const W
   SDL_DestroyRenderer(sdl);
   SDL_DestroyWindow(window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return 0;
+  return status;
 }
 
 bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions* opts,

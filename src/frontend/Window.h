@@ -3,6 +3,8 @@
 // events into the scene's widgets and draws whenever something on screen changed. An idle menu
 // sleeps in SDL_WaitEventTimeout between frames instead of spinning.
 #include <chrono>
+#include <istream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,10 +23,15 @@ struct WindowOptions {
   std::string screenshotPath;
   // When the program started, if known: the time to the first frame on screen is logged.
   std::chrono::steady_clock::time_point startedAt{};
+  // When set, the window is driven by the headless driver's commands read from here (answers
+  // go to `answers`), plus "screenshot PATH"; it closes at the end of input or on quit.
+  std::istream* commands = nullptr;
+  std::ostream* answers = nullptr;
 };
 
-// Runs the game in a window until it is closed (or quitAfterFrames frames have run). The engine
-// must have its scene loaded. Returns 0, or 1 when no window or renderer could be made.
+// Runs the game in a window until it is closed (or quitAfterFrames frames have run, or the
+// commands end). The engine must have its scene loaded. Returns 0, or 1 when no window or
+// renderer could be made.
 int RunWindow(platform::Engine& engine, const scene::CatalogueData& cat, const WindowOptions& opts);
 
 // Reads the window's command-line options: --fullscreen, --size WIDTHxHEIGHT, --frames N,

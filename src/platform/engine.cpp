@@ -3,6 +3,7 @@
 #include "platform/animator.h"
 #include "platform/fault.h"
 #include "platform/log.h"
+#include "platform/widgets.h"
 
 namespace platform {
 
@@ -12,11 +13,22 @@ Engine::Engine(SceneBuilder builder, std::unique_ptr<PrefStore> prefs,
       prefs_(prefs ? std::move(prefs) : std::make_unique<PrefStore>()),
       random_(random ? std::move(random) : std::make_unique<SharedRandom>()) {}
 
-Engine::~Engine() { scene_.reset(); }
+Engine::~Engine() { DropScene(); }
 
 void Engine::LoadScene() {
-  scene_.reset();
+  DropScene();
   BuildScene();
+}
+
+void Engine::DropScene() {
+  // The sources go with their scene, and so does every sound they started.
+  if (audio != nullptr && scene_ != nullptr) audio->StopAll();
+  scene_.reset();
+}
+
+void Engine::SetAudioMuted(bool muted) {
+  audioMuted_ = muted;
+  if (audio != nullptr) audio->SetMuted(muted);
 }
 
 void Engine::BuildScene() {
@@ -70,11 +82,12 @@ void Engine::FrameMicros(std::int64_t deltaMicros) {
     if (auto* a = dynamic_cast<Animator*>(c)) Guard("animator", [a] { a->Tick(); });
   }
 
+  if (audio != nullptr) Guard("audio", [this] { audio->Update(); });
   if (drawHook) Guard("draw", drawHook);
 
   if (reloadRequested_) {
     reloadRequested_ = false;
-    scene_.reset();
+    DropScene();
     BuildScene();
   }
 }

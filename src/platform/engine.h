@@ -11,8 +11,9 @@
 //   5. Update on every shown component, in creation order;
 //   6. routines whose waits have ended;
 //   7. animators;
-//   8. draw (the front end's hook);
-//   9. a scene reload requested during the frame.
+//   8. the audio sink's frame;
+//   9. draw (the front end's hook);
+//  10. a scene reload requested during the frame.
 // Each call into game code is guarded: a fault is logged and ends only that operation.
 #include <cstdint>
 #include <functional>
@@ -74,7 +75,11 @@ class Engine {
     network_ = network ? std::move(network) : std::make_shared<UdpNetwork>();
   }
 
+  // Where sound goes: set by the front end before the scene loads; null plays nothing.
   AudioSink* audio = nullptr;
+  // Silences the sink, now and for later scenes (the mute toggle).
+  void SetAudioMuted(bool muted);
+  bool audioMuted() const { return audioMuted_; }
   // The IPv4 address this phone uses, when pinned by the command line; empty to detect it.
   std::string pinnedAddress;
   Hook inputPump;
@@ -85,6 +90,7 @@ class Engine {
 
  private:
   void BuildScene();
+  void DropScene();
 
   SceneBuilder builder_;
   std::unique_ptr<PrefStore> prefs_;
@@ -96,6 +102,7 @@ class Engine {
   std::int64_t fixedAccumulator_ = 0;
   std::uint64_t generation_ = 0;
   bool reloadRequested_ = false;
+  bool audioMuted_ = false;
 };
 
 }  // namespace platform

@@ -108,6 +108,10 @@ AudioSink* AudioSource::Sink() const { return gameObject() ? engine().audio : nu
 
 void AudioSource::SetPitch(float p) { pitch_ = p; }
 
+void AudioSource::Start() {
+  if (playOnAwake) Play();
+}
+
 void AudioSource::Play() {
   playing_ = true;
   history_.push_back({clip, pitch_, false});

@@ -161,7 +161,10 @@ class AudioSource : public Component {
   void SetPitch(float p);
   float volume = 1;
   bool loop = false;
+  bool playOnAwake = false;  // plays `clip` when the scene starts (the menu music)
   AudioClip clip;
+
+  void Start() override;
 
   void Play();
   void Stop();
@@ -178,6 +181,7 @@ class AudioSource : public Component {
 };
 
 // What the front end supplies to make sound. Absent (headless, no device) the game is silent.
+// A one-shot never cuts off what is playing; Stop ends everything the source started.
 class AudioSink {
  public:
   virtual ~AudioSink() = default;
@@ -186,6 +190,12 @@ class AudioSink {
   virtual void PlayLoop(const AudioSource& source, const AudioClip& clip, float pitch,
                         float volume) = 0;
   virtual void Stop(const AudioSource& source) = 0;
+  // Ends every sound: the scene that started them is going away.
+  virtual void StopAll() = 0;
+  // Silences all output (what plays and what comes) until unmuted.
+  virtual void SetMuted(bool muted) = 0;
+  // Called once a frame, on the main loop (sounds made in the background start here).
+  virtual void Update() {}
 };
 
 // Counts UTF-8 code points; truncates to at most n code points without splitting one.

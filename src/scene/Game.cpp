@@ -22,6 +22,7 @@ Game MakeGame(const GameOptions& options) {
   platform::Engine* engine = game.engine.get();
   game.engine->messagePumps.push_back(
       [engine] { platform::OscReceiver::DeliverAll(engine->scene()); });
+  game.engine->audio = options.audio;
   game.engine->LoadScene();
   return game;
 }

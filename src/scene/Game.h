@@ -18,6 +18,7 @@ struct GameOptions {
   std::string ip;  // pinned IPv4 address, or empty
   std::filesystem::path assetsDir;  // empty: AssetsDir()
   std::shared_ptr<platform::Network> network;  // empty: real UDP
+  platform::AudioSink* audio = nullptr;  // where sound goes (it must outlive the game); null: none
 };
 
 struct Game {

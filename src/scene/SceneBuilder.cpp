@@ -101,6 +101,8 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   auto* bgm = b.Group("bgm", root, {})->AddComponent<platform::AudioSource>();
   bgm->clip = platform::AudioClip{"music:menu", ""};
   bgm->loop = true;
+  bgm->playOnAwake = true;  // the menus have music; a game stops it
+  bgm->volume = 0.6f;
   // The network component with the OSC transport on its own object.
   GameObject* discoveryObject = b.Group("discovery", root, {});
   discoveryObject->AddComponent<platform::OscTransmitter>();
