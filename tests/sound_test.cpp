@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/engine.h"
-#include "platform/fault.h"
 #include "platform/widgets.h"
 #include "scene/Game.h"
 #include "shell/GameManager.h"
@@ -61,9 +60,14 @@ TEST_F(SceneSound, MenuMusicPlaysFromTheStartStopsForAGameAndReturnsAfterARestar
   EXPECT_EQ(sink.calls, (std::vector<std::string>{"loop music:menu"}));
   Frame();
   sink.calls.clear();
-  platform::Guard("start", [&] { gm().StartSinglePlayerGame(); });
-  ASSERT_FALSE(sink.calls.empty());
-  EXPECT_EQ(sink.calls.front(), "stop bgm");
+  gm().SetDifficulty(2);
+  gm().StartSinglePlayerGame();
+  EXPECT_EQ(sink.calls, (std::vector<std::string>{"stop bgm"}));
+  // The caller's first call, 3 s later, at the difficulty's pitch.
+  for (int i = 0; i < 200; ++i) Frame();
+  ASSERT_EQ(sink.calls.size(), 2u);
+  EXPECT_EQ(sink.calls[1].rfind("one-shot card:", 0), 0u) << sink.calls[1];
+  EXPECT_NE(sink.calls[1].find(" at 1.15"), std::string::npos) << sink.calls[1];
   sink.calls.clear();
   gm().RestartGame();
   Frame();  // the reload happens at the end of the frame

@@ -7,6 +7,7 @@
 
 #include "frontend/Speech.h"
 #include "platform/log.h"
+#include "scene/SceneBuilder.h"
 
 namespace frontend {
 
@@ -55,8 +56,8 @@ MixerAudio::MixerAudio(const Options& options) : options_(options) {
   options_.channels = std::max(1, options_.channels);
   options_.maxChannels = std::max(options_.channels, options_.maxChannels);
   voices_.resize(static_cast<std::size_t>(Mix_AllocateChannels(options_.channels)));
-  AddClip(kMenuMusicKey, [rate = frequency_] { return MenuMusic(rate); });
-  AddClip(kFanfareKey, [rate = frequency_] { return Fanfare(rate); });
+  AddClip(scene::kMenuMusicKey, [rate = frequency_] { return MenuMusic(rate); });
+  AddClip(scene::kFanfareKey, [rate = frequency_] { return Fanfare(rate); });
 }
 
 MixerAudio::~MixerAudio() {

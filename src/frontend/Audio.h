@@ -24,10 +24,6 @@
 
 namespace frontend {
 
-// Keys of the sounds the game makes itself.
-inline constexpr const char* kMenuMusicKey = "music:menu";
-inline constexpr const char* kFanfareKey = "sfx:fanfare";
-
 class MixerAudio final : public platform::AudioSink {
  public:
   struct Options {

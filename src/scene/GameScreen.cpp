@@ -3,6 +3,7 @@
 // the Loteria button, the exit menu and the two end panels.
 #include <string>
 
+#include "scene/SceneBuilder.h"
 #include "scene/Screens.h"
 #include "shell/GameManager.h"
 #include "solo/CalledCardsStrip.h"
@@ -150,8 +151,10 @@ void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo) {
 
   solo.animCard = animCard;
   solo.animExit = animExit;
+  // Two calls of the caller and the front end's fanfare.
   solo.winAudios = {platform::AudioClip{"sfx:win:0", "¡Lotería!"},
-                    platform::AudioClip{"sfx:win:1", "¡Lotería! ¡Ganaste!"}};
+                    platform::AudioClip{"sfx:win:1", "¡Lotería! ¡Ganaste!"},
+                    platform::AudioClip{kFanfareKey, ""}};
   solo.backgroundBoard = backgroundBoard;
   solo.board = board;
   solo.boardTitle = boardTitle;

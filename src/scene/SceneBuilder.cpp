@@ -99,7 +99,7 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   auto* solo = gmObject->AddComponent<GamePlayAlone>();
   auto* uiAnimator = b.Group("uiAnimator", root, {})->AddComponent<platform::Animator>();
   auto* bgm = b.Group("bgm", root, {})->AddComponent<platform::AudioSource>();
-  bgm->clip = platform::AudioClip{"music:menu", ""};
+  bgm->clip = platform::AudioClip{kMenuMusicKey, ""};
   bgm->loop = true;
   bgm->playOnAwake = true;  // the menus have music; a game stops it
   bgm->volume = 0.6f;

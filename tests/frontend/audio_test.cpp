@@ -23,6 +23,7 @@
 #include "platform/log.h"
 #include "platform/widgets.h"
 #include "scene/CatalogueFile.h"
+#include "scene/SceneBuilder.h"
 
 namespace {
 
@@ -340,7 +341,7 @@ TEST_F(MixerFixture, TheGamesOwnSoundsAndACardCallAreHeard) {
     double seconds;
   };
   const Case cases[] = {
-      {AudioClip{frontend::kFanfareKey, ""}, 1.0},
+      {AudioClip{scene::kFanfareKey, ""}, 1.0},
       {AudioClip{"win:loteria", "¡Lotería!"}, 0.4},
       {AudioClip{"card:0", "El gallo"}, 0.4},
   };
@@ -352,7 +353,7 @@ TEST_F(MixerFixture, TheGamesOwnSoundsAndACardCallAreHeard) {
     audio->StopAll();
   }
   bgm.loop = true;
-  Play(bgm, AudioClip{frontend::kMenuMusicKey, ""});
+  Play(bgm, AudioClip{scene::kMenuMusicKey, ""});
   const long at = Now();
   ASSERT_TRUE(capture->WaitFor(at + Frames(2)));
   EXPECT_GT(Peak(capture->Range(at, at + Frames(2))), 0.2);
