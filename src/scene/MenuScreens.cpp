@@ -1,5 +1,6 @@
 // The backdrop, the name field and the two menus before a game: the main menu and the
 // play-mode choice.
+#include "scene/MuteSetting.h"
 #include "scene/Screens.h"
 #include "shell/ElementoGiratorio.h"
 #include "shell/GameManager.h"
@@ -38,6 +39,15 @@ MenuScreens BuildMenus(Builder& b, GameManager& gm) {
   playButton->SetInteractable(false);  // the shell allows it once a name is there
   platform::Button* instructionsButton = b.MakeButton(
       "instructionsButton", screens.mainMenu, {290, 300, 500, 130}, "Cómo jugar", kTeal, 56);
+  // Sound off or on, remembered beside the name: a box and its caption.
+  GameObject* muteObject = b.Group("muteToggle", screens.mainMenu, {350, 490, 380, 90});
+  auto* muteToggle = muteObject->AddComponent<platform::Toggle>();
+  b.Label("muteToggle.label", muteObject, {100, 0, 280, 90}, "Sin sonido", 48, kCream, true,
+          platform::TextAlign::kLeft)
+      ->wrap = false;
+  auto* mute = muteObject->AddComponent<MuteSetting>();
+  mute->toggle = muteToggle;
+  muteToggle->onValueChanged.AddListener([mute](bool on) { mute->Apply(on); });
 
   // Play-mode choice (the name field stays shown, not editable).
   screens.playMode = b.Group("playModePanel", root, {0, 920, W, 1000});

@@ -1,0 +1,27 @@
+#include "scene/MuteSetting.h"
+
+#include "platform/engine.h"
+#include "platform/fault.h"
+
+namespace scene {
+
+namespace {
+
+const char* Stored(bool muted) { return muted ? "true" : "false"; }
+
+}  // namespace
+
+void MuteSetting::Start() {
+  const bool muted = engine().prefs().GetString(kPrefKey) == Stored(true);
+  engine().SetAudioMuted(muted);
+  platform::Deref(toggle, "toggle").SetIsOn(muted);
+}
+
+void MuteSetting::Apply(bool muted) {
+  engine().SetAudioMuted(muted);
+  platform::PrefStore& prefs = engine().prefs();
+  // Written only on a change: the start's own setting of the toggle writes nothing.
+  if (prefs.GetString(kPrefKey) != Stored(muted)) prefs.SetString(kPrefKey, Stored(muted));
+}
+
+}  // namespace scene
