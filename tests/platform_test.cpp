@@ -6,6 +6,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <thread>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -172,6 +173,43 @@ TEST_F(RoutineTest, AFaultEndsOnlyThatRoutineAndIsLoggedOnce) {
   EXPECT_TRUE(otherRan);
   ASSERT_EQ(log.Lines().size(), 1u);
   EXPECT_NE(log.Lines()[0].find("index 3 out of range for cards"), std::string::npos);
+}
+
+TEST(ClockTest, ToMicrosRoundsAndSaturatesInsteadOfWrapping) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double seconds;
+    std::int64_t micros;
+  };
+  const Case cases[] = {
+      {3, 3000000},          {0.02, 20000},   {-0.5, -500000},     {2.5e-6, 3},
+      {9.2e12, 9200000000000000000},          {1e13, kMax},        {-1e13, kMin},
+      {inf, kMax},           {-inf, kMin},    {nan, kMax},         {-nan, kMax},
+      {std::numeric_limits<double>::max(), kMax},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::Clock::ToMicros(c.seconds), c.micros) << c.seconds;
+  }
+}
+
+TEST_F(RoutineTest, AWaitOfAnEndlessOrNonNumberTimeNeverEnds) {
+  const double waits[] = {std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN(), 1e13, 1e300};
+  for (double wait : waits) {
+    SetUp();
+    bool resumed = false;
+    auto routine = [&]() -> Routine {
+      co_await platform::WaitSeconds(wait);
+      resumed = true;
+    };
+    probe->StartCoroutine(routine());
+    for (int i = 0; i < 100; ++i) engine->Frame(10);
+    EXPECT_FALSE(resumed) << wait;
+    EXPECT_EQ(engine->scene().routines().PendingCount(), 1u) << wait;
+  }
 }
 
 // Calls back into the scheduler from its destructor, as a scope guard held by a routine might.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,19 @@ TEST_F(ShellFixture, TheRoomListScansAtOnceThenEveryDiscoveryTimeAndOnlyThere) {
   while (engine->clock().time() < 40) Frames();
   EXPECT_EQ(log.scans.size(), 4u);
   EXPECT_TRUE(Object("nameInputField")->activeSelf()) << "MAIN_MENU shows the name field again";
+}
+
+TEST_F(ShellFixture, AnEndlessOrHugeDiscoveryTimeScansOnceOnEntryOnly) {
+  for (float discoveryTime : {std::numeric_limits<float>::infinity(), 1e13f,
+                              std::numeric_limits<float>::max()}) {
+    log.scans.clear();
+    gm().discoveryTime = discoveryTime;
+    gm().ShowWithFriendsMode();
+    for (int i = 0; i < 30; ++i) engine->Frame(1);
+    EXPECT_EQ(log.scans.size(), 1u) << discoveryTime;
+    gm().HideWithFriendsMode();
+    Frames();
+  }
 }
 
 TEST_F(ShellFixture, TheGoOnButtonIsUsableExactlyWhenTheNameIsNotBlank) {

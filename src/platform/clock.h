@@ -1,8 +1,10 @@
 #pragma once
 // The game clock. Time is kept in whole microseconds so that a simulated clock stepping by
 // 0.02 s reaches 3 s exactly, with no drift from adding floats.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace platform {
 
@@ -10,8 +12,15 @@ class Clock {
  public:
   static constexpr std::int64_t kFixedStepMicros = 20000;  // 0.02 s
 
+  // Saturates: a time beyond what microseconds hold (about 292,000 years), infinity or NaN
+  // becomes the largest (or, below zero, the smallest) value, so a wait of one never ends
+  // instead of wrapping round to the past. NaN compares like that too: a wait of NaN never ends.
   static std::int64_t ToMicros(double seconds) {
-    return static_cast<std::int64_t>(std::llround(seconds * 1e6));
+    const double micros = seconds * 1e6;
+    constexpr double kBeyond = 0x1p63;  // 2^63: the first double past the int64 range
+    if (std::isnan(micros) || micros >= kBeyond) return std::numeric_limits<std::int64_t>::max();
+    if (micros < -kBeyond) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(std::llround(micros));
   }
 
   // Game time in seconds since the app started; advances only with frames.
@@ -31,6 +40,7 @@ class Clock {
   // Engine-side: begin a frame of the given length.
   void BeginFrame(std::int64_t deltaMicros) {
     if (deltaMicros < 0) deltaMicros = 0;
+    deltaMicros = std::min(deltaMicros, std::numeric_limits<std::int64_t>::max() - timeMicros_);
     deltaMicros_ = deltaMicros;
     timeMicros_ += deltaMicros;
     ++frameCount_;
