@@ -27,7 +27,7 @@ const char* const kUsage =
     "  --ip ADDR           use this IPv4 address for group play instead of detecting it\n"
     "  --prefs PATH        preference file (default $XDG_CONFIG_HOME/loteria/prefs.json)\n"
     "  --seed N            seed the random generator, for a reproducible deal\n"
-    "  --time-scale X      headless: game seconds per wall second (default 1)\n"
+    "  --time-scale X      headless: game seconds per wall second, 0.01 to 1000000 (default 1)\n"
     "  --fullscreen        open the window full screen\n"
     "  --frames N          quit after N frames (smoke tests)\n"
     "  --screenshot PATH   save the last frame as a PNG when quitting\n"
@@ -95,8 +95,11 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--time-scale") {
       double x = 0;
-      if (!value(v) || !ParseNumber(v, x) || !(x > 0) || x > 1e6) {
-        return Fail("--time-scale needs a number above 0");
+      constexpr double kMin = driver::Options::kMinTimeScale, kMax = driver::Options::kMaxTimeScale;
+      if (!value(v) || !ParseNumber(v, x) || !(x >= kMin && x <= kMax)) {
+        char range[96];
+        std::snprintf(range, sizeof range, "--time-scale needs a number from %g to %.0f", kMin, kMax);
+        return Fail(range);
       }
       driverOptions.timeScale = x;
     } else if (arg == "--frames") {
@@ -132,6 +135,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Commands come through standard input's own buffer, so that a failed read shows as a failed
+  // stream rather than as the end of input.
+  if (headless || windowOptions.commands != nullptr) std::ios::sync_with_stdio(false);
   if (headless) {
     driver::Headless driver(*game.engine, driverOptions);
     return driver.Run(std::cin, std::cout);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "driver/Headless.h"
+#include "platform/log.h"
 #include "scene/Game.h"
 #include "test_support.h"
 
@@ -408,6 +409,55 @@ TEST_F(HeadlessDriver, RunStopsAtQuit) {
   EXPECT_TRUE(driver().quitRequested());
 }
 
+TEST_F(HeadlessDriver, ALineTooLongIsAnsweredSkippedToItsEndAndTheSessionGoesOn) {
+  const std::size_t limit = driver::Headless::kMaxLineBytes;
+  const std::string command = "type nameInputField ";
+  auto line = [&](std::size_t bytes, char fill) {
+    return command + std::string(bytes - command.size(), fill);
+  };
+  std::istringstream in("state\n" + line(limit, 'A') + "\n" +  // exactly the limit: taken
+                        line(limit + 1, 'B') + "\n" +            // one byte over
+                        line(10'000'000, 'C') + "\r\n" +
+                        "dump nameInputField\n" +
+                        line(limit + 1, 'D'));  // over, at the end of input with no newline
+  std::ostringstream out;
+  EXPECT_EQ(driver().Run(in, out), 0);
+  const std::vector<std::string> answers = Lines(out.str());
+  ASSERT_EQ(answers.size(), 6u) << out.str().substr(0, 2000);
+  EXPECT_EQ(answers[0], "ok MAIN_MENU");
+  EXPECT_EQ(answers[1], "ok");
+  for (std::size_t i : {2u, 3u, 5u}) {
+    EXPECT_TRUE(StartsWith(answers[i], "error: line too long")) << i << ": " << answers[i].substr(0, 80);
+  }
+  EXPECT_NE(answers[4].find(R"("text":")" + std::string(16, 'A') + "\""), std::string::npos)
+      << answers[4];
+}
+
+// Gives its text, then fails the way a broken pipe or a read error does.
+class FailingInput : public std::streambuf {
+ public:
+  explicit FailingInput(std::string text) : text_(std::move(text)) {
+    setg(text_.data(), text_.data(), text_.data() + text_.size());
+  }
+
+ protected:
+  int_type underflow() override { throw std::ios_base::failure("read error"); }
+
+ private:
+  std::string text_;
+};
+
+TEST_F(HeadlessDriver, RunAnswersWhatCameAndFailsWhenReadingFails) {
+  FailingInput buffer("state\ndump nosuch\n");
+  std::istream in(&buffer);
+  std::ostringstream out;
+  platform::log::Capture log;
+  EXPECT_EQ(driver().Run(in, out), 1);
+  EXPECT_EQ(Lines(out.str()), (std::vector<std::string>{"ok MAIN_MENU",
+                                                        "error: no object named nosuch"}));
+  EXPECT_TRUE(log.Contains("reading the commands failed"));
+}
+
 // The real binary -----------------------------------------------------------------------------
 
 struct Finished {
@@ -558,6 +608,56 @@ TEST(HeadlessProcess, TheNameSurvivesANewProcess) {
 
 // Whole solo games in the real binary, sped up: a loss when the deck runs out, a loss by an
 // early claim, a win by a claim once every card has been called, and the way back to the menu.
+TEST(HeadlessProcess, ALongLineAFailedInputAndAnOutOfRangeTimeScale) {
+  const std::string binary = LOTERIA_BINARY;
+  if (binary.empty()) GTEST_SKIP() << "the loteria binary is not built here";
+  testing_support::TempDir dir;
+  const std::string prefs = (dir.path() / "prefs.json").string();
+  const std::vector<std::string> base = {binary, "--headless", "--ip", "127.0.0.1",
+                                         "--prefs", prefs};
+
+  {
+    SCOPED_TRACE("a 20 MB line");
+    const Finished run =
+        RunBinary(base, "state\ntype nameInputField " + std::string(20'000'000, 'x') + "\nstate\n");
+    ASSERT_FALSE(run.timedOut) << run.err;
+    EXPECT_TRUE(run.exited && run.code == 0) << "exit " << run.code << "\n" << run.err;
+    const auto answers = Lines(run.out);
+    ASSERT_EQ(answers.size(), 3u) << run.out.substr(0, 2000);
+    EXPECT_TRUE(StartsWith(answers[1], "error: line too long")) << answers[1].substr(0, 80);
+    EXPECT_EQ(answers[2], "ok MAIN_MENU");
+  }
+  {
+    SCOPED_TRACE("standard input that cannot be read (a directory)");
+    std::vector<std::string> args = {"/bin/sh", "-c", "exec \"$@\" < /", "sh"};
+    args.insert(args.end(), base.begin(), base.end());
+    const Finished run = RunBinary(args, "");
+    ASSERT_FALSE(run.timedOut) << run.err;
+    EXPECT_TRUE(run.exited && run.code == 1) << "exit " << run.code << "\n" << run.err;
+    EXPECT_NE(run.err.find("reading the commands failed"), std::string::npos) << run.err;
+  }
+  for (const char* scale : {"1e-300", "1e-11", "0.0099", "0", "-1", "nan", "inf", "2e6"}) {
+    SCOPED_TRACE(std::string("--time-scale ") + scale);
+    std::vector<std::string> args = base;
+    args.insert(args.end(), {"--time-scale", scale});
+    const Finished run = RunBinary(args, "state\nwait 1\n", std::chrono::seconds(20));
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_TRUE(run.exited && run.code == 2) << "exit " << run.code;
+    EXPECT_NE(run.err.find("--time-scale needs a number from 0.01 to 1000000"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  for (const char* scale : {"0.01", "1000000"}) {
+    SCOPED_TRACE(std::string("--time-scale ") + scale);
+    std::vector<std::string> args = base;
+    args.insert(args.end(), {"--time-scale", scale});
+    const Finished run = RunBinary(args, "state\nquit\n", std::chrono::seconds(20));
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_TRUE(run.exited && run.code == 0) << "exit " << run.code << "\n" << run.err;
+    EXPECT_EQ(run.out, "ok MAIN_MENU\nok\n");
+  }
+}
+
 TEST(HeadlessProcess, WholeSoloGamesEndAsTheirClaimsDeserve) {
   const std::string binary = LOTERIA_BINARY;
   if (binary.empty()) GTEST_SKIP() << "the loteria binary is not built here";

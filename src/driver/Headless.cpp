@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <deque>
+#include <limits>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -11,6 +12,7 @@
 
 #include "platform/animator.h"
 #include "platform/fault.h"
+#include "platform/log.h"
 #include "net/Discovery.h"
 #include "platform/widgets.h"
 #include "shell/GameManager.h"
@@ -114,17 +116,49 @@ std::string Reachable(const platform::Scene& scene, const GameObject& go) {
   return "";
 }
 
+struct Line {
+  std::string text;
+  bool tooLong = false;
+};
+
+// One line of at most Headless::kMaxLineBytes; a longer one is skipped to its end and marked.
+// False at the end of the input or when reading fails.
+bool ReadLine(std::istream& in, Line& line) {
+  line.tooLong = false;
+  line.text.resize(Headless::kMaxLineBytes + 1);
+  in.getline(line.text.data(), static_cast<std::streamsize>(line.text.size()));
+  const auto got = static_cast<std::size_t>(in.gcount());
+  if (in.bad()) return false;
+  if (in.eof()) {  // the last line, without a newline, or nothing more
+    line.text.resize(got);
+    return got > 0;
+  }
+  if (in.fail()) {  // stopped at the limit with no newline in sight: skip the rest of the line
+    in.clear();
+    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    line.text.clear();
+    line.tooLong = true;
+    return !in.bad();
+  }
+  line.text.resize(got - 1);  // the newline was taken, not stored
+  return true;
+}
+
 }  // namespace
 
 Headless::Headless(platform::Engine& engine, Options options)
-    : engine_(engine), options_(options), nextFrame_(std::chrono::steady_clock::now()) {}
+    : engine_(engine), options_(options), nextFrame_(std::chrono::steady_clock::now()) {
+  // The command line refuses other scales; this keeps any caller's within the pacing's reach.
+  if (!(options_.timeScale >= Options::kMinTimeScale)) options_.timeScale = Options::kMinTimeScale;
+  options_.timeScale = std::min(options_.timeScale, Options::kMaxTimeScale);
+}
 
 void Headless::RunFrame() {
   if (frame_) {
     frame_();
     return;
   }
-  if (options_.paced && options_.timeScale > 0) {
+  if (options_.paced) {
     const auto wall = std::chrono::duration<double>(options_.frameSeconds / options_.timeScale);
     nextFrame_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(wall);
     const auto now = std::chrono::steady_clock::now();
@@ -285,26 +319,30 @@ int Headless::Run(std::istream& in, std::ostream& out) {
   // of input.
   struct Inbox {
     std::mutex mutex;
-    std::deque<std::string> lines;
+    std::deque<Line> lines;
     bool ended = false;
+    bool failed = false;
   };
   auto inbox = std::make_shared<Inbox>();
 
-  // The reader only reads; frames and commands run on this thread.
+  // The reader only reads; frames and commands run on this thread. A tied stream (std::cin is
+  // tied to std::cout) would flush the output from the reader's thread while this one writes.
+  in.tie(nullptr);
   std::thread reader([inbox, &in] {
-    std::string l;
-    while (std::getline(in, l)) {
+    Line l;
+    while (ReadLine(in, l)) {
       std::lock_guard<std::mutex> lock(inbox->mutex);
       inbox->lines.push_back(std::move(l));
     }
     std::lock_guard<std::mutex> lock(inbox->mutex);
     inbox->ended = true;
+    inbox->failed = in.bad();
   });
 
   nextFrame_ = std::chrono::steady_clock::now();
-  bool ended = false;
+  bool ended = false, failed = false;
   while (!quit_) {
-    std::string next;
+    Line next;
     bool have = false;
     {
       std::lock_guard<std::mutex> lock(inbox->mutex);
@@ -314,10 +352,14 @@ int Headless::Run(std::istream& in, std::ostream& out) {
         have = true;
       } else {
         ended = inbox->ended;
+        failed = inbox->failed;
       }
     }
     if (have) {
-      out << Execute(next) << '\n' << std::flush;
+      out << (next.tooLong ? Error("line too long (the limit is " +
+                                   std::to_string(kMaxLineBytes) + " bytes)")
+                           : Execute(next.text))
+          << '\n' << std::flush;
     } else if (ended) {
       break;
     } else {
@@ -329,6 +371,10 @@ int Headless::Run(std::istream& in, std::ostream& out) {
     reader.join();
   } else {
     reader.detach();  // quit while input is still open: the process ends without waiting for it
+  }
+  if (failed) {
+    platform::log::Line("headless: reading the commands failed; stopping");
+    return 1;
   }
   return 0;
 }

@@ -15,6 +15,7 @@
 //
 // Input commands (press, type, slide) are applied between two frames and followed by one
 // frame, so what they set off (an animator's screen change, say) shows in the next command.
+// A line longer than kMaxLineBytes is answered "error: line too long" and skipped to its end.
 //
 // The window's --commands mode runs this same driver with the window's own frames (events,
 // drawing, sound, real frame time) and one command more, screenshot.
@@ -30,7 +31,11 @@
 namespace driver {
 
 struct Options {
-  double timeScale = 1;                 // game seconds per wall second
+  // Outside this range a frame's wall time is beyond what the pacing clock holds, or so long
+  // that the driver never answers.
+  static constexpr double kMinTimeScale = 0.01;
+  static constexpr double kMaxTimeScale = 1e6;
+  double timeScale = 1;                 // game seconds per wall second, clamped to the range
   bool paced = true;                    // false: run frames as fast as possible (tests)
   double frameSeconds = 1.0 / 60.0;     // game time per frame
 };
@@ -50,9 +55,12 @@ class Headless {
   using Command = std::function<std::string(const std::string& rest)>;
   void AddCommand(const std::string& name, Command run) { extra_[name] = std::move(run); }
 
-  // Reads commands until the end of input or quit, running frames in between. A reader thread
-  // takes the lines; after a quit with input still open it is left reading, so `in` must live as
-  // long as the process (std::cin does).
+  static constexpr std::size_t kMaxLineBytes = 64 * 1024;
+
+  // Reads commands until the end of input or quit, running frames in between. Returns 0, or 1
+  // when reading the input failed (after a log line). A reader thread takes the lines; after a
+  // quit with input still open it is left reading, so `in` must live as long as the process
+  // (std::cin does).
   int Run(std::istream& in, std::ostream& out);
 
   // The scene as JSON: one object, or everything with the state.
