@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 #include <set>
+#include <type_traits>
 
 #include <SDL_image.h>
 
@@ -180,6 +181,9 @@ void Renderer::Reset() {
   shownSince_.clear();
   placements_.clear();
   texts_.clear();
+  order_.clear();
+  drawn_.clear();
+  frameValid_ = false;
   firstDraw_ = true;
   fading_ = false;
   focus_ = nullptr;
@@ -189,6 +193,7 @@ void Renderer::Reset() {
 void Renderer::OutputResized() {
   panels_.clear();
   texts_.clear();
+  frameValid_ = false;
 }
 
 void Renderer::ReloadTextures() {
@@ -196,6 +201,8 @@ void Renderer::ReloadTextures() {
   texts_.clear();
   panels_.clear();
   white_.reset();
+  frame_.reset();
+  frameValid_ = false;
 }
 
 void Renderer::SetFocus(const GameObject* field, double since) {
@@ -216,56 +223,286 @@ bool Renderer::NeedsRedraw(double t) const {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// A 64-bit running hash (FNV-1a) of what an object looks like.
+struct LookHash {
+  std::uint64_t h = 1469598103934665603ull;
+  void Bytes(const void* data, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) {
+      h ^= b[i];
+      h *= 1099511628211ull;
+    }
+  }
+  template <class T>
+  void Add(const T& v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    Bytes(&v, sizeof v);
+  }
+  void Add(const std::string& s) {
+    Add(s.size());
+    Bytes(s.data(), s.size());
+  }
+  void Add(Color c) {
+    Add(std::uint32_t{c.r} << 24 | std::uint32_t{c.g} << 16 | std::uint32_t{c.b} << 8 | c.a);
+  }
+};
+
+bool Overlap(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w &&
+         a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+  if (a.w <= 0 || a.h <= 0) return b;
+  if (b.w <= 0 || b.h <= 0) return a;
+  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+  return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// How far the rim of a turning object moves, in output pixels, before it is drawn again.
+constexpr double kSpinStepPixels = 1;
+
+long long Area(const SDL_Rect& r) {
+  return r.w > 0 && r.h > 0 ? static_cast<long long>(r.w) * r.h : 0;
+}
+
+// A plain opaque panel over the whole canvas: nothing drawn before it can be seen.
+bool CoversCanvas(const GameObject& go, float cx, float cy, float w, float h, double angle,
+                  float alpha) {
+  if (alpha < 1 || std::fabs(std::fmod(angle, 360.0)) > 1e-3) return false;
+  if (cx - w / 2 > 0 || cy - h / 2 > 0 || cx + w / 2 < platform::Scene::kCanvasWidth ||
+      cy + h / 2 < platform::Scene::kCanvasHeight) {
+    return false;
+  }
+  const auto* image = go.GetComponent<platform::Image>();
+  return image != nullptr && image->enabled() && image->sprite().empty() &&
+         image->color.a == 255 && image->cornerRadius <= 0;
+}
+
+}  // namespace
+
 void Renderer::Draw(const platform::Scene& scene, double t) {
+  Update(scene, t);
+  Show();
+}
+
+void Renderer::Invalidate() { frameValid_ = false; }
+
+bool Renderer::Update(const platform::Scene& scene, double t) {
   if (scene_ != nullptr && scene_ != &scene) Reset();
   scene_ = &scene;
   ++drawCount_;
-  layout_ = CurrentLayout();
+  const Layout layout = CurrentLayout();
+  if (layout.outputWidth != layout_.outputWidth || layout.outputHeight != layout_.outputHeight) {
+    frameValid_ = false;
+  }
+  layout_ = layout;
   if (panels_.size() > 96) panels_.clear();
+  redrawnPixels_ = 0;
 
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, kLetterbox.r, kLetterbox.g, kLetterbox.b, 255);
-  SDL_RenderClear(renderer_);
-  if (layout_.scale <= 0) return;
-  const SDL_Rect clip{static_cast<int>(std::floor(layout_.offsetX)),
-                      static_cast<int>(std::floor(layout_.offsetY)),
-                      static_cast<int>(std::ceil(platform::Scene::kCanvasWidth * layout_.scale)),
-                      static_cast<int>(std::ceil(platform::Scene::kCanvasHeight * layout_.scale))};
-  SDL_RenderSetClipRect(renderer_, &clip);
+  // The picture is kept in a texture of the output's size, so that only what changed needs
+  // drawing again; where the renderer has no render targets, every update draws it all.
+  SDL_Texture* outer = SDL_GetRenderTarget(renderer_);
+  const bool retained = SDL_RenderTargetSupported(renderer_) == SDL_TRUE &&
+                        layout_.outputWidth > 0 && layout_.outputHeight > 0;
+  if (retained && (!frame_ || frameW_ != layout_.outputWidth || frameH_ != layout_.outputHeight)) {
+    frame_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   layout_.outputWidth, layout_.outputHeight));
+    // Copied pixel for pixel: no filtering.
+    if (frame_) SDL_SetTextureScaleMode(frame_.get(), SDL_ScaleModeNearest);
+    frameW_ = layout_.outputWidth;
+    frameH_ = layout_.outputHeight;
+    frameValid_ = false;
+  }
+  const bool toFrame = retained && frame_ && SDL_SetRenderTarget(renderer_, frame_.get()) == 0;
+  bool full = !toFrame || !frameValid_;
 
   Place(scene, t);
 
-  const auto* focusField = focus_ ? focus_->GetComponent<platform::InputField>() : nullptr;
-  if (focusField != nullptr && placements_.count(focus_) == 0) focusField = nullptr;
-  const GameObject* caretAfter = nullptr;
-  if (focusField != nullptr) {
-    caretAfter = focusField->textComponent != nullptr && placements_.count(focusField->textComponent)
-                     ? focusField->textComponent
-                     : focus_;
+  // The field being typed in shows its caret after its text.
+  caretHolder_ = nullptr;
+  caretField_ = focus_ ? focus_->GetComponent<platform::InputField>() : nullptr;
+  if (caretField_ != nullptr && placements_.count(focus_) == 0) caretField_ = nullptr;
+  if (caretField_ != nullptr) {
+    caretHolder_ = caretField_->textComponent != nullptr &&
+                           placements_.count(caretField_->textComponent) != 0
+                       ? caretField_->textComponent
+                       : focus_;
   }
 
-  for (const auto& owned : scene.objects()) {
-    const GameObject* go = owned.get();
-    if (go == scene.root() && go->components().empty()) continue;
-    auto it = placements_.find(go);
-    if (it == placements_.end()) continue;
-    DrawObject(*go, it->second, t);
-    if (go == caretAfter) DrawCaret(*focusField, t);
+  // What changed since the last update: objects that look different, moved, came or went. An
+  // object turned by less than a pixel at its rim keeps the angle it was drawn at, so a slow
+  // spinner is drawn only as often as it visibly moves.
+  std::vector<SDL_Rect> dirty;
+  std::unordered_map<const GameObject*, Drawn> drawn;
+  drawn.reserve(order_.size() + 16);
+  for (const GameObject* go : order_) {
+    Placement& p = placements_[go];
+    const std::uint64_t look = Look(*go, p, t);
+    auto old = drawn_.find(go);
+    bool changed = old == drawn_.end() || old->second.look != look;
+    if (!changed) {
+      const double radius = 0.5 * std::hypot(p.w * p.sx, p.h * p.sy) * layout_.scale;
+      const double step = radius > 1 ? kSpinStepPixels * 180.0 / std::numbers::pi / radius : 0;
+      changed = std::fabs(p.angle - old->second.shown.angle) >= std::max(step, 1e-6);
+      if (!changed) p.angle = old->second.shown.angle;
+    }
+    Drawn d;
+    d.look = look;
+    d.shown = p;
+    if (changed) {
+      if (old != drawn_.end()) dirty.push_back(old->second.box);
+      if (!full) {
+        d.box = Measure(*go, p, t);
+        dirty.push_back(d.box);
+      }
+    } else {
+      d.box = old->second.box;
+    }
+    drawn.emplace(go, d);
   }
+  for (const auto& [go, d] : drawn_) {
+    if (drawn.count(go) == 0) dirty.push_back(d.box);
+  }
+  drawn_ = std::move(drawn);
   caretDrawnOn_ = CaretOn(t);
 
+  // Nearby changes are drawn together; many, or most of the screen, is one full redraw.
+  std::vector<SDL_Rect> regions;
+  for (const SDL_Rect& r : dirty) {
+    if (Area(r) == 0) continue;
+    SDL_Rect grown{r.x - 2, r.y - 2, r.w + 4, r.h + 4};
+    for (bool merged = true; merged;) {
+      merged = false;
+      for (auto it = regions.begin(); it != regions.end(); ++it) {
+        if (Overlap(*it, grown)) {
+          grown = Union(*it, grown);
+          regions.erase(it);
+          merged = true;
+          break;
+        }
+      }
+    }
+    regions.push_back(grown);
+  }
+  const SDL_Rect output{0, 0, layout_.outputWidth, layout_.outputHeight};
+  long long area = 0;
+  for (SDL_Rect& r : regions) {
+    SDL_IntersectRect(&r, &output, &r);
+    area += Area(r);
+  }
+  if (regions.size() > 8 || area * 2 > Area(output)) full = true;
+  if (full) regions.assign(1, output);
+
+  const bool drewAny = full || area > 0;
+  const SDL_Rect canvas{static_cast<int>(std::floor(layout_.offsetX)),
+                        static_cast<int>(std::floor(layout_.offsetY)),
+                        static_cast<int>(std::ceil(platform::Scene::kCanvasWidth * layout_.scale)),
+                        static_cast<int>(std::ceil(platform::Scene::kCanvasHeight * layout_.scale))};
+  for (const SDL_Rect& region : drewAny ? regions : std::vector<SDL_Rect>{}) {
+    SDL_RenderSetClipRect(renderer_, full ? nullptr : &region);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, kLetterbox.r, kLetterbox.g, kLetterbox.b, 255);
+    if (full) {
+      SDL_RenderClear(renderer_);
+    } else {
+      SDL_RenderFillRect(renderer_, &region);
+    }
+    redrawnPixels_ += Area(region);
+    SDL_Rect clip{};
+    if (layout_.scale <= 0 || SDL_IntersectRect(&region, &canvas, &clip) == SDL_FALSE) continue;
+    SDL_RenderSetClipRect(renderer_, &clip);
+    for (const GameObject* go : order_) {
+      Drawn& d = drawn_[go];
+      if (!full && !Overlap(d.box, clip)) continue;
+      d.box = Draw(*go, d.shown, t);
+    }
+  }
   SDL_RenderSetClipRect(renderer_, nullptr);
-  if (texts_.size() > 256) {
+  if (toFrame) {
+    SDL_SetRenderTarget(renderer_, outer);
+    frameValid_ = true;
+  }
+  directDrawn_ = !toFrame;
+
+  if (full && texts_.size() > 256) {
     for (auto it = texts_.begin(); it != texts_.end();) {
       it = it->second.lastUsed < drawCount_ ? texts_.erase(it) : std::next(it);
     }
   }
   firstDraw_ = false;
+  return drewAny;
+}
+
+void Renderer::Show() {
+  if (directDrawn_ || !frame_) return;  // drawn straight onto the target already
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetTextureBlendMode(frame_.get(), SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(renderer_, frame_.get(), nullptr, nullptr);
+}
+
+SDL_Rect Renderer::Draw(const GameObject& go, const Placement& p, double t) {
+  box_ = SDL_Rect{0, 0, 0, 0};
+  DrawObject(go, p, t);
+  if (&go == caretHolder_ && caretField_ != nullptr) DrawCaret(*caretField_, t);
+  return box_;
+}
+
+SDL_Rect Renderer::Measure(const GameObject& go, const Placement& p, double t) {
+  measuring_ = true;
+  const SDL_Rect box = Draw(go, p, t);
+  measuring_ = false;
+  return box;
+}
+
+std::uint64_t Renderer::Look(const GameObject& go, const Placement& p, double t) const {
+  LookHash h;
+  h.Add(p.cx);
+  h.Add(p.cy);
+  h.Add(p.w);
+  h.Add(p.h);
+  h.Add(p.sx);
+  h.Add(p.sy);
+  h.Add(static_cast<int>(std::lround(p.alpha * 1000)));
+  h.Add(p.disabled);
+  h.Add(&go == pressed_);
+  h.Add(&go == focus_);
+  h.Add(&go == caretHolder_ && CaretOn(t));
+  for (const auto& c : go.components()) {
+    h.Add(c->enabled());
+    if (!c->enabled()) continue;
+    const platform::Component* comp = c.get();
+    if (auto* image = dynamic_cast<const platform::Image*>(comp)) {
+      h.Add(image->sprite().key);
+      h.Add(image->color);
+      h.Add(image->cornerRadius);
+      h.Add(image->preserveAspect);
+    } else if (auto* text = dynamic_cast<const platform::Text*>(comp)) {
+      h.Add(text->text());
+      h.Add(text->fontSize);
+      h.Add(text->color);
+      h.Add(text->align);
+      h.Add(text->bold);
+      h.Add(text->wrap);
+    } else if (auto* slider = dynamic_cast<const platform::Slider*>(comp)) {
+      h.Add(slider->value());
+      h.Add(slider->minValue());
+      h.Add(slider->maxValue());
+      h.Add(slider->wholeNumbers());
+    } else if (auto* toggle = dynamic_cast<const platform::Toggle*>(comp)) {
+      h.Add(toggle->isOn());
+      h.Add(toggle->graphic == nullptr);
+    }
+  }
+  return h.h;
 }
 
 void Renderer::Place(const platform::Scene& scene, double t) {
   placements_.clear();
+  order_.clear();
   fading_ = false;
   std::unordered_map<const GameObject*, double> shown;
   shown.reserve(shownSince_.size() + 16);
@@ -310,6 +547,10 @@ void Renderer::Place(const platform::Scene& scene, double t) {
       fading_ = true;
     }
     placements_.emplace(go, p);
+    if (go == scene.root() && go->components().empty()) continue;
+    // Creation order is drawing order: what lies under an opaque cover is not drawn.
+    if (CoversCanvas(*go, p.cx, p.cy, p.w * p.sx, p.h * p.sy, p.angle, p.alpha)) order_.clear();
+    order_.push_back(go);
   }
   shownSince_ = std::move(shown);
 }
@@ -474,29 +715,53 @@ void Renderer::DrawCaret(const platform::InputField& field, double t) {
 
 // ---------------------------------------------------------------------------------------------
 
-void Renderer::Blit(SDL_Texture* tex, const Placement& p, float lx, float ly, float w, float h,
-                    SDL_Color tint, bool snap) {
-  if (tex == nullptr || tint.a == 0 || w <= 0 || h <= 0) return;
+SDL_FRect Renderer::Dest(const Placement& p, float lx, float ly, float w, float h) const {
+  lx *= p.sx;
+  ly *= p.sy;
+  w *= p.sx;
+  h *= p.sy;
   const double rad = p.angle * std::numbers::pi / 180.0;
   const float c = static_cast<float>(std::cos(rad)), s = static_cast<float>(std::sin(rad));
   const float mx = lx + w / 2, my = ly + h / 2;
   const float wx = p.cx + mx * c - my * s;
   const float wy = p.cy + mx * s + my * c;
-  SDL_FRect dst{layout_.offsetX + (wx - w / 2) * layout_.scale,
-                layout_.offsetY + (wy - h / 2) * layout_.scale, w * layout_.scale, h * layout_.scale};
+  return SDL_FRect{layout_.offsetX + (wx - w / 2) * layout_.scale,
+                   layout_.offsetY + (wy - h / 2) * layout_.scale, w * layout_.scale,
+                   h * layout_.scale};
+}
+
+void Renderer::Mark(const SDL_FRect& dst, double angle) {
+  // The output pixels a rectangle turned about its centre touches, with a pixel to spare for
+  // smoothing.
+  const double rad = angle * std::numbers::pi / 180.0;
+  const float c = static_cast<float>(std::fabs(std::cos(rad))), s = static_cast<float>(std::fabs(std::sin(rad)));
+  const float hw = (dst.w * c + dst.h * s) / 2, hh = (dst.w * s + dst.h * c) / 2;
+  const float cx = dst.x + dst.w / 2, cy = dst.y + dst.h / 2;
+  const int x0 = static_cast<int>(std::floor(cx - hw)) - 1, y0 = static_cast<int>(std::floor(cy - hh)) - 1;
+  const int x1 = static_cast<int>(std::ceil(cx + hw)) + 1, y1 = static_cast<int>(std::ceil(cy + hh)) + 1;
+  box_ = Union(box_, SDL_Rect{x0, y0, x1 - x0, y1 - y0});
+}
+
+void Renderer::Blit(SDL_Texture* tex, const Placement& p, float lx, float ly, float w, float h,
+                    SDL_Color tint, bool snap) {
+  if (tex == nullptr || tint.a == 0 || w <= 0 || h <= 0) return;
+  SDL_FRect dst = Dest(p, lx, ly, w, h);
   const bool turned = std::fabs(std::fmod(p.angle, 360.0)) > 1e-3;
   if (snap && !turned) {
     // On whole pixels, at the texture's own size when it was made for this rectangle.
     int tw = 0, th = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
     const float cx = dst.x + dst.w / 2, cy = dst.y + dst.h / 2;
-    if (std::fabs(static_cast<float>(tw) - dst.w) <= 1.5f && std::fabs(static_cast<float>(th) - dst.h) <= 1.5f) {
+    if (std::fabs(static_cast<float>(tw) - dst.w) <= 1.5f &&
+        std::fabs(static_cast<float>(th) - dst.h) <= 1.5f) {
       dst.w = static_cast<float>(tw);
       dst.h = static_cast<float>(th);
     }
     dst.x = std::round(cx - dst.w / 2);
     dst.y = std::round(cy - dst.h / 2);
   }
+  Mark(dst, p.angle);
+  if (measuring_) return;
   SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(tex, tint.a);
   if (turned) {
@@ -509,14 +774,15 @@ void Renderer::Blit(SDL_Texture* tex, const Placement& p, float lx, float ly, fl
 void Renderer::FillPanel(const Placement& p, float lx, float ly, float w, float h, float radius,
                          SDL_Color colour) {
   if (colour.a == 0 || w <= 0 || h <= 0) return;
+  // The rounded corners are made at the panel's size at rest and stretched with the object.
   const int pw = std::max(1, static_cast<int>(std::lround(w * layout_.scale)));
   const int ph = std::max(1, static_cast<int>(std::lround(h * layout_.scale)));
   const int pr = static_cast<int>(std::lround(std::min(radius, std::min(w, h) / 2) * layout_.scale));
   const bool turned = std::fabs(std::fmod(p.angle, 360.0)) > 1e-3;
   if (pr < 1 && !turned) {
-    const SDL_FRect r{layout_.offsetX + (p.cx + lx) * layout_.scale,
-                      layout_.offsetY + (p.cy + ly) * layout_.scale, w * layout_.scale,
-                      h * layout_.scale};
+    const SDL_FRect r = Dest(p, lx, ly, w, h);
+    Mark(r, 0);
+    if (measuring_) return;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
     SDL_RenderFillRectF(renderer_, &r);

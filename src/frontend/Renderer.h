@@ -68,9 +68,19 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Draws the whole scene onto the renderer's current target (does not present).
-  // `timeSeconds` drives fades and the caret; any steadily increasing clock will do.
+  // Draws the whole scene onto the renderer's current target (does not present): Update,
+  // then Show. `timeSeconds` drives fades and the caret; any steadily increasing clock will do.
   void Draw(const platform::Scene& scene, double timeSeconds);
+  // Brings the picture (kept in a texture of the output's size where the renderer has render
+  // targets) up to date with the scene, drawing again only the parts where something changed.
+  // Returns false when nothing on screen changed: there is nothing new to show.
+  bool Update(const platform::Scene& scene, double timeSeconds);
+  // Puts the picture on the renderer's current target.
+  void Show();
+  // The next Update draws everything (the window was exposed, its targets were reset).
+  void Invalidate();
+  // Output pixels the last Update drew again.
+  long long redrawnPixels() const { return redrawnPixels_; }
 
   // Forgets everything tied to scene objects. Call when the engine's sceneGeneration() changes.
   void Reset();
@@ -103,10 +113,17 @@ class Renderer {
 
  private:
   struct Placement {
-    float cx = 0, cy = 0, w = 0, h = 0;  // centre and size on the canvas
+    float cx = 0, cy = 0, w = 0, h = 0;  // centre and size on the canvas, at rest
+    float sx = 1, sy = 1;                // drawn stretched about the centre (tweens)
     double angle = 0;                    // degrees clockwise on screen
     float alpha = 1;                     // fade
     bool disabled = false;
+  };
+  // What an object looked like and where it was when it was last drawn.
+  struct Drawn {
+    std::uint64_t look = 0;
+    Placement shown;
+    SDL_Rect box{0, 0, 0, 0};  // output pixels it covered
   };
   struct TextKey {
     std::string text;
@@ -130,6 +147,13 @@ class Renderer {
   };
 
   void Place(const platform::Scene& scene, double t);
+  std::uint64_t Look(const platform::GameObject& go, const Placement& p, double t) const;
+  // Draws one object (and the caret after the field's text); returns the pixels it covered.
+  SDL_Rect Draw(const platform::GameObject& go, const Placement& p, double t);
+  // The pixels an object would cover, without drawing it.
+  SDL_Rect Measure(const platform::GameObject& go, const Placement& p, double t);
+  SDL_FRect Dest(const Placement& p, float localX, float localY, float w, float h) const;
+  void Mark(const SDL_FRect& dst, double angle);
   void DrawObject(const platform::GameObject& go, const Placement& p, double t);
   void DrawImage(const platform::Image& image, const Placement& p, bool pressed);
   void DrawText(const platform::Text& text, const Placement& p);
@@ -169,7 +193,20 @@ class Renderer {
   const platform::Scene* scene_ = nullptr;
   std::unordered_map<const platform::GameObject*, double> shownSince_;
   std::unordered_map<const platform::GameObject*, Placement> placements_;
+  std::vector<const platform::GameObject*> order_;  // what the last update drew, in order
+  std::unordered_map<const platform::GameObject*, Drawn> drawn_;
   bool firstDraw_ = true;
+
+  // The kept picture.
+  TexturePtr frame_;
+  int frameW_ = 0, frameH_ = 0;
+  bool frameValid_ = false;
+  bool directDrawn_ = false;  // no render targets: the last update drew onto the target itself
+  long long redrawnPixels_ = 0;
+  bool measuring_ = false;
+  SDL_Rect box_{0, 0, 0, 0};  // what the object being drawn covers
+  const platform::GameObject* caretHolder_ = nullptr;
+  const platform::InputField* caretField_ = nullptr;
   bool fading_ = false;
 
   const platform::GameObject* focus_ = nullptr;

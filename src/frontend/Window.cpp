@@ -6,6 +6,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "driver/Headless.h"
@@ -244,6 +245,25 @@ struct HookRestore {
   HookRestore& operator=(const HookRestore&) = delete;
 };
 
+// Whether the renderer is OpenGL rasterized on the CPU (Mesa's llvmpipe, softpipe, swrast).
+bool SoftwareGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr ||
+      std::strncmp(info.name, "opengl", 6) != 0) {
+    return false;
+  }
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr) return false;
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const auto* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+  if (name == nullptr) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (std::strstr(name, soft) != nullptr) return true;
+  }
+  return false;
+}
+
 ViewMapping MappingOf(SDL_Window* window, SDL_Renderer* renderer) {
   int ww = 0, wh = 0, ow = 0, oh = 0;
   SDL_GetWindowSize(window, &ww, &wh);
@@ -281,6 +301,15 @@ int RunWindow(platform::Engine& engine, const scene::CatalogueData& cat, const W
   SDL_SetWindowMinimumSize(window, 180, 320);
   SDL_Renderer* sdl =
       SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (sdl != nullptr && SoftwareGl(sdl) && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
+    // GL rasterized on the CPU (Mesa's llvmpipe: no graphics card, or a virtual display) costs
+    // several times what SDL's own software renderer does for this flat 2D picture, above all
+    // to present each frame. Without a card, SDL's renderer draws straight into the window.
+    SDL_DestroyRenderer(sdl);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (sdl != nullptr) Line("window: the OpenGL driver draws in software; using SDL's software renderer instead");
+  }
   if (sdl == nullptr) {
     Line(std::string("window: no accelerated renderer (") + SDL_GetError() + "); drawing in software");
     sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -345,6 +374,10 @@ int RunWindow(platform::Engine& engine, const scene::CatalogueData& cat, const W
               input.SetMapping(MappingOf(window, sdl));
             }
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED) {
+              renderer.Invalidate();
+            }
             dirty = true;
             break;
           case SDL_RENDER_DEVICE_RESET:
@@ -352,6 +385,7 @@ int RunWindow(platform::Engine& engine, const scene::CatalogueData& cat, const W
             dirty = true;
             break;
           case SDL_RENDER_TARGETS_RESET:
+            renderer.Invalidate();
             dirty = true;
             break;
           default:
@@ -371,8 +405,13 @@ int RunWindow(platform::Engine& engine, const scene::CatalogueData& cat, const W
       // What moves by itself (the spinning sun, a fade, the caret) is drawn at most 30 times a
       // second; a player's input is drawn at once.
       if (!dirty && !sawEvent && t - lastDrawAt < kAnimationFrame) return;
+      // Only what changed is drawn again; a change too small to see (a slow spinner's fraction
+      // of a pixel) draws and presents nothing.
+      const bool changed = renderer.Update(scene, t);
+      lastRevision = scene.revision();
+      if (!changed && !dirty) return;
       lastDrawAt = t;
-      renderer.Draw(scene, t);
+      renderer.Show();
       SDL_RenderPresent(sdl);
       if (!shown) {
         shown = true;
@@ -382,7 +421,6 @@ int RunWindow(platform::Engine& engine, const scene::CatalogueData& cat, const W
           Line("window: first frame on screen " + std::to_string(ms.count()) + " ms after start");
         }
       }
-      lastRevision = scene.revision();
       dirty = false;
       drew = true;
     };

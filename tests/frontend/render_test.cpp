@@ -645,6 +645,91 @@ TEST_F(RenderTest, SlidersAndTogglesShowTheirValue) {
   EXPECT_GT(Chroma(boxOn), 150);
 }
 
+// The picture is kept between updates and only what changed is drawn again: after every kind
+// of change it must match a picture drawn afresh, pixel for pixel.
+TEST_F(RenderTest, OnlyWhatChangedIsDrawnAgainAndThePictureMatchesAFullDraw) {
+  platform::Text* title = nullptr;
+  platform::Slider* slider = nullptr;
+  platform::InputField* field = nullptr;
+  GameObject* sun = nullptr;
+  GameObject* sheet = nullptr;
+  GameObject* cover = nullptr;
+  auto engine = MakeEngine([&](Scene& s) {
+    GameObject* root = s.root();
+    Picture(s, "background", root, {0, 0, 1080, 1920}, "ui:background");
+    sun = Picture(s, "sun", root, {390, 180, 300, 300}, "ui:sun")->gameObject();
+    title = Label(s, "title", root, {0, 230, 1080, 200}, "Lotería", 170, kCream);
+    field = MakeField(s, "field", root, {140, 600, 800, 130});
+    MakeButton(s, "button", root, {240, 800, 600, 170}, "Jugar", kRosa);
+    sheet = Panel(s, "sheet", root, {90, 1050, 900, 600}, kCream, 60)->gameObject();
+    GameObject* sliderObject = s.Create("slider", sheet, {110, 250, 680, 100});
+    slider = sliderObject->AddComponent<platform::Slider>();
+    slider->SetRange(0, 2, true);
+    cover = Panel(s, "cover", root, {0, 0, 1080, 1920}, Color{30, 10, 40, 255})->gameObject();
+    cover->SetActive(false);
+  });
+  Target fresh(kW, kH);
+  frontend::Renderer full(fresh.renderer(), &Catalogue());
+  full.SetFadeSeconds(0);
+  double t = 0;
+  // Draws with the kept picture and afresh; true when they are the same.
+  auto same = [&](const char* what) {
+    SCOPED_TRACE(what);
+    renderer_->Draw(engine->scene(), t);
+    full.Reset();
+    full.SetFocus(renderer_->focus(), 0);
+    full.Draw(engine->scene(), t);
+    const std::vector<Uint32> kept = target_->Pixels(), drawn = fresh.Pixels();
+    const int differ = CountDifferent(kept, drawn, kW, Region{0, 0, kW, kH});
+    EXPECT_EQ(differ, 0);
+    return differ == 0;
+  };
+  const long long screen = static_cast<long long>(kW) * kH;
+
+  same("first draw");
+  EXPECT_EQ(renderer_->redrawnPixels(), screen);
+
+  title->SetText("¡Lotería!");
+  same("a text changed");
+  EXPECT_LT(renderer_->redrawnPixels(), screen / 5) << "only the title's strip";
+
+  slider->SetValue(2);
+  same("a slider moved");
+  sheet->SetActive(false);
+  same("a panel hidden");
+  sheet->SetActive(true);
+  same("and shown again");
+
+  // The sun turned by a fraction of a pixel at its rim is not drawn again; by 20 degrees it is,
+  // in a square about its size.
+  sun->localEulerAngles.z = 0.1f;
+  EXPECT_FALSE(renderer_->Update(engine->scene(), t));
+  EXPECT_EQ(renderer_->redrawnPixels(), 0);
+  sun->localEulerAngles.z = 20;
+  same("the sun turned");
+  EXPECT_GT(renderer_->redrawnPixels(), 150 * 150);
+  EXPECT_LT(renderer_->redrawnPixels(), 260 * 260);
+
+  renderer_->SetFocus(field->gameObject(), 0);
+  t = 0.1;
+  same("typing: the caret on");
+  t = 0.6;
+  same("typing: the caret off");
+  field->SetText("José");
+  same("a name typed");
+  renderer_->SetFocus(nullptr, 0);
+  same("typing over");
+
+  // Under an opaque cover nothing that moves can be seen.
+  cover->SetActive(true);
+  same("a cover over everything");
+  sun->localEulerAngles.z = 90;
+  title->SetText("Otra");
+  EXPECT_FALSE(renderer_->Update(engine->scene(), t)) << "nothing on screen changed";
+  cover->SetActive(false);
+  same("the cover gone");
+}
+
 TEST_F(RenderTest, TextTexturesAreReusedAndDroppedOnReset) {
   auto engine = MakeEngine([](Scene& s) {
     Label(s, "a", s.root(), {0, 100, 1080, 100}, "Uno", 60, kWhite);
