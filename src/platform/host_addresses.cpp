@@ -26,7 +26,7 @@ bool IsVirtual(std::string_view name) {
 std::vector<InterfaceAddress> LanAddresses(const std::vector<InterfaceAddress>& all) {
   std::vector<InterfaceAddress> kept;
   for (const InterfaceAddress& a : all) {
-    const bool loopbackAddress = a.ipv4 && a.address.starts_with("127.");
+    const bool loopbackAddress = a.ipv4 ? a.address.starts_with("127.") : a.address == "::1";
     if (a.loopback || loopbackAddress || IsVirtual(a.interfaceName)) continue;
     kept.push_back(a);
   }

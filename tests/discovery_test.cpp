@@ -1,0 +1,567 @@
+// The network component on phones that share an in-memory network: the address and prefix, the
+// room scan, the host's registries and their broadcasts, the game messages, and the checks that
+// keep a stranger from steering another phone's game. Time is the simulated frame clock.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "net/Discovery.h"
+#include "net_support.h"
+#include "platform/fault.h"
+#include "platform/log.h"
+
+namespace {
+
+using platform::InterfaceAddress;
+using testing_support::Lan;
+using testing_support::Phone;
+
+// Counts raised notifications and keeps the last payload.
+struct Seen {
+  int count = 0;
+  std::vector<ToFrom> last;
+  void Watch(platform::Event<>& e) {
+    e.AddListener([this] { ++count; });
+  }
+  void Watch(MessageEvent& e) {
+    e.AddListener([this](const ToFrom& r) {
+      ++count;
+      last = {r};
+    });
+  }
+  void Watch(ArrayMessageEvent& e) {
+    e.AddListener([this](const std::vector<ToFrom>& l) {
+      ++count;
+      last = l;
+    });
+  }
+};
+
+std::vector<std::string> Clients(const std::vector<ToFrom>& list) {
+  std::vector<std::string> out;
+  for (const ToFrom& r : list) out.push_back(r.client);
+  return out;
+}
+
+// ---- The phone's address -----------------------------------------------------------------------
+
+InterfaceAddress V4(std::string name, std::string address, bool loopback = false) {
+  return {std::move(name), true, std::move(address), loopback};
+}
+InterfaceAddress V6(std::string name, std::string address) {
+  return {std::move(name), false, std::move(address), false};
+}
+
+TEST(LocalAddress, TheLastIPv4AddressWinsAndGivesThePrefix) {
+  Lan lan;
+  Discovery& d = lan.Add("127.0.0.2").discovery();
+  d.engine().pinnedAddress.clear();
+  struct Case {
+    const char* what;
+    std::optional<std::vector<InterfaceAddress>> lookup;
+    std::string ip;
+    std::string prefix;
+    bool logged;
+  };
+  const std::vector<Case> cases = {
+      {"two IPv4 then IPv6",
+       std::vector{V4("eth0", "10.0.0.5"), V4("wlan0", "192.168.1.23"), V6("wlan0", "fe80::1")},
+       "192.168.1.23", "192.168.1.", false},
+      {"no IPv4 at all", std::vector{V6("eth0", "fe80::2")}, "127.0.0.1", "127.0.0.", false},
+      {"nothing", std::vector<InterfaceAddress>{}, "127.0.0.1", "127.0.0.", false},
+      {"the lookup fails", std::nullopt, "127.0.0.1", "127.0.0.", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    d.localIP = "127.0.0.1";
+    d.localIPPrefix = "120.0.0.";
+    d.hostAddresses = [&c] { return c.lookup; };
+    platform::log::Capture log;
+    d.DetectLocalIP();
+    d.GetIPPrefix();
+    EXPECT_EQ(d.localIP, c.ip);
+    EXPECT_EQ(d.localIPPrefix, c.prefix);
+    EXPECT_EQ(log.Contains("Falla al localizar la IP local"), c.logged);
+    EXPECT_EQ(log.Lines().size(), c.logged ? 1u : 0u);
+  }
+
+  // A pinned address is the phone's address; nothing is looked up.
+  d.engine().pinnedAddress = "127.0.0.9";
+  d.hostAddresses = [] { return std::vector{V4("eth0", "10.1.1.1")}; };
+  d.DetectLocalIP();
+  EXPECT_EQ(d.localIP, "127.0.0.9");
+}
+
+TEST(LocalAddress, APrefixNeedsFourParts) {
+  Lan lan;
+  Discovery& d = lan.Add("127.0.0.2").discovery();
+  for (const auto& [ip, prefix] : std::vector<std::pair<std::string, std::string>>{
+           {"192.168.1.23", "192.168.1."},
+           {"10.0.0", "keep."},
+           {"1.2.3.4.5", "keep."},
+           {"", "keep."},
+           {"a.b.c.d", "a.b.c."}}) {
+    d.localIP = ip;
+    d.localIPPrefix = "keep.";
+    d.GetIPPrefix();
+    EXPECT_EQ(d.localIPPrefix, prefix) << ip;
+  }
+}
+
+TEST(LocalAddress, ADesktopFindsItsLanAddressPastContainersAndTunnels) {
+  const std::vector<InterfaceAddress> desktop = {
+      V4("lo", "127.0.0.1", true),   V4("enp3s0", "192.168.1.40"), V6("enp3s0", "fe80::1"),
+      V4("docker0", "172.17.0.1"),   V4("br-5f2a9c", "172.18.0.1"), V4("veth12ab", "169.254.3.3"),
+      V4("virbr0", "192.168.122.1"), V4("vmnet8", "172.16.5.1"),    V4("tun0", "10.8.0.6"),
+      V4("tap0", "10.9.0.2"),        V4("wg0", "10.10.0.3"),        V6("lo", "::1"),
+  };
+  const std::vector<InterfaceAddress> kept = platform::LanAddresses(desktop);
+  std::vector<std::string> names;
+  for (const auto& a : kept) names.push_back(a.interfaceName);
+  EXPECT_EQ(names, (std::vector<std::string>{"enp3s0", "enp3s0"}));
+
+  Lan lan;
+  Discovery& d = lan.Add("127.0.0.2").discovery();
+  d.engine().pinnedAddress.clear();
+  d.hostAddresses = [&] { return platform::LanAddresses(desktop); };
+  d.DetectLocalIP();
+  EXPECT_EQ(d.localIP, "192.168.1.40");
+
+  // The real lookup never hands back loopback.
+  if (auto mine = platform::LookUpHostAddresses()) {
+    for (const auto& a : *mine) EXPECT_FALSE(a.loopback || a.address.starts_with("127.")) << a.address;
+  }
+}
+
+// ---- The room scan -------------------------------------------------------------------------------
+
+TEST(RoomScan, AScanAsksEveryOtherAddressOfTheSubnetOnce) {
+  struct Case {
+    std::string ip;
+    std::size_t queries;
+  };
+  for (const Case& c : {Case{"127.0.0.23", 253}, Case{"127.0.0.0", 254}, Case{"127.0.0.255", 254}}) {
+    SCOPED_TRACE(c.ip);
+    Lan lan;
+    Phone& phone = lan.Add(c.ip);
+    phone.discovery().clientName = "Ana";
+    lan.network->sent.clear();
+    phone.discovery().DiscoverServers();
+    const auto queries = lan.SentTo(Discovery::IS_SERVER_QUERY);
+    ASSERT_EQ(queries.size(), c.queries);
+    ASSERT_EQ(lan.network->sent.size(), c.queries);
+    std::set<std::string> to;
+    for (const auto& q : queries) {
+      to.insert(q.to);
+      EXPECT_EQ(q.from, c.ip);
+      const std::optional<ToFrom> r = tofrom::ReadToFrom(*q.message.FirstText());
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->server, q.to);
+      EXPECT_EQ(r->client, c.ip);
+      EXPECT_EQ(r->clientName, "Ana");
+    }
+    EXPECT_EQ(to.size(), c.queries);
+    EXPECT_EQ(to.count("127.0.0.1"), 1u);
+    EXPECT_EQ(to.count("127.0.0.254"), 1u);
+    for (const char* never : {"127.0.0.0", "127.0.0.255"}) EXPECT_EQ(to.count(never), 0u);
+    EXPECT_EQ(to.count(c.ip), 0u);
+  }
+}
+
+TEST(RoomScan, ServingPhonesAnswerAndEachRoomIsListedOnce) {
+  Lan lan;
+  Phone& seeker = lan.Add("127.0.0.23");
+  Phone& room = lan.Add("127.0.0.40");
+  Phone& idle = lan.Add("127.0.0.41");
+  lan.Add("127.0.1.5");  // the same machine, another /24: never asked
+  room.discovery().serverName = "Sala de Ana";
+  room.discovery().maxPlayers = 4;
+  room.discovery().difficulty = 2;
+  room.discovery().RegisterServerAsClient();
+  Discovery& d = seeker.discovery();
+  Seen updates;
+  updates.Watch(d.OnServersUpdate);
+
+  platform::log::Capture log;
+  d.DiscoverServers();
+  EXPECT_EQ(updates.count, 1);  // emptied at once, before any answer
+  EXPECT_TRUE(d.servers.empty());
+  lan.Step(3);
+  ASSERT_EQ(d.servers.size(), 2u);
+  EXPECT_EQ(updates.count, 3);
+  EXPECT_EQ(d.servers[0].server, "127.0.0.40");
+  EXPECT_EQ(d.servers[0].serverName, "Sala de Ana");
+  EXPECT_EQ(d.servers[0].maxPlayers, 4);
+  EXPECT_EQ(d.servers[0].difficulty, 2);
+  EXPECT_EQ(d.servers[0].usedSeats, 1);
+  EXPECT_EQ(d.servers[0].client, "127.0.0.23");
+  EXPECT_EQ(d.servers[1].server, "127.0.0.41");  // not hosting, yet serving
+  EXPECT_EQ(d.servers[1].serverName, "Nemi Room");
+  EXPECT_EQ(d.servers[1].usedSeats, 0);
+  EXPECT_TRUE(log.Contains("Server Query From: 127.0.0.23"));
+
+  // A second answer from a room keeps the first and is logged.
+  ToFrom again = d.servers[0];
+  again.serverName = "Otra";
+  lan.Inject("127.0.0.40", "127.0.0.23", Discovery::CLIENT_SERVER_ON, tofrom::ToJson(again));
+  log.Clear();
+  lan.Step();
+  EXPECT_EQ(d.servers.size(), 2u);
+  EXPECT_EQ(d.servers[0].serverName, "Sala de Ana");
+  EXPECT_EQ(updates.count, 3);
+  EXPECT_TRUE(log.Contains("Server On response: 127.0.0.40"));
+
+  // A phone that stops serving is gone from the next scan.
+  idle.discovery().IsServing = false;
+  d.DiscoverServers();
+  EXPECT_TRUE(d.servers.empty());
+  lan.Step(3);
+  EXPECT_EQ(Clients(d.servers), std::vector<std::string>{"127.0.0.23"});
+  EXPECT_EQ(d.servers[0].server, "127.0.0.40");
+}
+
+// ---- A room, host and players --------------------------------------------------------------------
+
+// A host on .10 with its room open, and players that found it.
+class Room : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_ = &lan.Add("127.0.0.10");
+    host().serverName = "Sala";
+    host().maxPlayers = 4;
+    for (int i = 1; i <= 5; ++i) players_.push_back(&lan.Add("127.0.0." + std::to_string(10 + i)));
+    host().RegisterServerAsClient();
+    for (Phone* p : players_) p->discovery().DiscoverServers();
+    lan.Step(3);
+    // Every phone serves, so each player also lists the others; the host is among them.
+    for (Phone* p : players_) {
+      ASSERT_EQ(p->discovery().servers.size(), 5u) << p->ip;
+      ASSERT_EQ(p->discovery().servers[0].server, "127.0.0.10") << p->ip;
+    }
+    lan.network->sent.clear();
+  }
+
+  Discovery& host() { return host_->discovery(); }
+  Discovery& player(int i) { return players_[static_cast<std::size_t>(i - 1)]->discovery(); }
+  std::string ip(int i) { return "127.0.0." + std::to_string(10 + i); }
+  void Join(int i) { player(i).SendJoin2ServerMsg("127.0.0.10"); }
+  void Ready(int i) { player(i).SendReady2ServerMsg("127.0.0.10"); }
+  // Recipients of the messages sent to `address` since the last clear.
+  std::vector<std::string> To(const std::string& address) {
+    std::vector<std::string> out;
+    for (const auto& s : lan.SentTo(address)) out.push_back(s.to);
+    return out;
+  }
+
+  Lan lan;
+  Phone* host_ = nullptr;
+  std::vector<Phone*> players_;
+};
+
+TEST_F(Room, JoiningFillsTheListsOfEveryJoinedPhoneInRegistrationOrder) {
+  Seen hostList, playerList, playerReady, clientsUpdate, clientReady;
+  hostList.Watch(host().OnClientJoinedList);
+  playerList.Watch(player(1).OnClientJoinedList);
+  playerReady.Watch(player(1).OnClientReadyList);
+  clientsUpdate.Watch(host().OnClientsUpdate);
+  clientReady.Watch(host().OnClientReady);
+  Join(1);
+  Join(2);
+  lan.Step(3);
+  EXPECT_EQ(Clients(host().clients), (std::vector<std::string>{"127.0.0.10", ip(1), ip(2)}));
+  EXPECT_EQ(clientsUpdate.count, 2);
+  EXPECT_EQ(Clients(playerList.last), Clients(host().clients));
+  EXPECT_EQ(Clients(hostList.last), Clients(host().clients));
+  EXPECT_EQ(host().clients[1].clientName, "Nemi");
+
+  // Ready without joining: listed as ready, not as joined; sent to the joined phones only.
+  lan.network->sent.clear();
+  Ready(3);
+  lan.Step(2);
+  EXPECT_EQ(Clients(host().clientsThatAreReady), (std::vector<std::string>{"127.0.0.10", ip(3)}));
+  EXPECT_EQ(host().clients.size(), 3u);
+  EXPECT_EQ(clientReady.count, 1);
+  EXPECT_EQ(To(Discovery::CLIENT_READY_LIST),
+            (std::vector<std::string>{"127.0.0.10", ip(1), ip(2)}));
+  EXPECT_EQ(Clients(playerReady.last), Clients(host().clientsThatAreReady));
+
+  // A repeated ready changes nothing and sends nothing.
+  lan.network->sent.clear();
+  Ready(3);
+  lan.Step(2);
+  EXPECT_EQ(clientReady.count, 1);
+  EXPECT_TRUE(To(Discovery::CLIENT_READY_LIST).empty());
+}
+
+TEST_F(Room, ARepeatedJoinSendsNothingAndAFullRoomTakesNoOneMore) {
+  Join(1);
+  lan.Step(2);
+  lan.network->sent.clear();
+  Join(1);
+  lan.Step(2);
+  EXPECT_EQ(host().clients.size(), 2u);
+  EXPECT_TRUE(To(Discovery::CLIENT_JOINED_LIST).empty());
+
+  // 2 of 4 registered: the next one is taken; at 3 of 4, two joins in one frame: exactly one.
+  Join(2);
+  lan.Step(2);
+  ASSERT_EQ(host().clients.size(), 3u);
+  Join(3);
+  Join(4);
+  lan.Step(2);
+  EXPECT_EQ(Clients(host().clients),
+            (std::vector<std::string>{"127.0.0.10", ip(1), ip(2), ip(3)}));
+  Join(5);
+  lan.Step(2);
+  EXPECT_EQ(host().clients.size(), 4u);
+  // The refused never hear from the room.
+  EXPECT_EQ(player(4).clients.size(), 0u);
+  for (const auto& s : lan.SentTo(Discovery::CLIENT_JOINED_LIST)) {
+    EXPECT_NE(s.to, ip(4));
+    EXPECT_NE(s.to, ip(5));
+  }
+}
+
+TEST_F(Room, TheListsRepeatEveryThreeSecondsFromTheLastJoinUntilTheRoomCloses) {
+  auto listTimes = [&] { return lan.SentTo(Discovery::CLIENT_JOINED_LIST).size(); };
+  Join(1);
+  lan.Step(2);  // the join arrives and is broadcast to both
+  ASSERT_EQ(listTimes(), 2u);
+  lan.RunFor(2.9);
+  EXPECT_EQ(listTimes(), 2u);
+  // A repeated join restarts the wait.
+  Join(1);
+  lan.RunFor(2.9);
+  EXPECT_EQ(listTimes(), 2u);
+  lan.RunFor(0.2);
+  EXPECT_EQ(listTimes(), 4u);
+  EXPECT_EQ(lan.SentTo(Discovery::CLIENT_READY_LIST).size(), 2u);
+  lan.RunFor(3);
+  EXPECT_EQ(listTimes(), 6u);
+
+  // Only one routine runs, however many joins came.
+  Join(2);
+  Join(3);
+  lan.Step(2);
+  const std::size_t afterJoins = listTimes();
+  lan.RunFor(3.05);
+  EXPECT_EQ(listTimes(), afterJoins + 4);  // one pair of lists to the four phones... once
+
+  // The room closes: one more round, then silence.
+  host().IsAcceptingClients = false;
+  lan.RunFor(3.05);
+  const std::size_t last = listTimes();
+  EXPECT_EQ(last, afterJoins + 8);
+  lan.RunFor(10);
+  EXPECT_EQ(listTimes(), last);
+}
+
+TEST_F(Room, LeavingTheWaitRoomTellsNobodyAndEndsTheRepetition) {
+  Join(1);
+  lan.Step(2);
+  Seen list;
+  list.Watch(player(1).OnClientJoinedList);
+  host().ClearClientLists();
+  EXPECT_TRUE(host().clients.empty());
+  EXPECT_TRUE(host().clientsThatAreReady.empty());
+  lan.network->sent.clear();
+  lan.RunFor(10);
+  EXPECT_TRUE(lan.network->sent.empty());
+  EXPECT_EQ(list.count, 0);
+}
+
+TEST_F(Room, TheHostDealsRelaysCardsAndEndsTheGameForEveryoneButTheWinner) {
+  Join(1);
+  Join(2);
+  Ready(1);
+  lan.Step(2);
+  Seen start1, start3, cards1, cardsHost, stopHost, stop1, stop2, won;
+  start1.Watch(player(1).OnClientGameStart);
+  start3.Watch(player(3).OnClientGameStart);
+  cards1.Watch(player(1).OnClientGamePlayCard);
+  cardsHost.Watch(host().OnClientGamePlayCard);
+  stopHost.Watch(host().OnGameStop);
+  stop1.Watch(player(1).OnGameStop);
+  stop2.Watch(player(2).OnGameStop);
+  won.Watch(host().OnClientWon);
+
+  host().difficulty = 2;
+  host().SendStart2Client(7, ip(1));
+  host().SendCard2Clients({5, 9});
+  lan.Step(2);
+  ASSERT_EQ(start1.count, 1);
+  EXPECT_EQ(start1.last[0].playSet, 7);
+  EXPECT_EQ(start1.last[0].difficulty, 2);
+  EXPECT_EQ(start3.count, 0);
+  EXPECT_EQ(cards1.last[0].playedCards, (std::vector<std::int32_t>{5, 9}));
+  EXPECT_EQ(cardsHost.count, 1);  // through the network, like everyone
+
+  // Player 1 wins: everyone but player 1 is stopped, the host too, and the host stops calling.
+  lan.network->sent.clear();
+  player(1).SendWon2ServerMsg("127.0.0.10");
+  lan.Step(3);
+  EXPECT_EQ(won.count, 1);
+  EXPECT_EQ(To(Discovery::CLIENT_GAME_STOP), (std::vector<std::string>{"127.0.0.10", ip(2)}));
+  EXPECT_EQ(stopHost.count, 1);
+  EXPECT_EQ(stop1.count, 0);
+  EXPECT_EQ(stop2.count, 1);
+
+  // A second win right after is handled in full, leaving out its own winner.
+  lan.network->sent.clear();
+  player(2).SendWon2ServerMsg("127.0.0.10");
+  lan.Step(3);
+  EXPECT_EQ(won.count, 2);
+  EXPECT_EQ(To(Discovery::CLIENT_GAME_STOP), (std::vector<std::string>{"127.0.0.10", ip(1)}));
+
+  // The host wins: it stops calling at once and stops everyone else; it gets no stop itself.
+  lan.network->sent.clear();
+  stopHost.count = 0;
+  host().SendWon2ServerMsg("127.0.0.10");
+  EXPECT_EQ(won.count, 3);
+  lan.Step(3);
+  EXPECT_EQ(To(Discovery::CLIENT_GAME_STOP), (std::vector<std::string>{ip(1), ip(2)}));
+  EXPECT_EQ(stopHost.count, 0);
+  EXPECT_TRUE(To(Discovery::SERVER_CLIENT_WON).empty());
+}
+
+TEST_F(Room, MessagesAboutARoomThisPhoneNeverFoundEndTheOperation) {
+  lan.network->sent.clear();
+  for (auto send : {&Discovery::SendJoin2ServerMsg, &Discovery::SendReady2ServerMsg,
+                    &Discovery::SendWon2ServerMsg}) {
+    EXPECT_FALSE(platform::Guard("test", [&] { (player(1).*send)("127.0.0.99"); }));
+  }
+  EXPECT_TRUE(lan.network->sent.empty());
+  // A recipient that is not an address ends a send with a fault, nothing goes out.
+  EXPECT_FALSE(platform::Guard("test", [&] { host().SendStart2Client(1, "nobody"); }));
+  EXPECT_TRUE(lan.network->sent.empty());
+}
+
+// ---- Strangers on the network ----------------------------------------------------------------------
+
+TEST_F(Room, AMessageCountsOnlyFromThePhoneItNames) {
+  Join(1);
+  lan.Step(2);
+  lan.network->sent.clear();
+  platform::log::Capture log;
+  const std::string stranger = "127.0.0.66";
+
+  // A query naming someone else: no answer, so no reflection onto a victim.
+  lan.Inject(stranger, "127.0.0.10", Discovery::IS_SERVER_QUERY,
+             tofrom::ToJson(ToFrom("127.0.0.10", ip(3))));
+  // A join and a ready in another phone's name.
+  lan.Inject(stranger, "127.0.0.10", Discovery::SERVER_JOIN, tofrom::ToJson(ToFrom("127.0.0.10", ip(3))));
+  lan.Inject(stranger, "127.0.0.10", Discovery::SERVER_CLIENT_IS_READY,
+             tofrom::ToJson(ToFrom("127.0.0.10", ip(3))));
+  // A room answer in another room's name.
+  ToFrom fake("127.0.0.77", ip(4));
+  fake.serverName = "Trampa";
+  lan.Inject(stranger, ip(4), Discovery::CLIENT_SERVER_ON, tofrom::ToJson(fake));
+  const std::size_t injected = lan.network->sent.size();
+  lan.Step(2);
+  EXPECT_EQ(lan.network->sent.size(), injected);  // nothing answered, nothing broadcast
+  EXPECT_EQ(host().clients.size(), 2u);
+  EXPECT_EQ(host().clientsThatAreReady.size(), 1u);
+  EXPECT_EQ(player(4).servers.size(), 5u);
+  for (const ToFrom& r : player(4).servers) EXPECT_NE(r.serverName, "Trampa");
+  EXPECT_TRUE(log.Contains("Dropped /server/join from 127.0.0.66: it names " + ip(3)));
+}
+
+TEST_F(Room, OnlyAPlayerOfTheRoomCanEndItsGame) {
+  Join(1);
+  lan.Step(2);
+  Seen won;
+  won.Watch(host().OnClientWon);
+  lan.network->sent.clear();
+  // A phone that never joined nor got ready, speaking in its own name.
+  lan.Inject("127.0.0.66", "127.0.0.10", Discovery::SERVER_CLIENT_WON,
+             tofrom::ToJson(ToFrom("127.0.0.10", "127.0.0.66")));
+  lan.Step(2);
+  EXPECT_EQ(won.count, 0);
+  EXPECT_TRUE(To(Discovery::CLIENT_GAME_STOP).empty());
+  // A ready-only player counts.
+  Ready(3);
+  lan.Step(2);
+  player(3).SendWon2ServerMsg("127.0.0.10");
+  lan.Step(2);
+  EXPECT_EQ(won.count, 1);
+}
+
+TEST_F(Room, APlayersGameIsSteeredOnlyByItselfOrItsRoom) {
+  Join(1);
+  lan.Step(2);
+  Seen start, cards, stop, list, ready;
+  start.Watch(player(1).OnClientGameStart);
+  cards.Watch(player(1).OnClientGamePlayCard);
+  stop.Watch(player(1).OnGameStop);
+  list.Watch(player(1).OnClientJoinedList);
+  ready.Watch(player(1).OnClientReadyList);
+  const std::string any = tofrom::ToJson(ToFrom());
+  const std::string emptyList = tofrom::ToJson(ToFromArrayWrapper{});
+  auto spoof = [&](const std::string& from) {
+    lan.Inject(from, ip(1), Discovery::CLIENT_GAME_START, any);
+    lan.Inject(from, ip(1), Discovery::CLIENT_GAME_PLAY_CARD, any);
+    lan.Inject(from, ip(1), Discovery::CLIENT_GAME_STOP, any);
+    lan.Inject(from, ip(1), Discovery::CLIENT_JOINED_LIST, emptyList);
+    lan.Inject(from, ip(1), Discovery::CLIENT_READY_LIST, emptyList);
+    lan.Step();
+  };
+  spoof("127.0.0.66");  // a stranger
+  spoof(ip(2));         // another player of the same room
+  for (const Seen* s : {&start, &cards, &stop, &list, &ready}) EXPECT_EQ(s->count, 0);
+  spoof("127.0.0.10");  // its room
+  spoof(ip(1));         // itself
+  for (const Seen* s : {&start, &cards, &stop, &list, &ready}) EXPECT_EQ(s->count, 2);
+}
+
+TEST_F(Room, ABadMessageIsDroppedAndTheNextOneHandled) {
+  Seen list;
+  list.Watch(host().OnClientJoinedList);
+  platform::log::Capture log;
+  for (const std::string& text : {std::string("not json"), std::string("[1,2]"), std::string("\"x\""),
+                                  std::string(100000, '['), std::string("{\"client\":\"\xff\"}")}) {
+    lan.Inject(ip(1), "127.0.0.10", Discovery::SERVER_JOIN, text);
+  }
+  lan.network->Inject(ip(1), "127.0.0.10", Discovery::SERVER_PORT,
+                      platform::osc::Encode({Discovery::SERVER_JOIN, {}, {}}));  // no argument
+  lan.Inject(ip(1), "127.0.0.10", "/SERVER/JOIN", tofrom::ToJson(ToFrom("127.0.0.10", ip(1))));
+  lan.Inject(ip(1), "127.0.0.10", Discovery::SERVER_JOIN, tofrom::ToJson(ToFrom("127.0.0.10", ip(1))));
+  lan.Step(2);
+  EXPECT_EQ(Clients(host().clients), (std::vector<std::string>{"127.0.0.10", ip(1)}));
+  EXPECT_EQ(list.count, 1);
+  EXPECT_TRUE(log.Contains("Dropped /server/join from " + ip(1) + ": its argument is not a JSON record"));
+}
+
+TEST(LossyLan, ListsHealByRepetitionAndDelayedDatagramsArriveLater) {
+  Lan lan;
+  Phone& hostPhone = lan.Add("127.0.0.10");
+  Phone& playerPhone = lan.Add("127.0.0.11");
+  hostPhone.discovery().RegisterServerAsClient();
+  playerPhone.discovery().DiscoverServers();
+  lan.Step(3);
+  ASSERT_EQ(playerPhone.discovery().servers.size(), 1u);
+
+  // Every list for the player is lost until the third; the delay holds each datagram 0.5 s.
+  int listsForPlayer = 0;
+  lan.network->drop = [&](const platform::MemoryNetwork::Datagram& d) {
+    std::vector<platform::osc::Message> m;
+    platform::osc::Decode(d.bytes.data(), d.bytes.size(), m);
+    return d.to == "127.0.0.11" && m[0].address == Discovery::CLIENT_JOINED_LIST &&
+           ++listsForPlayer < 3;
+  };
+  lan.network->delayMicros = 500'000;
+  Seen list;
+  list.Watch(playerPhone.discovery().OnClientJoinedList);
+  playerPhone.discovery().SendJoin2ServerMsg("127.0.0.10");
+  lan.RunFor(0.45);
+  EXPECT_EQ(hostPhone.discovery().clients.size(), 1u);  // the join is still on its way
+  lan.RunFor(6.2);
+  EXPECT_EQ(hostPhone.discovery().clients.size(), 2u);
+  EXPECT_EQ(list.count, 0);  // the first list and the first repetition were lost
+  lan.RunFor(3.1);
+  EXPECT_EQ(list.count, 1);
+  EXPECT_EQ(Clients(list.last), (std::vector<std::string>{"127.0.0.10", "127.0.0.11"}));
+}
+
+}  // namespace
