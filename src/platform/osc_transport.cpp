@@ -62,6 +62,11 @@ void OscReceiver::Receive(const std::string& from, const char* data, std::size_t
   }
 }
 
+std::size_t OscReceiver::queued() const {
+  std::lock_guard<std::mutex> lock(inbox_->mutex);
+  return inbox_->queue.size();
+}
+
 void OscReceiver::Drain() {
   std::deque<osc::Message> ready;
   std::size_t dropped = 0;

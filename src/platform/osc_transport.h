@@ -60,6 +60,8 @@ class OscReceiver : public Component {
   static void DeliverAll(Scene& scene);
 
   bool listening() const { return listener_ != nullptr; }
+  // How many messages wait for the next frame.
+  std::size_t queued() const;
   // The receiving side's entry: decodes and queues a datagram (the receiving thread's work).
   void Receive(const std::string& from, const char* data, std::size_t size);
 
