@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real window driven by commands on standard input (loteria --commands) on a virtual X
-# display: the answers, a screenshot written by command, sound written by SDL's disk driver and
-# not silent; then the same with no sound device at all, which must play silently and say so once.
+# display: the answers, screenshots written by command (the menu, then the card panel of a solo
+# game), sound written by SDL's disk driver: the menu music, then the caller's first call after
+# the music has stopped. Then with no sound device at all: a solo game plays to its end silently,
+# and the log says once that there is no sound.
 #   usage: commands_window.sh LOTERIA_BINARY WORKDIR
 set -uo pipefail
 
@@ -42,9 +44,9 @@ run() {
   fi
 }
 
-# The largest sample (absolute value) of a raw 16-bit file.
+# The largest sample (absolute value) of raw 16-bit sound on stdin.
 peak() {
-  od -An -v -td2 -w2 "$1" | awk '{ v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m + 0 }'
+  od -An -v -td2 -w2 | awk '{ v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m + 0 }'
 }
 
 expect_answers() {
@@ -60,10 +62,11 @@ expect_answers() {
   fi
 }
 
-# 1. With sound, written to a file.
+# 1. With sound, written to a file (44100 frames a second, 4 bytes a frame, in real time).
 shot="$workdir/menu.png"
+cardshot="$workdir/card-panel.png"
 sound="$workdir/sound.raw"
-rm -f "$shot" "$sound"
+rm -f "$shot" "$cardshot" "$sound"
 run with-sound SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$sound" -- <<COMMANDS
 state
 type nameInputField Ana
@@ -75,34 +78,63 @@ fly away
 wait 1.5
 press soloButton
 dump soloPanel
+slide singlePlayerSlider 2
+press startSoloButton
+wait 3.4
+dump cardPanel
+screenshot $cardshot
 quit
 COMMANDS
 expect_answers with-sound "ok MAIN_MENU" ok ok "ok MAIN_MENU" ok "error: usage: screenshot PATH" \
   "error: unknown command 'fly' (commands: press, type, slide, wait, until, state, dump, quit, screenshot)" \
-  ok ok "$(sed -n 10p "$workdir/with-sound.answers")" ok
+  ok ok "$(sed -n 10p "$workdir/with-sound.answers")" ok ok ok \
+  "$(sed -n 14p "$workdir/with-sound.answers")" ok ok
 solo=$(sed -n 10p "$workdir/with-sound.answers")
 [[ "$solo" == 'ok {'*'"name":"soloPanel"'*'"shown":true'* ]] || fail "the solo panel is not shown: $solo"
-[[ -f "$shot" ]] || fail "no screenshot at $shot"
-size=$(stat -c %s "$shot")
-(( size >= 4096 )) || fail "the screenshot is only $size bytes"
+panel=$(sed -n 14p "$workdir/with-sound.answers")
+[[ "$panel" == 'ok {'*'"animatorState":"Shown"'*'"name":"cardPanel"'*'"shown":true'* ]] ||
+  fail "the card panel is not shown 3.4 s into the game: $panel"
+for picture in "$shot" "$cardshot"; do
+  [[ -f "$picture" ]] || fail "no screenshot at $picture"
+  size=$(stat -c %s "$picture")
+  (( size >= 4096 )) || fail "the screenshot $picture is only $size bytes"
+done
+cmp -s "$shot" "$cardshot" && fail "the card panel's screenshot is the menu's"
 [[ -f "$sound" ]] || fail "no sound was written to $sound"
 bytes=$(stat -c %s "$sound")
-# Over 1.5 s of the menu's music at 44100 frames a second, 4 bytes a frame.
-(( bytes >= 200000 )) || fail "only $bytes bytes of sound"
-level=$(peak "$sound")
-(( level >= 3000 )) || fail "the sound is silent (peak $level)"
+# The menus (over 1.5 s), then 3.4 s of game.
+(( bytes >= 4 * 44100 * 4 )) || fail "only $bytes bytes of sound"
+music=$(head -c $((4 * 44100)) "$sound" | peak)
+(( music >= 3000 )) || fail "the menu's first second is silent (peak $music)"
+# The last 1.5 s: the music stopped when the game started, 3.4 s before the end, so what is heard
+# there is the caller's first call, made 3 s into the game.
+call=$(tail -c $((4 * 66150)) "$sound" | peak)
+(( call >= 3000 )) || fail "the first call is silent (peak $call)"
 grep -q "audio: 44100 Hz through disk" "$workdir/with-sound.log" || fail "no audio line in the log"
 
-# 2. No sound device: the same commands play, silently, and the log says so once.
+# 2. No sound device: a solo game plays and ends, silently, and the log says so once. Once the
+# countdown is over sixteen beans go down, the claim shows, and it loses (at most one card of the
+# board has been called).
+beans=""
+for i in $(seq 0 15); do beans+="press beansToggles[$i]"$'\n'; done
 run no-sound SDL_AUDIODRIVER=no-such-driver -- <<COMMANDS
 type nameInputField Ana
 press playButton
 press soloButton
-wait 0.5
-state
+press startSoloButton
+wait 3.2
+${beans}press loteriaButton
+until ENDGAME 2
+dump losePanel
 COMMANDS
-expect_answers no-sound ok ok ok ok "ok GAMEPLAY"
+expected=(ok ok ok ok)
+for i in $(seq 0 15); do expected+=(ok); done
+expected+=(ok ok "ok ENDGAME" "$(tail -n 1 "$workdir/no-sound.answers")")
+expect_answers no-sound "${expected[@]}"
+[[ "$(tail -n 1 "$workdir/no-sound.answers")" == 'ok {'*'"name":"losePanel"'*'"shown":true'* ]] ||
+  fail "the lose panel is not shown: $(tail -n 1 "$workdir/no-sound.answers")"
 count=$(grep -c "playing silently" "$workdir/no-sound.log")
 [[ $count -eq 1 ]] || fail "the log says $count times that there is no sound"
 
-echo "commands window: PASS: screenshot $size bytes, sound peak $level in $bytes bytes"
+echo "commands window: PASS: screenshots written, music peak $music, first call peak $call"
+echo "  ($bytes bytes of sound); without a device a solo game played to its lose panel"
