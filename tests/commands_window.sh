@@ -75,7 +75,7 @@ state
 screenshot $shot
 screenshot
 fly away
-wait 1.5
+wait 2.5
 press soloButton
 dump soloPanel
 slide singlePlayerSlider 2
@@ -102,10 +102,12 @@ done
 cmp -s "$shot" "$cardshot" && fail "the card panel's screenshot is the menu's"
 [[ -f "$sound" ]] || fail "no sound was written to $sound"
 bytes=$(stat -c %s "$sound")
-# The menus (over 1.5 s), then 3.4 s of game.
-(( bytes >= 4 * 44100 * 4 )) || fail "only $bytes bytes of sound"
-music=$(head -c $((4 * 44100)) "$sound" | peak)
-(( music >= 3000 )) || fail "the menu's first second is silent (peak $music)"
+# The menus (over 2.5 s), then 3.4 s of game.
+(( bytes >= 4 * 44100 * 5 )) || fail "only $bytes bytes of sound"
+# The music is made in the background while the window opens (slowly under the sanitizers): it
+# plays within the 3 s the menus last.
+music=$(head -c $((4 * 44100 * 3)) "$sound" | peak)
+(( music >= 3000 )) || fail "the menus are silent (peak $music)"
 # The last 1.5 s: the music stopped when the game started, 3.4 s before the end, so what is heard
 # there is the caller's first call, made 3 s into the game.
 call=$(tail -c $((4 * 66150)) "$sound" | peak)
