@@ -565,3 +565,58 @@ TEST(LossyLan, ListsHealByRepetitionAndDelayedDatagramsArriveLater) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReentrantSubscribers, ANotificationThatCallsBackIntoDiscoveryLeavesItWhole) {
+  Lan lan;
+  Phone& seeker = lan.Add("127.0.0.23");
+  Phone& hostPhone = lan.Add("127.0.0.40");
+  Discovery& d = seeker.discovery();
+  Discovery& host = hostPhone.discovery();
+  // The first answer starts a new scan from inside the answer's handler; a join notification
+  // clears the registries from inside JoinServer; a ready notification registers another.
+  bool rescanned = false;
+  d.OnServersUpdate.AddListener([&] {
+    if (!d.servers.empty() && !rescanned) {
+      rescanned = true;
+      d.DiscoverServers();
+    }
+  });
+  host.OnClientsUpdate.AddListener([&] {
+    if (host.clients.size() == 2) host.ClearClientLists();
+  });
+  host.OnClientReady.AddListener([&](const ToFrom& r) {
+    if (r.client == "127.0.0.23") host.RegisterClientAsReady(ToFrom("127.0.0.40", "127.0.0.99"));
+  });
+  host.RegisterServerAsClient();
+  d.DiscoverServers();
+  lan.Step(4);
+  EXPECT_TRUE(rescanned);
+  ASSERT_FALSE(d.servers.empty());
+  EXPECT_EQ(d.servers[0].server, "127.0.0.40");  // found again by the second scan
+  d.SendJoin2ServerMsg("127.0.0.40");
+  lan.Step(2);
+  EXPECT_TRUE(host.clients.empty());
+  d.SendReady2ServerMsg("127.0.0.40");
+  lan.Step(2);
+  EXPECT_EQ(Clients(host.clientsThatAreReady),
+            (std::vector<std::string>{"127.0.0.23", "127.0.0.99"}));
+}
+
+TEST(SceneReload, ANewSceneHasAFreshDiscoveryOnTheSameAddress) {
+  Lan lan;
+  Phone& phone = lan.Add("127.0.0.30");
+  phone.discovery().serverName = "Sala";
+  phone.discovery().RegisterServerAsClient();
+  phone.engine().RequestReload();
+  lan.Step();
+  Discovery& fresh = phone.discovery();
+  EXPECT_EQ(fresh.serverName, "Nemi Room");
+  EXPECT_TRUE(fresh.clients.empty());
+  EXPECT_TRUE(fresh.IsServing);
+  EXPECT_TRUE(fresh.Receiver->listening());  // the old socket was closed, the port is free
+  EXPECT_EQ(Discovery::instance, &fresh);
+}
+
+}  // namespace

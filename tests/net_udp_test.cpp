@@ -60,9 +60,9 @@ class Peer {
  private:
   std::string ip_;
   platform::UdpNetwork net_;
-  std::unique_ptr<platform::Listener> listener_;
   std::mutex mutex_;
   std::vector<platform::osc::Message> got_;
+  std::unique_ptr<platform::Listener> listener_;  // last: its thread stops first
 };
 
 // Real I/O takes real time: run frames until `done` holds, for at most a few seconds. This waits
@@ -192,6 +192,11 @@ TEST(RealUdp, AGameAnswersAQueryAndReadsAHostileStreamWithoutGrowing) {
   EXPECT_TRUE(log.Contains("datagrams that are not OSC packets dropped"));
   // The drops are reported by the frame, a line or a few, not one per datagram.
   EXPECT_LT(log.Lines().size(), 5000u);
+
+  // A restart closes the socket and the new scene opens it again on the same address.
+  engine.RequestReload();
+  engine.Frame(1.0 / 60);
+  EXPECT_TRUE(engine.scene().FindComponent<Discovery>("discovery")->Receiver->listening());
 }
 
 TEST(OscReceiverQueue, AFloodIsBoundedAndReportedOnceABurst) {
