@@ -22,6 +22,8 @@ fail() {
 [[ -x "$binary" ]] || fail "$binary is not an executable"
 command -v xvfb-run >/dev/null 2>&1 || fail "xvfb-run is not installed"
 mkdir -p "$workdir" || fail "cannot create $workdir"
+# An address of this run's own inside 127.0.0.0/8, from its process id (as the unit tests do).
+address="127.$((1 + ($$ & 0x7fff) / 256)).$(($$ & 255)).1"
 
 # Runs the game with the commands on stdin; the answers go to $workdir/$1.answers, the log to
 # $workdir/$1.log. Extra environment comes first: run NAME VAR=VALUE... -- < commands
@@ -35,7 +37,7 @@ run() {
   # window_smoke.sh); the in-process tests check the game for leaks.
   env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "${env[@]}" timeout 90 \
     xvfb-run -a -s "-screen 0 720x1280x24" \
-    "$binary" --commands --ip 127.0.0.1 --prefs "$workdir/$name.prefs.json" --seed 5 \
+    "$binary" --commands --ip "$address" --prefs "$workdir/$name.prefs.json" --seed 5 \
     >"$workdir/$name.answers" 2>"$workdir/$name.log"
   local rc=$?
   if [[ $rc -ne 0 ]]; then
