@@ -177,6 +177,18 @@ TEST(RealUdp, AGameAnswersAQueryAndReadsAHostileStreamWithoutGrowing) {
       platform::osc::Encode({"/server/query", {{'s', std::string(60000, 'x')}}, {}}),
       platform::osc::Encode({"/SERVER/QUERY", {{'s', Query(peerIp, host)}}, {}}),
   };
+  // Bundles: one around a message nothing binds, and one nested past what is read.
+  auto bundle = [](const std::vector<char>& inner) {
+    std::vector<char> b = {'#', 'b', 'u', 'n', 'd', 'l', 'e', '\0', 0, 0, 0, 0, 0, 0, 0, 1};
+    const auto n = static_cast<std::uint32_t>(inner.size());
+    for (int shift : {24, 16, 8, 0}) b.push_back(static_cast<char>(n >> shift));
+    b.insert(b.end(), inner.begin(), inner.end());
+    return b;
+  };
+  hostile.push_back(bundle(hostile.back()));
+  std::vector<char> deep = hostile.back();
+  for (int i = 0; i < 50; ++i) deep = bundle(deep);
+  hostile.push_back(deep);
   platform::log::Capture log;
   for (int i = 0; i < 100000; ++i) peer.SendBytes(host, hostile[i % hostile.size()]);
   // The game keeps running and answers the next good query. (The kernel may drop datagrams
