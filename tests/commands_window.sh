@@ -77,6 +77,7 @@ state
 screenshot $shot
 screenshot
 fly away
+screenshot $workdir/no-such-folder/shot.png
 wait 2.5
 press soloButton
 dump soloPanel
@@ -89,11 +90,12 @@ quit
 COMMANDS
 expect_answers with-sound "ok MAIN_MENU" ok ok "ok MAIN_MENU" ok "error: usage: screenshot PATH" \
   "error: unknown command 'fly' (commands: press, type, slide, wait, until, state, dump, quit, screenshot)" \
-  ok ok "$(sed -n 10p "$workdir/with-sound.answers")" ok ok ok \
-  "$(sed -n 14p "$workdir/with-sound.answers")" ok ok
-solo=$(sed -n 10p "$workdir/with-sound.answers")
+  "error: could not write $workdir/no-such-folder/shot.png; see the log" \
+  ok ok "$(sed -n 11p "$workdir/with-sound.answers")" ok ok ok \
+  "$(sed -n 15p "$workdir/with-sound.answers")" ok ok
+solo=$(sed -n 11p "$workdir/with-sound.answers")
 [[ "$solo" == 'ok {'*'"name":"soloPanel"'*'"shown":true'* ]] || fail "the solo panel is not shown: $solo"
-panel=$(sed -n 14p "$workdir/with-sound.answers")
+panel=$(sed -n 15p "$workdir/with-sound.answers")
 [[ "$panel" == 'ok {'*'"animatorState":"Shown"'*'"name":"cardPanel"'*'"shown":true'* ]] ||
   fail "the card panel is not shown 3.4 s into the game: $panel"
 for picture in "$shot" "$cardshot"; do

@@ -2,6 +2,8 @@
 
 #include <espeak-ng/speak_lib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 
@@ -52,6 +54,17 @@ Voice& TheVoice() {
   return voice;
 }
 
+// Brings the loudest moment of a phrase to the same level for every call (espeak's own peaks
+// sit between -5 and -3 dBFS), leaving room for a call and a win clip that overlap.
+void Normalize(Pcm& pcm) {
+  constexpr double kPeak = 0.8 * 32767;
+  int top = 0;
+  for (std::int16_t s : pcm.samples) top = std::max(top, std::abs(static_cast<int>(s)));
+  if (top == 0) return;
+  const double gain = kPeak / top;
+  for (std::int16_t& s : pcm.samples) s = static_cast<std::int16_t>(std::lround(s * gain));
+}
+
 // Cuts the silence before and after the words, keeping a breath of it on each side.
 void Trim(Pcm& pcm) {
   constexpr int kQuiet = 160;  // about -46 dBFS
@@ -86,6 +99,7 @@ Pcm Speak(const std::string& text) {
     return pcm;
   }
   Trim(pcm);
+  Normalize(pcm);
   return pcm;
 }
 
