@@ -11,6 +11,7 @@
 
 #include "platform/log.h"
 #include "platform/scene.h"
+#include "platform/utf8.h"
 
 namespace frontend {
 
@@ -70,6 +71,28 @@ int WrappedAlign(platform::TextAlign a) {
     case platform::TextAlign::kCenter: break;
   }
   return TTF_WRAPPED_ALIGN_CENTER;
+}
+
+// The start of `text` that the canvas could show at most, with "…" when it is cut. Laying out
+// a wrapped text costs its length times its lines (a 60,000-letter name took seconds to its
+// first frame), so what lies past the canvas is never laid out: no more lines than the canvas
+// is high, no more characters to a line than a tenth of an em each would fill.
+std::string AsFarAsTheCanvasShows(const std::string& text, int size, int lineSkip, int wrapWidth,
+                                  const Layout& layout) {
+  const double lineWidth =
+      wrapWidth > 0 ? wrapWidth : platform::Scene::kCanvasWidth * layout.scale;
+  const double perLine = lineWidth * 10 / std::max(size, 1) + 1;
+  const double lines = platform::Scene::kCanvasHeight * layout.scale / std::max(lineSkip, 1) + 2;
+  const auto maxCharacters = static_cast<std::size_t>(perLine * lines);
+  const auto maxLines = static_cast<std::size_t>(lines);
+  std::size_t at = 0, characters = 0, newlines = 0;
+  while (at < text.size()) {
+    if (characters == maxCharacters || newlines == maxLines) return text.substr(0, at) + "…";
+    if (text[at] == '\n') ++newlines;
+    at += platform::DecodeUtf8(text, at).size;
+    ++characters;
+  }
+  return text;
 }
 
 }  // namespace
@@ -843,7 +866,9 @@ Renderer::TextEntry* Renderer::TextTexture(const platform::Text& text, int size,
     TextEntry entry;
     if (TTF_Font* font = Font(bold, size)) {
       TTF_SetFontWrappedAlign(font, WrappedAlign(text.align));
-      SurfacePtr s(TTF_RenderUTF8_Blended_Wrapped(font, text.text().c_str(),
+      const std::string shown = AsFarAsTheCanvasShows(text.text(), size, TTF_FontLineSkip(font),
+                                                      wrapWidth, layout_);
+      SurfacePtr s(TTF_RenderUTF8_Blended_Wrapped(font, shown.c_str(),
                                                   SDL_Color{colour.r, colour.g, colour.b, 255},
                                                   static_cast<Uint32>(wrapWidth)));
       if (s) {
