@@ -756,11 +756,74 @@ TEST(WidgetTest, NotificationsFireOnRealChangesOnly) {
   slider->SetValue(1.4f);  // rounds to 1
   slider->SetValue(1.2f);  // still 1: no notification
   slider->SetValue(7);     // clamps to 2
-  field->SetTextAsTyped("Josémaría");  // a player's edit is cut to four code points, never inside one
-  field->SetText("José");
-  field->SetText("Guadalupe");  // the game's own text is not cut
+  field->SetText("Josémaría");  // cut to four characters, never inside one
+  field->SetText("José");       // the same text: no notification
+  field->SetText("Guadalupe");
   EXPECT_EQ(values, (std::vector<float>{1, 2}));
-  EXPECT_EQ(texts, (std::vector<std::string>{"José", "Guadalupe"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"José", "Guad"}));
+}
+
+TEST(Utf8Test, EveryByteOutsideAWellFormedSequenceIsOneCharacterAndIsReplaced) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  struct Case {
+    std::string text;
+    std::size_t characters;
+    std::string valid;
+  };
+  const Case cases[] = {
+      {"Ana", 3, "Ana"},
+      {"José 🎉", 6, "José 🎉"},
+      {"A\x80\x80\x80", 4, "A" + r + r + r},            // stray continuation bytes
+      {"\xC0\xAF", 2, r + r},                           // an overlong "/"
+      {"\xE0\x80\xAF", 3, r + r + r},                    // an overlong "/" in three bytes
+      {"\xED\xA0\x80", 3, r + r + r},                    // a surrogate
+      {"\xF4\x90\x80\x80", 4, r + r + r + r},             // past U+10FFFF
+      {"\xF5\xFF", 2, r + r},                           // bytes that start nothing
+      {"Jos\xC3", 4, "Jos" + r},                         // cut at the end
+      {"\xE2\x82x", 3, r + r + "x"},                     // cut before a plain letter
+      {"\xF0\x9F\x8E", 3, r + r + r},
+      {std::string("a\0b", 3), 3, std::string("a\0b", 3)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::CodePointCount(c.text), c.characters) << c.text;
+    EXPECT_EQ(platform::ValidUtf8(c.text), c.valid) << c.text;
+    EXPECT_EQ(platform::CodePointCount(platform::ValidUtf8(c.text)), c.characters) << c.text;
+  }
+  EXPECT_EQ(platform::TruncateCodePoints("A\x80\x80\x80", 2), "A\x80");
+  EXPECT_EQ(platform::TruncateCodePoints("Jo🎉é", 3), "Jo🎉");
+  EXPECT_EQ(platform::TruncateCodePoints("Jo", 5), "Jo");
+}
+
+TEST(WidgetTest, AFieldHoldsAtMostItsLimitInValidUtf8WhateverSetsIt) {
+  Engine engine(
+      [](Scene& s) {
+        auto* go = s.Create("field", nullptr);
+        auto* field = go->AddComponent<platform::InputField>();
+        field->characterLimit = 16;
+        field->textComponent = s.Create("field.text", go);
+        field->textComponent->AddComponent<platform::Text>();
+      },
+      nullptr, nullptr);
+  engine.LoadScene();
+  auto* field = engine.scene().FindComponent<platform::InputField>("field");
+  std::string fifteenReplacements;
+  for (int i = 0; i < 15; ++i) fifteenReplacements += "\xEF\xBF\xBD";
+  struct Case {
+    std::string text;
+    std::string held;
+  };
+  const Case cases[] = {
+      {"A" + std::string(1'000'000, '\x80'), "A" + fifteenReplacements},
+      {std::string(1'000'000, 'x'), std::string(16, 'x')},
+      {"María Guadalupe de la Luz", "María Guadalupe "},
+      {"Ana\xFF", "Ana\xEF\xBF\xBD"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    field->SetText(c.text);
+    EXPECT_EQ(field->text(), c.held) << c.text.substr(0, 30);
+    EXPECT_EQ(field->textComponent->GetComponent<platform::Text>()->text(), c.held);
+  }
 }
 
 TEST(SceneTest, HitTestFindsTheTopmostShownReceiver) {

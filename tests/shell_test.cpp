@@ -281,14 +281,26 @@ TEST_F(ShellFixture, ThePlayerNameIsStoredAndComesBackAfterAReloadAndANewProcess
   EXPECT_EQ(scene().FindComponent<platform::InputField>("nameInputField")->text(), "  José ");
 }
 
-TEST_F(ShellFixture, AStoredNameLongerThanAPlayerMayTypeComesBackWhole) {
+TEST_F(ShellFixture, AStoredNameLongerThanTheFieldHoldsComesBackCutAndIsStoredSo) {
+  // What is stored is what the field shows: one Backspace later loses one letter, not five.
   engine.reset();
-  const std::string longName = "María Guadalupe de la Luz";  // 25, the field takes 16 typed
-  platform::PrefStore(dir.path() / "prefs.json").SetString("name", longName);
+  platform::PrefStore(dir.path() / "prefs.json").SetString("name", "María Guadalupe de la Luz");
   Boot();
-  EXPECT_EQ(gm().playerName, longName);
-  EXPECT_EQ(scene().FindComponent<platform::InputField>("nameInputField")->text(), longName);
-  EXPECT_EQ(platform::PrefStore(dir.path() / "prefs.json").GetString("name"), longName);
+  const std::string held = "María Guadalupe ";  // the field's 16 characters
+  EXPECT_EQ(gm().playerName, held);
+  EXPECT_EQ(scene().FindComponent<platform::InputField>("nameInputField")->text(), held);
+  EXPECT_EQ(platform::PrefStore(dir.path() / "prefs.json").GetString("name"), held);
+}
+
+TEST_F(ShellFixture, AHostileNameIsStoredAsTheSixteenCharactersTheFieldShows) {
+  Frames();
+  auto* field = scene().FindComponent<platform::InputField>("nameInputField");
+  field->SetText("A" + std::string(1'000'000, '\x80'));  // stray bytes, one character each
+  std::string shown = "A";
+  for (int i = 0; i < 15; ++i) shown += "\xEF\xBF\xBD";
+  EXPECT_EQ(field->text(), shown);
+  EXPECT_EQ(platform::PrefStore(dir.path() / "prefs.json").GetString("name"), shown);
+  EXPECT_LT(std::filesystem::file_size(dir.path() / "prefs.json"), 200u);
 }
 
 TEST_F(ShellFixture, ACorruptPrefsFileStartsWithTheScenesEmptyNameAndALogLine) {

@@ -223,7 +223,7 @@ std::string Headless::Type(const std::string& name, const std::string& text) {
   if (field == nullptr) return Error(name + " is not a text input");
   if (auto why = Reachable(scene, *go); !why.empty()) return Error(why);
   if (!field->interactable()) return Error(name + " is not interactable");
-  field->SetTextAsTyped(text);
+  field->SetText(text);
   RunFrame();
   return Ok();
 }

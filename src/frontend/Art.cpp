@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/log.h"
+#include "platform/utf8.h"
 #include "scene/CatalogueFile.h"
 
 namespace frontend {
@@ -351,33 +352,8 @@ SurfacePtr MakeRoundedRectSurface(int width, int height, float radius) {
 
 std::uint32_t FirstCodePoint(const std::string& utf8) {
   if (utf8.empty()) return 0;
-  const auto b0 = static_cast<unsigned char>(utf8[0]);
-  auto cont = [&](std::size_t i) -> int {
-    if (i >= utf8.size()) return -1;
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    return (b & 0xC0) == 0x80 ? (b & 0x3F) : -1;
-  };
-  if (b0 < 0x80) return b0;
-  int n = 0;
-  std::uint32_t cp = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    n = 1;
-    cp = b0 & 0x1F;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    n = 2;
-    cp = b0 & 0x0F;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    n = 3;
-    cp = b0 & 0x07;
-  } else {
-    return 0;
-  }
-  for (int i = 1; i <= n; ++i) {
-    const int c = cont(static_cast<std::size_t>(i));
-    if (c < 0) return 0;
-    cp = (cp << 6) | static_cast<std::uint32_t>(c);
-  }
-  return cp;
+  const platform::Utf8Char c = platform::DecodeUtf8(utf8, 0);
+  return c.valid ? c.codePoint : 0;
 }
 
 struct Art::OpenFonts {

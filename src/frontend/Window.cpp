@@ -133,7 +133,7 @@ bool InputHandler::Release(Scene& scene, float x, float y) {
 
 bool InputHandler::Type(const std::string& utf8, double now) {
   if (focused_ == nullptr || utf8.empty() || !focused_->interactable()) return false;
-  focused_->SetTextAsTyped(focused_->text() + utf8);
+  focused_->SetText(focused_->text() + utf8);
   focusSince_ = now;  // the caret stays lit while typing
   return true;
 }
@@ -145,7 +145,7 @@ bool InputHandler::Backspace(double now) {
   std::size_t cut = t.size() - 1;
   while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
   t.erase(cut);
-  focused_->SetTextAsTyped(std::move(t));
+  focused_->SetText(std::move(t));
   focusSince_ = now;
   return true;
 }

@@ -75,12 +75,9 @@ void Slider::SetInteractable(bool on) {
   Changed();
 }
 
-void InputField::SetTextAsTyped(std::string t) {
-  if (characterLimit > 0) t = TruncateCodePoints(t, static_cast<std::size_t>(characterLimit));
-  SetText(std::move(t));
-}
-
 void InputField::SetText(std::string t) {
+  if (characterLimit > 0) t = TruncateCodePoints(t, static_cast<std::size_t>(characterLimit));
+  t = ValidUtf8(t);
   if (t == text_) {
     Mirror();
     return;
@@ -127,26 +124,6 @@ void AudioSource::PlayOneShot(const AudioClip& c) {
   history_.push_back({c, pitch_, true});
   if (history_.size() > 256) history_.erase(history_.begin());
   if (AudioSink* s = Sink()) s->PlayOneShot(*this, c, pitch_, volume);
-}
-
-std::size_t CodePointCount(const std::string& s) {
-  std::size_t n = 0;
-  for (unsigned char ch : s) {
-    if ((ch & 0xC0) != 0x80) ++n;
-  }
-  return n;
-}
-
-std::string TruncateCodePoints(const std::string& s, std::size_t n) {
-  std::size_t seen = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto ch = static_cast<unsigned char>(s[i]);
-    if ((ch & 0xC0) != 0x80) {
-      if (seen == n) return s.substr(0, i);
-      ++seen;
-    }
-  }
-  return s;
 }
 
 }  // namespace platform

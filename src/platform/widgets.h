@@ -9,6 +9,7 @@
 
 #include "platform/event.h"
 #include "platform/object.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
@@ -125,14 +126,14 @@ class Slider : public Widget {
 class InputField : public Widget {
  public:
   const std::string& text() const { return text_; }
-  // Replaces the text as the game sets it; fires onValueChanged on a change.
+  // Replaces the text, whatever sets it (a player's typing or paste, the game, a stored value):
+  // cut to characterLimit characters, malformed UTF-8 replaced (platform/utf8.h), so the field
+  // holds exactly what it shows. Fires onValueChanged on a change.
   void SetText(std::string t);
-  // Replaces the text as a player's edit does: cut to characterLimit code points.
-  void SetTextAsTyped(std::string t);
   bool interactable() const { return interactable_; }
   void SetInteractable(bool on);
 
-  int characterLimit = 0;  // what a player may type, in code points; 0 is no limit
+  int characterLimit = 0;  // the most characters the field holds; 0 is no limit
   // The text display (a child object with a Text) and the placeholder shown when empty.
   GameObject* textComponent = nullptr;
   GameObject* placeholder = nullptr;
@@ -197,9 +198,5 @@ class AudioSink {
   // Called once a frame, on the main loop (sounds made in the background start here).
   virtual void Update() {}
 };
-
-// Counts UTF-8 code points; truncates to at most n code points without splitting one.
-std::size_t CodePointCount(const std::string& s);
-std::string TruncateCodePoints(const std::string& s, std::size_t n);
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/utf8.h"
+
 namespace {
 
 bool IsSpace(std::uint32_t cp) {
@@ -18,35 +20,10 @@ bool IsSpace(std::uint32_t cp) {
 }  // namespace
 
 bool IsBlank(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    std::uint32_t cp = b0;
-    std::size_t len = 1;
-    std::uint32_t least = 0;  // the smallest code point that needs this many bytes
-    if (b0 >= 0x80 && b0 < 0xC0) return false;  // a stray continuation byte
-    if (b0 >= 0xF8) return false;
-    if (b0 >= 0xF0) {
-      len = 4;
-      cp = b0 & 0x07;
-      least = 0x10000;
-    } else if (b0 >= 0xE0) {
-      len = 3;
-      cp = b0 & 0x0F;
-      least = 0x800;
-    } else if (b0 >= 0xC0) {
-      len = 2;
-      cp = b0 & 0x1F;
-      least = 0x80;
-    }
-    if (i + len > text.size()) return false;  // a cut sequence is not white space
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto b = static_cast<unsigned char>(text[i + k]);
-      if ((b & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < least || !IsSpace(cp)) return false;  // an overlong form is not white space
-    i += len;
+  for (std::size_t i = 0; i < text.size();) {
+    const platform::Utf8Char c = platform::DecodeUtf8(text, i);
+    if (!c.valid || !IsSpace(c.codePoint)) return false;  // a malformed byte is not white space
+    i += c.size;
   }
   return true;
 }

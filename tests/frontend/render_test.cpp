@@ -748,6 +748,28 @@ TEST_F(RenderTest, TextTexturesAreReusedAndDroppedOnReset) {
   EXPECT_EQ(renderer_->cachedTextCount(), 0u);
 }
 
+TEST_F(RenderTest, AVeryLongTextIsDrawnAsFarAsTheCanvasShows) {
+  // Laid out whole, the first of these took minutes and the window stopped answering.
+  std::string words;
+  for (int i = 0; i < 100000; ++i) words += "palabra ";
+  const std::string texts[] = {std::string(1'000'000, 'A'), words,
+                               std::string(100000, '\n') + "A", std::string(300000, '\x80')};
+  const Rect box{36, 300, 728, 130};
+  for (const std::string& text : texts) {
+    auto engine = MakeEngine([&](Scene& s) { Label(s, "a", s.root(), box, "", 60, kWhite); });
+    renderer_->Reset();
+    Draw(*engine);
+    const std::vector<Uint32> empty = target_->Pixels();
+    engine->scene().FindComponent<platform::Text>("a")->SetText(text);
+    Draw(*engine);
+    if (text[0] != '\n') {
+      EXPECT_GT(CountDifferent(empty, target_->Pixels(), kW, Region::Of(box)), 200)
+          << text.substr(0, 20);
+    }
+    EXPECT_EQ(renderer_->cachedTextCount(), 1u);
+  }
+}
+
 TEST(RenderFonts, MissingFontsAreLoggedAndNothingBreaks) {
   platform::log::Capture capture;
   Target target(kW, kH);
@@ -1100,6 +1122,7 @@ TEST(Input, TypingEditsTheFocusedField) {
     const char* what;
     std::vector<std::string> steps;  // "\b" is Backspace
     std::string text;
+    std::string loaded = "";  // what the game put in the field first
   };
   for (const Case& c : {
            Case{"plain typing", {"Lu", "pe"}, "Lupe"},
@@ -1108,10 +1131,16 @@ TEST(Input, TypingEditsTheFocusedField) {
            Case{"backspace removes a whole emoji", {"Ana🎉", "\b"}, "Ana"},
            Case{"backspace on nothing", {"\b"}, ""},
            Case{"the field's limit holds", {"Guadalupe", "s"}, "Guadalup"},
+           Case{"a long paste is cut to the limit", {std::string(1'000'000, 'x')}, "xxxxxxxx"},
+           Case{"stray bytes count and show as one character each",
+                {"A\x80\x80", "\b"}, "A\xEF\xBF\xBD"},
+           Case{"one backspace on a long loaded name takes one letter",
+                {"\b"}, "ABCDEFG", "ABCDEFGHIJKLMNOPQRST"},
        }) {
     SCOPED_TRACE(c.what);
     Widgets w;
     auto engine = InputScene(w);
+    if (!c.loaded.empty()) w.field->SetText(c.loaded);
     frontend::InputHandler input;
     input.Press(engine->scene(), kField.CenterX(), kField.CenterY(), 0);
     input.Release(engine->scene(), kField.CenterX(), kField.CenterY());
