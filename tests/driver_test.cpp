@@ -122,7 +122,7 @@ TEST_F(HeadlessDriver, PlaysTheMenusFromAScript) {
       {"state", "ok MAIN_MENU"},
       {"dump uiAnimator", "ok {", {R"("animatorState":"PlayMode")"}},
       {"dump nameInputField", "ok {", {R"("text":"Jos\u00e9")", R"("interactable":false)"}},
-      {"dump friendsButton", "ok {", {R"("shown":true)", R"("interactable":false)"}},
+      {"dump friendsButton", "ok {", {R"("shown":true)", R"("interactable":true)"}},
       {"press soloButton", "ok"},
       {"until GAMEPLAY 1", "ok GAMEPLAY"},
       {"dump soloPanel", "ok {", {R"("shown":true)"}},
@@ -169,6 +169,27 @@ TEST_F(HeadlessDriver, PlaysTheMenusFromAScript) {
   EXPECT_EQ(prefs.value("name", ""), "José");
 }
 
+TEST_F(HeadlessDriver, DumpLobbyShowsTheLobbyAsAPlayerSeesIt) {
+  const std::vector<Step> script = {
+      {"type nameInputField Ana", "ok"},
+      {"press playButton", "ok"},
+      {"press friendsButton", "ok"},
+      {"dump lobby", "ok {", {R"("roomList":{"rooms":[],"shown":true})", R"("waitRoom":{"button":"")"}},
+      {"press createRoomOpenButton", "ok"},
+      {"type newRoomName Sala de Ana", "ok"},
+      {"press maxPlayerIncrementButton", "ok"},
+      {"dump lobby", "ok {", {R"("createRoom":{"name":"Sala de Ana","shown":true,"size":"3 Jugadores"})"}},
+      {"press createRoomButton", "ok"},
+      {"wait 0.1", "ok"},
+      {"dump lobby", "ok {",
+       {R"("button":"start","count":"1 / 3","players":[{"mark":"ready","name":"Ana","row":0}],"shown":true,"title":"Sala de Ana")"}},
+      // Back on the create-room screen the wait room is hidden, as it was left.
+      {"press waitRoomBackButton", "ok"},
+      {"dump lobby", "ok {", {R"("createRoom":{"name":"Sala de Ana","shown":true)", R"("shown":false,"title":"Sala de Ana")"}},
+  };
+  Play(script, [this](const std::string& line) { return Do(line); });
+}
+
 TEST_F(HeadlessDriver, ABlankNameCannotPlay) {
   // The text is everything after the space that ends the name: every case is blank, none empty.
   const std::vector<std::string> blanks = {"    ", "\t", "\t \t", "\xC2\xA0\xE3\x80\x80"};
@@ -193,6 +214,9 @@ TEST_F(HeadlessDriver, RefusedCommandsAnswerOneErrorAndChangeNothing) {
   const std::vector<std::string> atPlayMode = {"type nameInputField Ana", "press playButton"};
   const std::vector<std::string> atSolo = {"type nameInputField Ana", "press playButton",
                                            "press soloButton"};
+  const std::vector<std::string> atCreateRoom = {"type nameInputField Ana", "press playButton",
+                                                 "press friendsButton",
+                                                 "press createRoomOpenButton"};
   struct Case {
     std::vector<std::string> before;
     std::string command;
@@ -205,7 +229,8 @@ TEST_F(HeadlessDriver, RefusedCommandsAnswerOneErrorAndChangeNothing) {
       {{"press instructionsButton"}, "press playButton", "playButton is not shown"},
       {{"press instructionsButton"}, "type nameInputField Ana",
        "nameInputField is covered by instructionsSheet"},
-      {atPlayMode, "press friendsButton", "friendsButton is not interactable"},
+      {atCreateRoom, "press createRoomButton", "createRoomButton is not interactable"},
+      {atCreateRoom, "press roomJoinButton[0]", "roomJoinButton[0] is not shown"},
       {atPlayMode, "type nameInputField Eva", "nameInputField is not interactable"},
       {atSolo, "press loteriaButton", "loteriaButton is not shown"},
       // Names that are not there, or not that kind of widget.
@@ -698,7 +723,7 @@ TEST(HeadlessProcess, WholeSoloGamesEndAsTheirClaimsDeserve) {
         {"until ENDGAME 10", "ok ENDGAME"},
         {"dump losePanel", "ok {", {R"("shown":true)"}},
         {"dump winPanel", "ok {", {R"("shown":false)"}},
-        {"press loseRestartButton", "ok"},
+        {"press loseButton", "ok"},
         {"wait 0.1", "ok"},
         {"state", "ok MAIN_MENU"}}},
       {"an early claim",
@@ -707,7 +732,7 @@ TEST(HeadlessProcess, WholeSoloGamesEndAsTheirClaimsDeserve) {
         {"dump losePanel", "ok {", {R"("shown":true)"}},
         {"dump winPanel", "ok {", {R"("shown":false)"}},
         {"press beansToggles[0]", "error: beansToggles[0] is covered by losePanel"},
-        {"press loseRestartButton", "ok"},
+        {"press loseButton", "ok"},
         {"wait 0.1", "ok"},
         {"state", "ok MAIN_MENU"}}},
       {"a claim once every card was called",

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for the network tests: this process's own loopback addresses, and several phones in
 // one process over an in-memory network.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -32,12 +33,13 @@ class Lan {
 
   Lan() : network(std::make_shared<platform::MemoryNetwork>()) {}
 
-  Phone& Add(const std::string& ip) {
+  // A phone at `ip`; phones with different seeds shuffle their decks and boards differently.
+  Phone& Add(const std::string& ip, std::uint64_t seed = 3) {
     auto phone = std::make_unique<Phone>();
     phone->ip = ip;
     scene::GameOptions options;
     options.prefsPath = dir_.path() / (ip + ".json");
-    options.seed = 3;
+    options.seed = seed;
     options.ip = ip;
     options.assetsDir = std::filesystem::path(LOTERIA_SOURCE_DIR) / "assets";
     options.network = network;
@@ -57,6 +59,20 @@ class Lan {
     }
   }
   void RunFor(double seconds) { Step(static_cast<int>(seconds / kFrame + 0.5)); }
+  // Runs frames until `done` holds, for at most `seconds`; whether it came to hold.
+  template <class F>
+  bool StepUntil(F done, double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / kFrame + 0.5); ++i) {
+      if (done()) return true;
+      Step();
+    }
+    return done();
+  }
+  // The class-wide instances switched to `phone`, as when one of its frames runs.
+  static void Use(Phone& phone) {
+    GameManager::instance = &phone.gm();
+    Discovery::instance = &phone.discovery();
+  }
 
   // The messages sent so far to `address` (every address when empty), decoded, in order.
   struct Sent {

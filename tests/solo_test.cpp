@@ -492,7 +492,7 @@ TEST_F(SoloFixture, TheButtonsOfTheGameScreenRunTheirOperations) {
   click("resumeButton");
   RunTo(5.1);
   EXPECT_FALSE(Shown("exitPanel"));
-  for (const char* leave : {"exitLeaveButton", "winRestartButton", "loseRestartButton"}) {
+  for (const char* leave : {"exitLeaveButton", "winRestartButton", "loseButton"}) {
     const auto generation = engine->sceneGeneration();
     click(leave);
     Frame();

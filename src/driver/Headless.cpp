@@ -12,6 +12,7 @@
 
 #include "platform/animator.h"
 #include "platform/fault.h"
+#include "group/GamePlayFriends.h"
 #include "platform/log.h"
 #include "net/Discovery.h"
 #include "platform/widgets.h"
@@ -25,6 +26,8 @@ using platform::GameObject;
 namespace {
 
 constexpr double kLongestWait = 24 * 3600;
+// `dump lobby`: the lobby as a player sees it, rather than one object.
+constexpr const char* kLobbyView = "lobby";
 
 std::string Error(const std::string& what) { return "error: " + what; }
 
@@ -247,6 +250,10 @@ std::string Headless::Slide(const std::string& name, const std::string& valueTex
 
 std::string Headless::Dump(const std::string& name) const {
   const platform::Scene& scene = engine_.scene();
+  if (name == kLobbyView && scene.Find(name) == nullptr) {
+    GameManager& gm = platform::Deref(GameManager::instance, "GameManager.instance");
+    return Ok(Compact(gm.playWithFriends->LobbyView()));
+  }
   if (!name.empty()) {
     const GameObject* go = scene.Find(name);
     if (go == nullptr) return Error("no object named " + name);

@@ -10,7 +10,8 @@
 //   wait SECONDS          run frames for SECONDS of game time
 //   until STATE SECONDS   run frames until the state is STATE, or fail after SECONDS
 //   state                 ok MAIN_MENU
-//   dump [NAME]           ok {JSON on one line}
+//   dump [NAME]           ok {JSON on one line}; `dump lobby` gives the lobby as a player sees
+//                         it: the room list's rows, the room size, the wait room's rows and marks
 //   quit
 //
 // Input commands (press, type, slide) are applied between two frames and followed by one

@@ -1,12 +1,14 @@
 // The game screen, shown when a game starts: the board in play with a bean place over each of
 // its 4x4 cells, the card panel and the strip of the cards called before it, the bean counter,
-// the Loteria button, the exit menu and the two end panels.
+// the Loteria button, the exit menu and the two end panels. Solo play and the group game both
+// play on it.
 #include <string>
 
 #include "scene/SceneBuilder.h"
 #include "scene/Screens.h"
 #include "shell/GameManager.h"
 #include "solo/CalledCardsStrip.h"
+#include "group/GamePlayFriends.h"
 #include "solo/GamePlayAlone.h"
 
 namespace scene {
@@ -55,7 +57,7 @@ Sheet ModalSheet(Builder& b, const std::string& name, GameObject* parent, Rect s
 
 }  // namespace
 
-void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo) {
+void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo, GamePlayFriends& friends) {
   GameObject* gameplayUI = b.Panel("gameplayUI", b.scene.root(), {0, 0, W, H}, kNight)->gameObject();
   gameplayUI->SetActive(false);
   b.Picture("gameBackdrop", gameplayUI, {0, 0, W, H}, "ui:background");
@@ -110,7 +112,7 @@ void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo) {
     picture->gameObject()->SetActive(false);
     strip->pictures.push_back(picture);
   }
-  strip->caller = &solo;
+  strip->callers = {&solo, &friends};
   strip->cardPanel = cardPanel;
 
   // The bean counter: one bean for each place still without one.
@@ -146,36 +148,44 @@ void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo) {
                                               {130, 440, 600, 140}, "Jugar otra vez", kRosa, 60);
   const Sheet lose = ModalSheet(b, "losePanel", gameplayUI, {110, 600, 860, 640}, "¡Ay, no!",
                                 kNight, "Esta vez no ganaste. ¡La próxima es tuya!");
-  platform::Button* loseRestart = b.MakeButton("loseRestartButton", lose.sheet,
-                                               {130, 440, 600, 140}, "Jugar otra vez", kRosa, 60);
+  // In a group game the host cannot leave while it still calls the cards for the others.
+  platform::Button* loseButton = b.MakeButton("loseButton", lose.sheet, {130, 440, 600, 140},
+                                              "Jugar otra vez", kRosa, 60);
 
-  solo.animCard = animCard;
-  solo.animExit = animExit;
-  // Two calls of the caller and the front end's fanfare.
-  solo.winAudios = {platform::AudioClip{"sfx:win:0", "¡Lotería!"},
-                    platform::AudioClip{"sfx:win:1", "¡Lotería! ¡Ganaste!"},
-                    platform::AudioClip{kFanfareKey, ""}};
-  solo.backgroundBoard = backgroundBoard;
-  solo.board = board;
-  solo.boardTitle = boardTitle;
-  solo.beansToggles = toggles;
-  solo.beansCounter = counter;
-  solo.loteriaButton = loteriaButton;
-  solo.card = card;
-  solo.cardPanel = cardPanel;
-  solo.winPanel = win.panel;
-  solo.losePanel = lose.panel;
-  solo.exitPanel = exit.panel;
+  // Both game controllers play on these widgets.
+  for (GamePlayAlone* game : {&solo, static_cast<GamePlayAlone*>(&friends)}) {
+    game->animCard = animCard;
+    game->animExit = animExit;
+    // Two calls of the caller and the front end's fanfare.
+    game->winAudios = {platform::AudioClip{"sfx:win:0", "¡Lotería!"},
+                       platform::AudioClip{"sfx:win:1", "¡Lotería! ¡Ganaste!"},
+                       platform::AudioClip{kFanfareKey, ""}};
+    game->backgroundBoard = backgroundBoard;
+    game->board = board;
+    game->boardTitle = boardTitle;
+    game->beansToggles = toggles;
+    game->beansCounter = counter;
+    game->loteriaButton = loteriaButton;
+    game->card = card;
+    game->cardPanel = cardPanel;
+    game->winPanel = win.panel;
+    game->losePanel = lose.panel;
+    game->exitPanel = exit.panel;
+  }
+  friends.loseButton = loseButton;
   gm.gameplayUI = gameplayUI;
 
   GameManager* shell = &gm;
-  GamePlayAlone* game = &solo;
-  exitButton->onClick.AddListener([game] { game->ExitGame(); });
-  resumeButton->onClick.AddListener([game] { game->HidePanel(); });
+  // The exit menu belongs to the game in play.
+  auto inPlay = [solo = &solo, group = &friends]() -> GamePlayAlone& {
+    return group->started() ? *group : *solo;
+  };
+  exitButton->onClick.AddListener([inPlay] { inPlay().ExitGame(); });
+  resumeButton->onClick.AddListener([inPlay] { inPlay().HidePanel(); });
   leaveButton->onClick.AddListener([shell] { shell->RestartGame(); });
   loteriaButton->onClick.AddListener([shell] { shell->CheckLoteriaButton(); });
   winRestart->onClick.AddListener([shell] { shell->RestartGame(); });
-  loseRestart->onClick.AddListener([shell] { shell->RestartGame(); });
+  loseButton->onClick.AddListener([shell] { shell->RestartGame(); });
 }
 
 }  // namespace scene

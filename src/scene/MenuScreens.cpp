@@ -55,9 +55,8 @@ MenuScreens BuildMenus(Builder& b, GameManager& gm) {
       b.MakeButton("soloButton", screens.playMode, {190, 80, 700, 170}, "Jugar solo", kRosa, 72);
   platform::Button* friendsButton = b.MakeButton(
       "friendsButton", screens.playMode, {190, 300, 700, 170}, "Jugar con amigos", kTeal, 64);
-  friendsButton->SetInteractable(false);  // group play is not in this build yet
-  b.Label("friendsSoonText", screens.playMode, {90, 480, 900, 70}, "Muy pronto: partidas en red",
-          44, kCream);
+  b.Label("friendsHintText", screens.playMode, {90, 480, 900, 70},
+          "Con amigos en la misma red Wi-Fi", 44, kCream);
   platform::Button* playModeBack = b.MakeButton("playModeBackButton", screens.playMode,
                                                 {340, 620, 400, 120}, "Atrás", kNight, 56);
 

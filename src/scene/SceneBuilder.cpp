@@ -8,6 +8,7 @@
 #include "platform/widgets.h"
 #include "scene/Screens.h"
 #include "shell/GameManager.h"
+#include "group/GamePlayFriends.h"
 #include "solo/GamePlayAlone.h"
 
 namespace scene {
@@ -63,7 +64,9 @@ void DeclareMenuStates(platform::Animator& ui, const MenuScreens& menus, GameObj
   ui.AddState("SingleMode", {solo});
   ui.AddState("MultiplayerMode", {lobby.roomList});
   ui.AddState("CreateRoom", {lobby.createRoom});
+  // One wait room screen: the host's room, or the room this phone joined.
   ui.AddState("WaitRoom", {lobby.waitRoom});
+  ui.AddState("ClientWaitRoom", {lobby.waitRoom});
   ui.AddTransition("MainMenu", "ShowInstructions", "Instructions1");
   for (int p = 1; p <= kInstructionPages; ++p) {
     const std::string page = "Instructions" + std::to_string(p);
@@ -81,7 +84,26 @@ void DeclareMenuStates(platform::Animator& ui, const MenuScreens& menus, GameObj
   ui.AddTransition("MultiplayerMode", "ShowCreateRoom", "CreateRoom");
   ui.AddTransition("CreateRoom", "HideCreateRoom", "MultiplayerMode");
   ui.AddTransition("CreateRoom", "ShowWaitGame", "WaitRoom");
-  ui.AddTransition("MultiplayerMode", "ShowWaitGame", "WaitRoom");
+  ui.AddTransition("WaitRoom", "HideWaitGame", "CreateRoom");
+  ui.AddTransition("MultiplayerMode", "ShowClientWaitRoom", "ClientWaitRoom");
+  ui.AddTransition("ClientWaitRoom", "HideClientWaitRoom", "MultiplayerMode");
+}
+
+// What the network component tells, and who listens: the room list, the wait rooms and the
+// group game.
+void SubscribeToTheNetwork(Discovery& discovery, GameManager& gm, GamePlayFriends& friends) {
+  GameManager* shell = &gm;
+  GamePlayFriends* group = &friends;
+  discovery.OnServersUpdate.AddListener([shell] { shell->FillServerList(); });
+  discovery.OnClientJoinedList.AddListener(
+      [group](const std::vector<ToFrom>& list) { group->UpdatePlayersJoinList(list); });
+  discovery.OnClientReadyList.AddListener(
+      [group](const std::vector<ToFrom>& list) { group->UpdatePlayersReadyList(list); });
+  discovery.OnClientGameStart.AddListener(
+      [shell](const ToFrom& start) { shell->StartPlayWithFriendsGame(start); });
+  discovery.OnClientGamePlayCard.AddListener([group](const ToFrom& card) { group->ShowCard(card); });
+  discovery.OnClientWon.AddListener([group] { group->StopSingCards(); });
+  discovery.OnGameStop.AddListener([group] { group->YouLose(); });
 }
 
 }  // namespace
@@ -97,6 +119,8 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   // shell sets, reaches the calls the controller plays.
   gmObject->AddComponent<platform::AudioSource>();
   auto* solo = gmObject->AddComponent<GamePlayAlone>();
+  // The group controller shares that sound source too.
+  auto* friends = gmObject->AddComponent<GamePlayFriends>();
   auto* uiAnimator = b.Group("uiAnimator", root, {})->AddComponent<platform::Animator>();
   auto* bgm = b.Group("bgm", root, {})->AddComponent<platform::AudioSource>();
   bgm->clip = platform::AudioClip{kMenuMusicKey, ""};
@@ -121,16 +145,18 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   LoadCatalogueInto(*gm, catalogue);
   gm->discovery = discovery;
   gm->playAlone = solo;
+  gm->playWithFriends = friends;
   gm->discoveryTime = 5;
 
   // The screens, in drawing order.
   const MenuScreens menus = BuildMenus(b, *gm);
   GameObject* soloScreen = BuildSoloScreen(b, *gm);
-  const LobbyScreens lobby = BuildLobby(b, *gm);
-  BuildGameScreen(b, *gm, *solo);
+  const LobbyScreens lobby = BuildLobby(b, *gm, *friends);
+  BuildGameScreen(b, *gm, *solo, *friends);
   const InstructionsScreen instructions = BuildInstructions(b, *gm);
 
   DeclareMenuStates(*uiAnimator, menus, soloScreen, lobby, instructions);
+  SubscribeToTheNetwork(*discovery, *gm, *friends);
 }
 
 }  // namespace scene

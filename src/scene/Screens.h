@@ -10,6 +10,7 @@
 
 class GameManager;
 class GamePlayAlone;
+class GamePlayFriends;
 
 namespace scene {
 
@@ -26,9 +27,10 @@ struct LobbyScreens {
   platform::GameObject* createRoom = nullptr;
   platform::GameObject* waitRoom = nullptr;
 };
-LobbyScreens BuildLobby(Builder& b, GameManager& gm);
+LobbyScreens BuildLobby(Builder& b, GameManager& gm, GamePlayFriends& friends);
 
-void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo);
+// One game screen for both controllers: solo play and the group game draw on the same widgets.
+void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo, GamePlayFriends& friends);
 
 inline constexpr int kInstructionPages = 4;
 struct InstructionsScreen {

@@ -128,15 +128,6 @@ void GameManager::OnState() {
   }
 }
 
-void GameManager::CleanRoomList() {
-  GamePlayFriends& friends = *playWithFriends;
-  for (std::size_t i = 0; i < friends.roomName.size(); ++i) {
-    friends.roomName[i]->SetText("");
-    friends.roomPlayers[i]->SetText("");
-    friends.roomJoinButton[i]->gameObject()->SetActive(false);
-  }
-}
-
 void GameManager::UpdatePlayerName() {
   playerName = nameInputField->text();
   engine().prefs().SetString(kNameKey, playerName);
@@ -222,16 +213,20 @@ void GameManager::StartSinglePlayerGame() {
   bgm->Stop();
   playAlone->SetBoard(0);
 
+  ApplyDifficulty(*playAlone);
+  gameplayUI->SetActive(true);
+  playAlone->StartGame();
+}
+
+void GameManager::ApplyDifficulty(GamePlayAlone& game) {
   const DifficultyRow table[] = {
       {easyTime, easyPitch}, {mediumTime, mediumPitch}, {hardTime, hardPitch}};
+  // A level outside the table changes neither.
   const auto level = static_cast<std::int32_t>(difficulty);
   if (level >= 0 && level <= 2) {
     sfx->SetPitch(table[level].pitch);
-    playAlone->timeBetweenCards = table[level].time;
+    game.timeBetweenCards = table[level].time;
   }
-
-  gameplayUI->SetActive(true);
-  playAlone->StartGame();
 }
 
 void GameManager::CheckLoteriaButton() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "net/ToFrom.h"
 #include "platform/animator.h"
 #include "platform/ref.h"
 #include "platform/routine.h"
@@ -91,6 +92,19 @@ class GameManager : public platform::Component {
   void RestartGame();
   void CheckLoteriaButton();
 
+  // The lobby: the room list, the create-room screen and the wait rooms.
+  void FillServerList();
+  void CreateRoom();
+  void HideWaitRoom();
+  void JoinRoom(std::int32_t indexServer);
+  std::int32_t GetLocalServerIndexFromIP(const std::string& serverIP) const;
+  std::int32_t GetLocalServerIndexFromIP() const;
+  void ReadyOrStartGame();
+
+  // The group game: the host's deal, and the start on every phone dealt a board.
+  void SendStartData();
+  void StartPlayWithFriendsGame(const ToFrom& gameData);
+
  private:
   friend struct GameManagerPeer;  // tests read the private fields
 
@@ -103,6 +117,9 @@ class GameManager : public platform::Component {
   void OnState();
   void EnterState(GameState state);
   void CleanRoomList();
+  void CleanWaitRoom();
+  // The difficulty table: the pitch of sfx and the game's time between cards.
+  void ApplyDifficulty(GamePlayAlone& game);
   platform::Routine EnableNameText();
 
   bool isMultiplayer = false;

@@ -4,7 +4,12 @@
 #include "shell/GameManager.h"
 
 void CalledCardsStrip::Update() {
-  const std::vector<std::int32_t>& called = caller->calledCards();
+  const GamePlayAlone* playing = nullptr;
+  for (std::size_t i = 0; i < callers.size() && playing == nullptr; ++i) {
+    if (callers[i]->started()) playing = callers[i].get();
+  }
+  if (playing == nullptr) return;
+  const std::vector<std::int32_t>& called = playing->calledCards();
   const std::size_t onScreen = cardPanel->activeSelf() && !called.empty() ? 1 : 0;
   const GameManager& shell = platform::Deref(GameManager::instance, "GameManager.instance");
   for (std::size_t i = 0; i < pictures.size(); ++i) {

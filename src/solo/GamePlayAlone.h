@@ -67,6 +67,7 @@ class GamePlayAlone : public platform::Component {
 
   // What the screen shows of the call record (the strip of called cards reads it).
   const std::vector<std::int32_t>& calledCards() const { return cardShowedIndex; }
+  bool started() const { return gameStarted; }
 
  protected:
   platform::Routine StartGameRoutine();
@@ -76,13 +77,14 @@ class GamePlayAlone : public platform::Component {
   // The shell, reached through its instance.
   static GameManager& Shell();
 
+  // Every bean place usable and empty.
+  void ClearBeanPlaces();
+  bool WasCalled(std::int32_t id) const;
+
  private:
   friend struct GamePlayAlonePeer;  // tests read the private state
 
   void CheckBeans();
-  // Every bean place usable and empty.
-  void ClearBeanPlaces();
-  bool WasCalled(std::int32_t id) const;
 
   bool paused = false;
 };

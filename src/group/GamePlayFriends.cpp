@@ -1,0 +1,254 @@
+#include "group/GamePlayFriends.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "net/Discovery.h"
+#include "platform/engine.h"
+#include "platform/fault.h"
+#include "platform/log.h"
+#include "shell/GameManager.h"
+
+using platform::At;
+using platform::Deref;
+using platform::WaitSeconds;
+
+namespace {
+
+Discovery& Network() { return Deref(Discovery::instance, "Discovery.instance"); }
+
+}  // namespace
+
+// ---- The game --------------------------------------------------------------------------------
+
+void GamePlayFriends::SetBoard(std::int32_t boardID) {
+  idBoard = boardID;
+  // The board by its id, so that every phone shows exactly the board the host dealt it.
+  const Board& b =
+      Deref(At(Shell().sortedBoards, boardID, "sortedBoards").get(), "board record");
+  backgroundBoard->SetSprite(b.boardBackground);
+  board->SetSprite(b.boardSprite);
+  idCards = b.ids;
+  platform::log::Line(std::to_string(Deref(b.ids.get(), "board ids").size()));
+  boardTitle->SetText("Loteria " + std::to_string(static_cast<std::int64_t>(b.id) + 1));
+}
+
+void GamePlayFriends::StartGame() {
+  // No countdown and no caller here: the host's caller started with the deal, and every phone
+  // shows the cards as their messages arrive.
+  if (isServer) loseButton->SetInteractable(false);
+  ClearBeanPlaces();
+  cardShowedCount = 0;
+  cardShowedIndex.clear();
+  gameStarted = true;
+}
+
+void GamePlayFriends::SingCard() { StartCoroutine(SingSequence(), "SingSequence"); }
+
+platform::Routine GamePlayFriends::SingSequence() {
+  // 1-2. The first card goes out 3 s after the deal; after the deck's last card, calling is over.
+  if (cardShowedCount == 0) co_await WaitSeconds(3);
+  if (static_cast<std::size_t>(cardShowedCount) >= Shell().cards.size()) co_return;
+
+  // 3-7. Call the next card of the host's deck: every id called so far goes out, the new one last.
+  const Card& next = Deref(At(Shell().cards, cardShowedCount, "cards").get(), "card record");
+  serverCardShowedIndex.push_back(next.id);
+  Network().SendCard2Clients(serverCardShowedIndex);
+  sfx->PlayOneShot(next.cardSound);
+  ++cardShowedCount;
+
+  // 8-9. The same pace as the solo caller, then the next call.
+  co_await WaitSeconds(timeBetweenCards * 0.5);
+  co_await WaitSeconds(1.5);
+  co_await WaitSeconds(timeBetweenCards * 0.5);
+  StartCoroutine(SingSequence(), "SingSequence");
+}
+
+void GamePlayFriends::ShowCard(const ToFrom& cardData) {
+  StartCoroutine(ShowCardSequence(cardData.playedCards), "ShowCardSequence");
+}
+
+platform::Routine GamePlayFriends::ShowCardSequence(std::vector<std::int32_t> cardsShowed) {
+  // Every id of the message must be a card of the catalogue, or the message shows nothing.
+  const std::vector<CardRef>& catalogue = Shell().sortedCards;
+  if (cardsShowed.empty()) {
+    platform::log::Line("Card message without a card: nothing shown");
+    co_return;
+  }
+  for (std::int32_t id : cardsShowed) {
+    if (id < 0 || static_cast<std::size_t>(id) >= catalogue.size()) {
+      platform::log::Line("Card message with an unknown card id " + std::to_string(id) +
+                          ": nothing shown");
+      co_return;
+    }
+  }
+
+  // 1-3. Show the newest card. Every card of the list this phone has not recorded yet is
+  // recorded, in call order, so a lost message costs nothing: the next one carries its card.
+  const Card& newest = Deref(catalogue[static_cast<std::size_t>(cardsShowed.back())].get(),
+                             "card record");
+  card->SetSprite(newest.cardSprite);
+  for (std::int32_t id : cardsShowed) {
+    if (!WasCalled(id)) cardShowedIndex.push_back(id);
+  }
+
+  // 4. Only the host, which calls the cards, sounds them.
+  if (isServer) sfx->PlayOneShot(newest.cardSound);
+
+  // 5-7. The card panel's animation, as in solo play.
+  cardPanel->SetActive(true);
+  animCard->SetTrigger("ShowCard");
+  co_await WaitSeconds(timeBetweenCards * 0.5);
+  animCard->SetTrigger("HideCard");
+  co_await WaitSeconds(1.5);
+  cardPanel->SetActive(false);
+
+  // 8-9. After the deck's last card the game is lost, unless a stop or a claim came first.
+  if (cardsShowed.size() != Shell().cards.size()) co_return;
+  loseButton->SetInteractable(true);
+  co_await WaitSeconds(timeBetweenCards);
+  losePanel->SetActive(true);
+  Shell().currentState = GameState::ENDGAME;
+}
+
+void GamePlayFriends::CheckLoteria() {
+  // The same test as solo play, but the claim stops nothing: the host may have to keep calling
+  // for the others, and the card displays under way go on.
+  for (std::int32_t id : Deref(idCards.get(), "idCards")) {
+    if (!WasCalled(id)) {
+      losePanel->SetActive(true);
+      Shell().currentState = GameState::ENDGAME;
+      return;
+    }
+  }
+  winPanel->SetActive(true);
+  // A report that cannot go out does not take this phone's own win away.
+  platform::Guard("win report", [&] { Network().SendWon2ServerMsg(Shell().selectedServerIP); });
+  const int pick = engine().random().Range(0, static_cast<int>(winAudios.size()));
+  sfx->PlayOneShot(At(winAudios, pick, "winAudios"));
+  Shell().currentState = GameState::ENDGAME;
+}
+
+void GamePlayFriends::StopSingCards() {
+  if (!isServer) return;
+  StopAllCoroutines();
+  loseButton->SetInteractable(true);
+}
+
+void GamePlayFriends::YouLose() {
+  losePanel->SetActive(true);
+  Shell().currentState = GameState::ENDGAME;
+}
+
+// ---- The lobby -------------------------------------------------------------------------------
+
+void GamePlayFriends::maxPlayerIncrement() {
+  if (maxPlayerConfig > 7) return;
+  ++maxPlayerConfig;
+  ShowRoomSize();
+}
+
+void GamePlayFriends::maxPlayerDecrement() {
+  if (maxPlayerConfig < 3) return;
+  --maxPlayerConfig;
+  ShowRoomSize();
+}
+
+void GamePlayFriends::ShowRoomSize() {
+  maxPlayersText->SetText(std::to_string(maxPlayerConfig) + " Jugadores");
+  // A phone that answers scans before it creates its room announces the size chosen so far.
+  Network().maxPlayers = maxPlayerConfig;
+}
+
+void GamePlayFriends::ClearLocalReadyList() {
+  localReadyList = {};
+  Network().ClearClientLists();
+}
+
+void GamePlayFriends::UpdatePlayersJoinList(const std::vector<ToFrom>& clientList) {
+  // 1-2. One row a player, in the order they joined; rows past the list keep what they showed.
+  const std::size_t rows = playerNames.size();
+  playersIP.assign(rows, std::string());
+  for (std::size_t i = 0; i < clientList.size() && i < rows; ++i) {
+    playerNames[i]->SetText(clientList[i].clientName);
+    playersIP[i] = clientList[i].client;
+    waitIcon[i]->SetEnabled(true);
+  }
+
+  // 3. The room's size: as the room announced it when this phone found it, or this phone's own.
+  GameManager& shell = Shell();
+  std::int32_t maximum = Network().maxPlayers;
+  if (shell.currentState == GameState::MP_CLIENT_WAIT_ROOM) {
+    const std::int32_t k = shell.GetLocalServerIndexFromIP();
+    if (k == -1) {
+      // The room is gone from the list this phone joined it from: back to the room list.
+      shell.HideWaitRoom();
+      return;
+    }
+    maximum = At(Network().servers, k, "servers").maxPlayers;
+  }
+
+  // 4-5. The count covers the whole list; the ready marks shown last come back.
+  shell.waitRoomCurrentPlayers->SetText(std::to_string(clientList.size()) + " / " +
+                                        std::to_string(maximum));
+  if (!localReadyList.empty()) UpdatePlayersReadyList(std::vector<ToFrom>(localReadyList));
+}
+
+void GamePlayFriends::UpdatePlayersReadyList(const std::vector<ToFrom>& readyList) {
+  // A ready row loses its waiting mark; a mark is never taken away here. A row without a player
+  // (no address) is never marked.
+  for (std::size_t i = 0; i < playersIP.size() && i < waitIcon.size(); ++i) {
+    const std::string& ip = playersIP[i];
+    if (ip.empty()) continue;
+    const bool ready = std::any_of(readyList.begin(), readyList.end(),
+                                   [&](const ToFrom& r) { return r.client == ip; });
+    if (!ready) continue;
+    waitIcon[i]->SetEnabled(false);
+    readyIcon[i]->SetEnabled(true);
+  }
+  localReadyList = readyList;
+}
+
+nlohmann::json GamePlayFriends::LobbyView() const {
+  using nlohmann::json;
+  const GameManager& shell = Deref(GameManager::instance, "GameManager.instance");
+
+  json rooms = json::array();
+  for (std::size_t i = 0; i < roomName.size(); ++i) {
+    const platform::Button& join = *roomJoinButton[i];
+    if (roomName[i]->text().empty() && !join.gameObject()->activeSelf()) continue;
+    json row = {{"row", i}, {"name", roomName[i]->text()}, {"players", roomPlayers[i]->text()}};
+    if (join.gameObject()->activeSelf()) row["join"] = join.interactable() ? "open" : "full";
+    rooms.push_back(std::move(row));
+  }
+
+  json players = json::array();
+  for (std::size_t i = 0; i < playerNames.size(); ++i) {
+    const bool ready = readyIcon[i]->enabled();
+    const bool waiting = waitIcon[i]->enabled();
+    if (playerNames[i]->text().empty() && !ready && !waiting) continue;
+    players.push_back({{"row", i},
+                       {"name", playerNames[i]->text()},
+                       {"mark", ready ? "ready" : waiting ? "waiting" : ""}});
+  }
+
+  const std::string& button = Deref(shell.waitRoomButton->image(), "waitRoomButton picture")
+                                  .sprite()
+                                  .key;
+  return {{"roomList",
+           {{"shown", roomName.empty() ? false : roomName[0]->gameObject()->activeInHierarchy()},
+            {"rooms", rooms}}},
+          {"createRoom",
+           {{"shown", newRoomName->gameObject()->activeInHierarchy()},
+            {"name", newRoomName->text()},
+            {"size", maxPlayersText->text()}}},
+          {"waitRoom",
+           {{"shown", shell.waitRoomTitle->gameObject()->activeInHierarchy()},
+            {"title", shell.waitRoomTitle->text()},
+            {"count", shell.waitRoomCurrentPlayers->text()},
+            {"button", button == shell.isHostButton.key     ? "start"
+                       : button == shell.isClientButton.key ? "ready"
+                                                            : ""},
+            {"players", players}}}};
+}

@@ -1,0 +1,632 @@
+// Group play on several phones in one process: the in-memory network and one simulated clock
+// shared by all. The lobby (room list, create room, wait rooms) and whole group games, played
+// through the widgets as players would; lost datagrams; hostile messages from the room.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "driver/Headless.h"
+#include "group/GamePlayFriends.h"
+#include "net/Discovery.h"
+#include "net_support.h"
+#include "platform/animator.h"
+#include "platform/log.h"
+#include "platform/widgets.h"
+#include "shell/GameManager.h"
+
+struct GamePlayFriendsPeer {
+  static const std::vector<ToFrom>& localReadyList(const GamePlayFriends& g) {
+    return g.localReadyList;
+  }
+  static const std::vector<std::string>& playersIP(const GamePlayFriends& g) {
+    return g.playersIP;
+  }
+  static std::int32_t cardShowedCount(const GamePlayFriends& g) { return g.cardShowedCount; }
+  static const CardIds& idCards(const GamePlayFriends& g) { return *g.idCards; }
+};
+
+namespace {
+
+using nlohmann::json;
+using testing_support::Lan;
+using testing_support::Phone;
+using testing_support::PhoneAddress;
+using Peer = GamePlayFriendsPeer;
+
+constexpr int kDeck = 54;
+// Every level calls a card every 0.5 + 1.5 s here, so a whole deck takes under two minutes.
+constexpr float kT = 0.5f;
+
+class Group : public ::testing::Test {
+ protected:
+  Lan lan;
+  Phone* host = nullptr;
+  Phone* beto = nullptr;
+  Phone* cata = nullptr;
+
+  Phone& AddPhone(int hostNumber, std::uint64_t seed) {
+    Phone& p = lan.Add(PhoneAddress(hostNumber), seed);
+    p.gm().easyTime = p.gm().mediumTime = p.gm().hardTime = kT;
+    return p;
+  }
+
+  template <class T>
+  T& W(Phone& p, const std::string& name) {
+    T* w = p.engine().scene().FindComponent<T>(name);
+    if (w == nullptr) throw std::runtime_error("no widget " + name);
+    return *w;
+  }
+  bool Shown(Phone& p, const std::string& name) {
+    const platform::GameObject* go = p.engine().scene().Find(name);
+    return go != nullptr && go->activeInHierarchy();
+  }
+  bool Active(Phone& p, const std::string& name) {
+    return p.engine().scene().Find(name)->activeSelf();
+  }
+  std::string Text(Phone& p, const std::string& name) { return W<platform::Text>(p, name).text(); }
+  GamePlayFriends& Friends(Phone& p) { return *p.gm().playWithFriends; }
+  GameState State(Phone& p) { return p.gm().currentState; }
+  std::string Screen(Phone& p) { return p.gm().uiAnimator->state(); }
+  json Lobby(Phone& p) {
+    Lan::Use(p);
+    return Friends(p).LobbyView();
+  }
+
+  // A press as a player makes it, on a shown and interactable button; then one frame.
+  void Press(Phone& p, const std::string& name) {
+    Lan::Use(p);
+    auto& b = W<platform::Button>(p, name);
+    ASSERT_TRUE(b.gameObject()->activeInHierarchy()) << name << " is not shown";
+    ASSERT_TRUE(b.interactable()) << name << " is not interactable";
+    b.Click();
+    lan.Step();
+  }
+  void Type(Phone& p, const std::string& name, const std::string& text) {
+    Lan::Use(p);
+    W<platform::InputField>(p, name).SetTextAsTyped(text);
+    lan.Step();
+  }
+  void FillBoard(Phone& p) {
+    for (int i = 0; i < 16; ++i) {
+      W<platform::Toggle>(p, "beansToggles[" + std::to_string(i) + "]").SetIsOn(true);
+    }
+    lan.Step();
+  }
+
+  void ToRoomList(Phone& p, const std::string& name) {
+    Type(p, "nameInputField", name);
+    Press(p, "playButton");
+    Press(p, "friendsButton");
+  }
+  void CreateRoom(Phone& p, const std::string& room, int size) {
+    Press(p, "createRoomOpenButton");
+    Type(p, "newRoomName", room);
+    while (Friends(p).maxPlayerConfig < size) Press(p, "maxPlayerIncrementButton");
+    Press(p, "createRoomButton");
+  }
+  // The row of the room list showing `room`, once a scan has found it; -1 when none does.
+  int RowOf(Phone& p, const std::string& room, double seconds = 12) {
+    int row = -1;
+    lan.StepUntil(
+        [&] {
+          for (int i = 0; i < 5; ++i) {
+            const std::string idx = "[" + std::to_string(i) + "]";
+            if (Text(p, "roomName" + idx) == room && Shown(p, "roomJoinButton" + idx)) {
+              row = i;
+              return true;
+            }
+          }
+          return false;
+        },
+        seconds);
+    return row;
+  }
+  void Join(Phone& p, const std::string& room) {
+    const int row = RowOf(p, room);
+    ASSERT_GE(row, 0) << room << " is never listed";
+    Press(p, "roomJoinButton[" + std::to_string(row) + "]");
+  }
+
+  // Ana hosts "Sala de Ana"; Beto and Cata join it.
+  void ThreePhonesInTheRoom(int size = 4) {
+    host = &AddPhone(2, 11);
+    beto = &AddPhone(3, 22);
+    cata = &AddPhone(4, 33);
+    ToRoomList(*host, "Ana");
+    ToRoomList(*beto, "Beto");
+    ToRoomList(*cata, "Cata");
+    CreateRoom(*host, "Sala de Ana", size);
+    Join(*beto, "Sala de Ana");
+    Join(*cata, "Sala de Ana");
+    lan.Step(5);
+  }
+  // The players get ready in `order`; then the host starts.
+  void Start(const std::vector<Phone*>& order) {
+    for (Phone* p : order) Press(*p, "waitRoomButton");
+    lan.Step(5);
+    Press(*host, "waitRoomButton");
+  }
+
+  // The card messages the host sent to `p`, in order.
+  std::vector<std::vector<std::int32_t>> CardsSentTo(Phone& p) {
+    std::vector<std::vector<std::int32_t>> out;
+    for (const auto& s : lan.SentTo(Discovery::CLIENT_GAME_PLAY_CARD)) {
+      if (s.to != p.ip) continue;
+      out.push_back(tofrom::ReadToFrom(*s.message.FirstText())->playedCards);
+    }
+    return out;
+  }
+  const std::vector<std::int32_t>& Record(Phone& p) { return Friends(p).calledCards(); }
+  bool BoardAllCalled(Phone& p, std::size_t extra = 0) {
+    const std::vector<std::int32_t>& called = Friends(*host).calledByHost();
+    std::size_t last = 0;
+    for (std::int32_t id : Peer::idCards(Friends(p))) {
+      const auto it = std::find(called.begin(), called.end(), id);
+      if (it == called.end()) return false;
+      last = std::max(last, static_cast<std::size_t>(it - called.begin()));
+    }
+    return called.size() > last + extra;
+  }
+  void ExpectAWinEndsTheGame(bool hostWins);
+
+  int CardSounds(Phone& p) {
+    int n = 0;
+    for (const auto& played : p.gm().gameObject()->GetComponent<platform::AudioSource>()->history()) {
+      if (played.clip.key.rfind("card:", 0) == 0) ++n;
+    }
+    return n;
+  }
+};
+
+// ---- Lobby -----------------------------------------------------------------------------------
+
+TEST_F(Group, TheWaitRoomsFillCountAndKeepTheReadyMarks) {
+  host = &AddPhone(2, 11);
+  beto = &AddPhone(3, 22);
+  cata = &AddPhone(4, 33);
+  ToRoomList(*host, "Ana");
+  ToRoomList(*beto, "Beto");
+  ToRoomList(*cata, "Cata");
+  Press(*host, "createRoomOpenButton");
+  Type(*host, "newRoomName", "Sala de Ana");
+  Press(*host, "maxPlayerIncrementButton");
+  Press(*host, "maxPlayerIncrementButton");
+
+  // Right after the press the host's own lists are still on their way.
+  Lan::Use(*host);
+  W<platform::Button>(*host, "createRoomButton").Click();
+  EXPECT_EQ(Text(*host, "waitRoomCurrentPlayers"), "0 /4");
+  EXPECT_EQ(Text(*host, "waitRoomTitle"), "Sala de Ana");
+  EXPECT_EQ(State(*host), GameState::MP_HOST_WAIT_ROOM);
+  lan.Step(3);
+  EXPECT_EQ(Text(*host, "waitRoomCurrentPlayers"), "1 / 4");
+  EXPECT_EQ(Screen(*host), "WaitRoom");
+  const json hostRoom = Lobby(*host)["waitRoom"];
+  EXPECT_EQ(hostRoom["button"], "start");
+  EXPECT_EQ(hostRoom["players"], json::parse(R"([{"row":0,"name":"Ana","mark":"ready"}])"));
+
+  // Beto finds the room with its seats and joins; his count uses the size the room announced.
+  const int row = RowOf(*beto, "Sala de Ana");
+  ASSERT_GE(row, 0);
+  const json listed = Lobby(*beto)["roomList"]["rooms"];
+  const auto room = std::find_if(listed.begin(), listed.end(),
+                                 [](const json& r) { return r["name"] == "Sala de Ana"; });
+  ASSERT_NE(room, listed.end());
+  EXPECT_EQ((*room)["players"], "1 / 4");
+  EXPECT_EQ((*room)["join"], "open");
+  Press(*beto, "roomJoinButton[" + std::to_string(row) + "]");
+  EXPECT_EQ(Screen(*beto), "ClientWaitRoom");
+  EXPECT_EQ(beto->discovery().maxPlayers, 8);
+  lan.Step(3);
+  EXPECT_EQ(Text(*beto, "waitRoomCurrentPlayers"), "2 / 4");
+  EXPECT_EQ(Lobby(*beto)["waitRoom"]["button"], "ready");
+  // The joined list comes at once, the ready list with the next repetition.
+  lan.RunFor(3.1);
+  EXPECT_EQ(Lobby(*beto)["waitRoom"]["players"], json::parse(R"([
+      {"row":0,"name":"Ana","mark":"ready"},{"row":1,"name":"Beto","mark":"waiting"}])"));
+
+  // Beto is ready; Cata's join sends a new joined list, and Beto's mark stays.
+  Press(*beto, "waitRoomButton");
+  lan.Step(3);
+  Join(*cata, "Sala de Ana");
+  lan.Step(3);
+  const json expected = json::parse(R"([{"row":0,"name":"Ana","mark":"ready"},
+      {"row":1,"name":"Beto","mark":"ready"},{"row":2,"name":"Cata","mark":"waiting"}])");
+  for (Phone* p : {host, beto}) {
+    SCOPED_TRACE(p->ip);
+    EXPECT_EQ(Lobby(*p)["waitRoom"]["players"], expected);
+    EXPECT_EQ(Text(*p, "waitRoomCurrentPlayers"), "3 / 4");
+  }
+  lan.RunFor(3.1);
+  EXPECT_EQ(Lobby(*cata)["waitRoom"]["players"], expected);
+  EXPECT_EQ(Peer::playersIP(Friends(*cata))[2], cata->ip);
+}
+
+TEST_F(Group, RoomSizesStayBetweenTwoAndEightAndAFullRoomCannotBeJoined) {
+  host = &AddPhone(2, 11);
+  beto = &AddPhone(3, 22);
+  cata = &AddPhone(4, 33);
+  ToRoomList(*host, "Ana");
+  Press(*host, "createRoomOpenButton");
+  GamePlayFriends& f = Friends(*host);
+  Press(*host, "maxPlayerDecrementButton");
+  EXPECT_EQ(f.maxPlayerConfig, 2);
+  EXPECT_EQ(Text(*host, "maxPlayersText"), "2 Jugadores") << "the scene's starting text";
+  for (int i = 0; i < 6; ++i) Press(*host, "maxPlayerIncrementButton");
+  EXPECT_EQ(Text(*host, "maxPlayersText"), "8 Jugadores");
+  EXPECT_EQ(host->discovery().maxPlayers, 8);
+  Press(*host, "maxPlayerIncrementButton");
+  EXPECT_EQ(f.maxPlayerConfig, 8);
+  for (int i = 0; i < 7; ++i) Press(*host, "maxPlayerDecrementButton");
+  EXPECT_EQ(Text(*host, "maxPlayersText"), "2 Jugadores");
+  EXPECT_EQ(host->discovery().maxPlayers, 2);
+
+  Type(*host, "newRoomName", "Mesa chica");
+  Press(*host, "createRoomButton");
+  ToRoomList(*beto, "Beto");
+  Join(*beto, "Mesa chica");
+  lan.Step(3);
+  EXPECT_EQ(Text(*beto, "waitRoomCurrentPlayers"), "2 / 2");
+
+  // Cata sees the full room with its join button shown but not usable.
+  ToRoomList(*cata, "Cata");
+  bool full = lan.StepUntil(
+      [&] {
+        const json lobby = Lobby(*cata);
+        for (const json& r : lobby["roomList"]["rooms"]) {
+          if (r["name"] == "Mesa chica" && r["players"] == "2 / 2" && r.value("join", "") == "full")
+            return true;
+        }
+        return false;
+      },
+      12);
+  EXPECT_TRUE(full) << Lobby(*cata).dump();
+  // A join that reaches the host anyway (an old list) is refused: nobody else is registered.
+  Lan::Use(*cata);
+  cata->gm().JoinRoom(cata->gm().GetLocalServerIndexFromIP(host->ip));
+  lan.Step(5);
+  EXPECT_EQ(host->discovery().clients.size(), 2u);
+}
+
+TEST_F(Group, LeavingAndLosingTheRoom) {
+  ThreePhonesInTheRoom();
+  // The room gone from Beto's list (as a scan under way leaves it): the next joined list sends
+  // him back to the room list, as his back button would.
+  Lan::Use(*beto);
+  beto->discovery().servers.clear();
+  ASSERT_TRUE(lan.StepUntil([&] { return State(*beto) == GameState::MP_JOIN_ROOM; }, 3.5));
+  const auto& triggers = beto->gm().uiAnimator->triggerLog();
+  EXPECT_EQ(triggers.back(), "HideClientWaitRoom");
+  lan.Step(2);
+  EXPECT_EQ(Screen(*beto), "MultiplayerMode");
+  // Back on the room list he still gets the host's lists: they fill the hidden wait room with
+  // his own room size as the maximum.
+  lan.RunFor(3.5);
+  EXPECT_EQ(Text(*beto, "waitRoomCurrentPlayers"), "3 / 8");
+
+  // Cata leaves by her back button; the host leaves its room: registries emptied, serving off.
+  Press(*cata, "waitRoomBackButton");
+  EXPECT_EQ(State(*cata), GameState::MP_JOIN_ROOM);
+  EXPECT_EQ(Peer::localReadyList(Friends(*cata)).size(), 1u) << "a player keeps its ready list";
+  Press(*host, "waitRoomBackButton");
+  EXPECT_EQ(State(*host), GameState::MP_CREATE_ROOM);
+  EXPECT_EQ(host->gm().uiAnimator->triggerLog().back(), "HideWaitGame");
+  lan.Step(2);
+  EXPECT_EQ(Screen(*host), "CreateRoom");
+  EXPECT_FALSE(host->discovery().IsServing);
+  EXPECT_TRUE(host->discovery().clients.empty());
+  EXPECT_TRUE(Peer::localReadyList(Friends(*host)).empty());
+}
+
+// ---- The game --------------------------------------------------------------------------------
+
+TEST_F(Group, TheHostDealsBoardsInReadyOrderAndEachIsTitledByItsId) {
+  ThreePhonesInTheRoom();
+  Start({cata, beto});
+  lan.Step(3);
+  GameManager& shell = host->gm();
+  const struct {
+    Phone* phone;
+    std::size_t place;
+  } deal[] = {{host, 0}, {cata, 1}, {beto, 2}};
+  for (const auto& d : deal) {
+    SCOPED_TRACE(d.phone->ip);
+    const std::int32_t id = shell.boards[d.place]->id;
+    EXPECT_EQ(State(*d.phone), GameState::GAMEPLAY);
+    EXPECT_TRUE(Shown(*d.phone, "gameplayUI"));
+    EXPECT_EQ(Text(*d.phone, "boardTitle"), "Loteria " + std::to_string(id + 1));
+    EXPECT_EQ(W<platform::Image>(*d.phone, "board").sprite().key, "board:" + std::to_string(id));
+    EXPECT_EQ(Friends(*d.phone).timeBetweenCards, kT);
+  }
+  // The phones shuffled differently: Cata's board sits elsewhere in her own list.
+  EXPECT_NE(cata->gm().boards[1]->id, shell.boards[1]->id);
+  EXPECT_TRUE(Friends(*host).isServer);
+  EXPECT_FALSE(Friends(*beto).isServer);
+  EXPECT_FALSE(W<platform::Button>(*host, "loseButton").interactable());
+  EXPECT_FALSE(host->discovery().IsServing);
+  EXPECT_FALSE(host->discovery().IsAcceptingClients);
+}
+
+TEST_F(Group, AWholeDeckWithNoClaimEndsInALossEverywhere) {
+  ThreePhonesInTheRoom();
+  Start({beto, cata});
+  // Watch when each phone hides the deck's last card and when its lose panel comes.
+  std::map<Phone*, double> hidden, lost;
+  for (int frame = 0; frame < 60 * 130 && lost.size() < 3; ++frame) {
+    lan.Step();
+    for (Phone* p : {host, beto, cata}) {
+      const double now = p->engine().clock().time();
+      if (Record(*p).size() == kDeck && !Active(*p, "cardPanel") && !hidden.contains(p)) {
+        hidden[p] = now;
+      }
+      if (Active(*p, "losePanel") && !lost.contains(p)) lost[p] = now;
+    }
+  }
+  ASSERT_EQ(lost.size(), 3u);
+  const std::vector<std::int32_t>& deck = Friends(*host).calledByHost();
+  std::vector<std::int32_t> hostDeck;
+  for (const auto& c : host->gm().cards) hostDeck.push_back(c->id);
+  EXPECT_EQ(deck, hostDeck) << "the host's deck, in its own order";
+  for (Phone* p : {host, beto, cata}) {
+    SCOPED_TRACE(p->ip);
+    const auto sent = CardsSentTo(*p);
+    ASSERT_EQ(sent.size(), static_cast<std::size_t>(kDeck));
+    EXPECT_EQ(sent.back(), hostDeck);
+    EXPECT_EQ(Record(*p), hostDeck);
+    EXPECT_NEAR(lost[p] - hidden[p], kT, 2.5 * Lan::kFrame);
+    EXPECT_EQ(State(*p), GameState::ENDGAME);
+    EXPECT_TRUE(W<platform::Button>(*p, "loseButton").interactable());
+  }
+  // Each call sounds twice on the host (caller and display) and nowhere else.
+  EXPECT_EQ(CardSounds(*host), 2 * kDeck);
+  EXPECT_EQ(CardSounds(*beto), 0);
+  // The caller's last run ends without a 55th card.
+  lan.RunFor(5);
+  EXPECT_EQ(CardsSentTo(*beto).size(), static_cast<std::size_t>(kDeck));
+}
+
+TEST_F(Group, ALostClaimOnTheHostLeavesTheOthersPlaying) {
+  ThreePhonesInTheRoom();
+  Start({beto, cata});
+  lan.RunFor(8);
+  FillBoard(*host);
+  Press(*host, "loteriaButton");
+  EXPECT_TRUE(Active(*host, "losePanel"));
+  EXPECT_EQ(State(*host), GameState::ENDGAME);
+  EXPECT_FALSE(W<platform::Button>(*host, "loseButton").interactable())
+      << "the host still calls for the others";
+  // The exit menu holds nothing in a group game either.
+  Press(*beto, "exitButton");
+  EXPECT_TRUE(Shown(*beto, "exitPanel"));
+  const std::size_t before = Record(*beto).size();
+  lan.RunFor(10);
+  EXPECT_GE(Record(*beto).size(), before + 4);
+  EXPECT_EQ(State(*beto), GameState::GAMEPLAY);
+  EXPECT_EQ(State(*cata), GameState::GAMEPLAY);
+}
+
+// The winner's phone shows its win; the host ends the game with the lose panel on every other
+// phone (itself included when a player won) and stops calling.
+void Group::ExpectAWinEndsTheGame(bool hostWins) {
+  ThreePhonesInTheRoom();
+  Start({beto, cata});
+  Phone* winner = hostWins ? host : beto;
+  ASSERT_TRUE(lan.StepUntil([&] { return BoardAllCalled(*winner, 1); }, 130));
+  lan.Step(2);
+  FillBoard(*winner);
+  Press(*winner, "loteriaButton");
+  EXPECT_TRUE(Active(*winner, "winPanel"));
+  EXPECT_EQ(State(*winner), GameState::ENDGAME);
+  lan.Step(3);
+  for (Phone* p : {host, beto, cata}) {
+    if (p == winner) continue;
+    SCOPED_TRACE(p->ip);
+    EXPECT_TRUE(Active(*p, "losePanel"));
+    EXPECT_FALSE(Active(*p, "winPanel"));
+    EXPECT_EQ(State(*p), GameState::ENDGAME);
+  }
+  EXPECT_FALSE(Active(*winner, "losePanel"));
+  EXPECT_TRUE(W<platform::Button>(*host, "loseButton").interactable()) << "the host may leave";
+  const std::size_t sent = CardsSentTo(*cata).size();
+  lan.RunFor(6);
+  EXPECT_EQ(CardsSentTo(*cata).size(), sent) << "calling stopped";
+  const auto stops = lan.SentTo(Discovery::CLIENT_GAME_STOP);
+  EXPECT_EQ(stops.size(), 2u);
+  EXPECT_TRUE(std::none_of(stops.begin(), stops.end(),
+                           [&](const Lan::Sent& s) { return s.to == winner->ip; }));
+}
+
+TEST_F(Group, APlayersGoodClaimWinsAndEveryOtherPhoneLoses) { ExpectAWinEndsTheGame(false); }
+
+TEST_F(Group, TheHostsGoodClaimWinsAndEveryOtherPhoneLoses) { ExpectAWinEndsTheGame(true); }
+
+TEST_F(Group, AWinWhileTheLastCardShowsIsFollowedByTheDecksLoss) {
+  ThreePhonesInTheRoom();
+  Start({beto, cata});
+  FillBoard(*beto);
+  ASSERT_TRUE(lan.StepUntil([&] { return Record(*beto).size() == kDeck; }, 130));
+  ASSERT_TRUE(Active(*beto, "cardPanel"));
+  Press(*beto, "loteriaButton");
+  EXPECT_TRUE(Active(*beto, "winPanel"));
+  EXPECT_FALSE(Active(*beto, "losePanel"));
+  lan.RunFor(kT * 0.5 + 1.5 + kT + 0.1);
+  EXPECT_TRUE(Active(*beto, "winPanel"));
+  EXPECT_TRUE(Active(*beto, "losePanel")) << "the last card's display still ends the game";
+  EXPECT_TRUE(W<platform::Button>(*beto, "loseButton").interactable());
+  EXPECT_TRUE(Active(*cata, "losePanel"));
+}
+
+TEST_F(Group, AJoinedButNeverReadyPhoneStaysInItsWaitRoomYetHearsTheGame) {
+  ThreePhonesInTheRoom();
+  Start({beto});  // Cata never gets ready
+  lan.RunFor(10);
+  EXPECT_EQ(State(*cata), GameState::MP_CLIENT_WAIT_ROOM);
+  EXPECT_FALSE(Shown(*cata, "gameplayUI"));
+  EXPECT_TRUE(Shown(*cata, "waitRoomPanel"));
+  EXPECT_GE(Record(*cata).size(), 4u) << "the cards reach her controller";
+  EXPECT_EQ(Record(*cata), Record(*beto));
+  const auto starts = lan.SentTo(Discovery::CLIENT_GAME_START);
+  EXPECT_EQ(starts.size(), 2u);
+  EXPECT_TRUE(std::none_of(starts.begin(), starts.end(),
+                           [&](const Lan::Sent& s) { return s.to == cata->ip; }));
+  // The host starts once, however often its button is pressed before its own start is back.
+  platform::log::Capture log;
+  Lan::Use(*host);
+  host->gm().ReadyOrStartGame();
+  EXPECT_EQ(lan.SentTo(Discovery::CLIENT_GAME_START).size(), 2u);
+  EXPECT_TRUE(log.Contains("no second deal"));
+
+  ASSERT_TRUE(lan.StepUntil([&] { return BoardAllCalled(*beto); }, 130));
+  lan.Step(2);
+  FillBoard(*beto);
+  Press(*beto, "loteriaButton");
+  lan.Step(3);
+  EXPECT_EQ(State(*cata), GameState::ENDGAME) << "the stop reaches her too";
+  EXPECT_TRUE(Active(*cata, "losePanel"));
+}
+
+// ---- What the network may say ----------------------------------------------------------------
+
+TEST_F(Group, UnknownBoardsAndCardsFromTheRoomEndOnlyThatOperation) {
+  ThreePhonesInTheRoom();
+  auto fromHost = [&](const char* address, const std::string& text) {
+    lan.Inject(host->ip, beto->ip, address, text);
+    lan.Step(2);
+  };
+  platform::log::Capture log;
+  for (const char* start : {R"({"playSet":20})", R"({"playSet":-1})", R"({"playSet":2147483647})"}) {
+    SCOPED_TRACE(start);
+    fromHost(Discovery::CLIENT_GAME_START, start);
+    EXPECT_EQ(State(*beto), GameState::MP_CLIENT_WAIT_ROOM);
+    EXPECT_FALSE(Shown(*beto, "gameplayUI"));
+  }
+  EXPECT_TRUE(log.Contains("out of range for sortedBoards"));
+
+  std::string huge = R"({"playedCards":[)";
+  for (int i = 0; i < 5000; ++i) huge += std::to_string(i % kDeck) + ",";
+  huge += "54]}";
+  const struct {
+    std::string text;
+    const char* line;
+  } cards[] = {
+      {R"({"playedCards":[]})", "Card message without a card"},
+      {R"({"playedCards":[3,999]})", "unknown card id 999"},
+      {R"({"playedCards":[-5,3]})", "unknown card id -5"},
+      {R"({"playedCards":[3,2147483647]})", "unknown card id 2147483647"},
+      {huge, "unknown card id 54"},
+  };
+  for (const auto& c : cards) {
+    SCOPED_TRACE(c.line);
+    log.Clear();
+    fromHost(Discovery::CLIENT_GAME_PLAY_CARD, c.text);
+    EXPECT_TRUE(log.Contains(c.line));
+    EXPECT_TRUE(Record(*beto).empty());
+    EXPECT_FALSE(Active(*beto, "cardPanel"));
+  }
+
+  // A good start at a difficulty outside the table: the board, but the pace stays as it was.
+  fromHost(Discovery::CLIENT_GAME_START, R"({"playSet":6,"difficulty":-2147483648})");
+  EXPECT_EQ(State(*beto), GameState::GAMEPLAY);
+  EXPECT_EQ(Text(*beto, "boardTitle"), "Loteria 7");
+  EXPECT_EQ(Friends(*beto).timeBetweenCards, 0.0f);
+  // A card list records every card not yet recorded, in order, and shows the newest; the same
+  // list again records nothing new.
+  fromHost(Discovery::CLIENT_GAME_PLAY_CARD, R"({"playedCards":[5]})");
+  fromHost(Discovery::CLIENT_GAME_PLAY_CARD, R"({"playedCards":[5,9,12]})");
+  EXPECT_EQ(Record(*beto), (std::vector<std::int32_t>{5, 9, 12}));
+  EXPECT_EQ(W<platform::Image>(*beto, "card").sprite().key, "card:12");
+  fromHost(Discovery::CLIENT_GAME_PLAY_CARD, R"({"playedCards":[5,9,12]})");
+  EXPECT_EQ(Record(*beto), (std::vector<std::int32_t>{5, 9, 12}));
+  // The same from a stranger is not the room's word.
+  lan.Inject(PhoneAddress(77), beto->ip, Discovery::CLIENT_GAME_PLAY_CARD, R"({"playedCards":[1]})");
+  lan.Step(2);
+  EXPECT_EQ(Record(*beto).size(), 3u);
+}
+
+// With a fifth of all datagrams lost: rooms are still found, the wait rooms agree once players
+// retry as players do (join again, press ready again), and a board whose cards were all called
+// wins although card messages were lost on the way.
+TEST_F(Group, WithOneDatagramInFiveLostTheLobbyConvergesAndAFullBoardStillWins) {
+  std::mt19937 coin(2026);
+  std::vector<platform::MemoryNetwork::Datagram> lost;
+  lan.network->drop = [&](const platform::MemoryNetwork::Datagram& d) {
+    const bool drop = std::uniform_int_distribution<int>(0, 4)(coin) == 0;
+    if (drop) lost.push_back(d);
+    return drop;
+  };
+  host = &AddPhone(2, 11);
+  beto = &AddPhone(3, 22);
+  cata = &AddPhone(4, 33);
+  ToRoomList(*host, "Ana");
+  ToRoomList(*beto, "Beto");
+  ToRoomList(*cata, "Cata");
+  CreateRoom(*host, "Sala de Ana", 4);
+  lan.Step(3);
+
+  auto InTheList = [&](Phone& p) {
+    const auto& ips = Peer::playersIP(Friends(p));
+    return std::find(ips.begin(), ips.end(), p.ip) != ips.end();
+  };
+  auto ownRowReady = [&](Phone& p) {
+    const auto& ips = Peer::playersIP(Friends(p));
+    for (std::size_t i = 0; i < ips.size(); ++i) {
+      if (ips[i] == p.ip) return W<platform::Image>(p, "readyIcon[" + std::to_string(i) + "]").enabled();
+    }
+    return false;
+  };
+  auto agreed = [&] {
+    for (Phone* p : {host, beto, cata}) {
+      const json players = Lobby(*p)["waitRoom"]["players"];
+      if (players.size() != 3) return false;
+      for (const json& r : players) {
+        if (r["mark"] != "ready") return false;
+      }
+    }
+    return true;
+  };
+  for (int attempt = 0; attempt < 30 && !agreed(); ++attempt) {
+    for (Phone* p : {beto, cata}) {
+      if (State(*p) == GameState::MP_JOIN_ROOM) {
+        const int row = RowOf(*p, "Sala de Ana", 11);
+        if (row >= 0) Press(*p, "roomJoinButton[" + std::to_string(row) + "]");
+      } else if (!InTheList(*p)) {
+        Press(*p, "waitRoomBackButton");  // no list names this phone: the join was lost
+      } else if (!ownRowReady(*p)) {
+        Press(*p, "waitRoomButton");
+      }
+    }
+    lan.RunFor(3.5);
+  }
+  ASSERT_TRUE(agreed()) << Lobby(*host).dump() << Lobby(*beto).dump() << Lobby(*cata).dump();
+  for (Phone* p : {host, beto, cata}) EXPECT_EQ(Text(*p, "waitRoomCurrentPlayers"), "3 / 4");
+
+  // The start itself is not repeated: play on with the phones whose start came.
+  Press(*host, "waitRoomButton");
+  lan.Step(5);
+  Phone* player = State(*beto) == GameState::GAMEPLAY ? beto : cata;
+  ASSERT_EQ(State(*player), GameState::GAMEPLAY) << "both starts lost";
+  ASSERT_TRUE(lan.StepUntil([&] { return BoardAllCalled(*player, 3); }, 130));
+  lan.Step(2);
+  int lostCards = 0;
+  for (const auto& d : lost) {
+    std::vector<platform::osc::Message> m;
+    if (d.to == player->ip && platform::osc::Decode(d.bytes.data(), d.bytes.size(), m) &&
+        m.front().address == Discovery::CLIENT_GAME_PLAY_CARD) {
+      ++lostCards;
+    }
+  }
+  EXPECT_GT(lostCards, 0) << "some calls never reached the player";
+  FillBoard(*player);
+  Press(*player, "loteriaButton");
+  EXPECT_TRUE(Active(*player, "winPanel"));
+  EXPECT_FALSE(Active(*player, "losePanel"));
+}
+
+}  // namespace
