@@ -90,7 +90,7 @@ class Group : public ::testing::Test {
   }
   void Type(Phone& p, const std::string& name, const std::string& text) {
     Lan::Use(p);
-    W<platform::InputField>(p, name).SetTextAsTyped(text);
+    W<platform::InputField>(p, name).SetText(text);
     lan.Step();
   }
   void FillBoard(Phone& p) {
