@@ -456,6 +456,96 @@ def board():
     return s
 
 
+# -------------------------------------------------------------------------------------------
+# The game screen's pictures.
+
+def bean_body(s, cx, cy, scale, degrees):
+    """A bean centred at (cx, cy), `scale` times the menu's 128 x 96 bean, turned by
+    `degrees`: its shadow, its body, its pale mark and its highlight."""
+    k = scale
+
+    def at(dx, dy):
+        a = math.radians(degrees)
+        return (cx + k * (dx * math.cos(a) - dy * math.sin(a)),
+                cy + k * (dx * math.sin(a) + dy * math.cos(a)))
+
+    sx, sy = at(4, 7)
+    s.add(ellipse(sx, sy, 54 * k, 34 * k, degrees - 14, paint(BLACK, 0.35)))
+    body = s.radial(*at(-12, -11), 70 * k, [(0, (176, 100, 54), 1), (1, (78, 36, 16), 1)])
+    s.add(ellipse(cx, cy, 54 * k, 34 * k, degrees - 14, 'fill="%s"' % body))
+    hx, hy = at(4, 11)
+    s.add(ellipse(hx, hy, 14 * k, 4.5 * k, degrees - 14, paint((236, 214, 180))))
+    s.add(ellipse(hx, hy, 8 * k, 2 * k, degrees - 14, paint((120, 70, 40))))
+    gx, gy = at(-18, -15)
+    s.add(ellipse(gx, gy, 18 * k, 8 * k, degrees - 24, paint(WHITE, 0.45)))
+    gx, gy = at(-22, -17)
+    s.add(ellipse(gx, gy, 7 * k, 3 * k, degrees - 24, paint(WHITE, 0.6)))
+
+
+def placed_bean():
+    """A bean put on a card: larger than the counter's, ringed in cream so it stands out on
+    any picture, with a shadow under it."""
+    s = Svg(160, 128)
+    s.add(ellipse(84, 71, 66, 46, -14, paint(BLACK, 0.32)))
+    s.add(ellipse(80, 64, 66, 46, -14, paint(CREAM)))
+    s.add(ellipse(80, 64, 60, 40, -14, paint((60, 24, 10))))
+    bean_body(s, 80, 62, 1.0, 0)
+    return s
+
+
+def card_frame():
+    """The card panel's frame: marigold and gold round the called card, like the board's."""
+    W, H = 300, 470
+    s = Svg(W, H)
+    s.add(rect(0, 6, W, H - 6, 26, paint(BLACK, 0.3)))
+    face = s.linear(0, 0, 0, H, [(0, GOLD_LIGHT, 1), (0.5, MARIGOLD, 1), (1, GOLD_DARK, 1)])
+    s.add(rect(0, 0, W, H - 6, 26, 'fill="%s"' % face))
+    s.add(rect(5, 5, W - 10, H - 16, 22, paint((110, 0, 44))))
+    s.add(rect(9, 9, W - 18, H - 24, 19, paint(CREAM)))
+    return s
+
+
+def loteria_button():
+    """The Loteria button: a glossy rosa pill with a gold rim and a star at each end."""
+    W, H = 700, 210
+    s = Svg(W, 222)
+    s.add(rect(0, 12, W, H, H / 2, paint(BLACK, 0.3)))
+    rim = s.linear(0, 0, 0, H, [(0, GOLD_LIGHT, 1), (1, GOLD_DARK, 1)])
+    s.add(rect(0, 0, W, H, H / 2, 'fill="%s"' % rim))
+    face = s.linear(0, 0, 0, H, [(0, (255, 70, 150), 1), (1, (180, 0, 80), 1)])
+    s.add(rect(9, 9, W - 18, H - 18, H / 2 - 9, 'fill="%s"' % face))
+    gloss = s.linear(0, 14, 0, 14 + H * 0.4, [(0, WHITE, 0.5), (1, WHITE, 0.06)])
+    s.add(rect(40, 14, W - 80, H * 0.4, H * 0.2, 'fill="%s"' % gloss))
+    for cx in (62, W - 62):
+        points = []
+        for i in range(10):
+            r = 34 if i % 2 == 0 else 14
+            a = math.radians(-90 + i * 36)
+            points.append((cx + r * math.cos(a), H / 2 + r * math.sin(a)))
+        s.add(polygon(points, paint(GOLD_LIGHT)))
+    return s
+
+
+def sheet():
+    """The sheet of the exit menu and the end panels: cream, in a rosa frame, with a row of
+    papel picado along its top."""
+    W, H = 860, 640
+    s = Svg(W, H)
+    s.add(rect(0, 10, W, H - 10, 60, paint(BLACK, 0.3)))
+    frame = s.linear(0, 0, 0, H, [(0, (238, 60, 130), 1), (1, (170, 8, 70), 1)])
+    s.add(rect(0, 0, W, H - 10, 60, 'fill="%s"' % frame))
+    studs(s, W, H - 10, 40, 11, 4, 60)
+    s.add(rect(22, 22, W - 44, H - 54, 42, paint(CREAM)))
+    flags = 9
+    step = (W - 120) / flags
+    for i in range(flags):
+        x = 60 + i * step
+        colour = FLAG_COLOURS[i % len(FLAG_COLOURS)]
+        s.add(polygon([(x + 6, 22), (x + step - 6, 22), (x + step - 6, 62),
+                       (x + step / 2, 76), (x + 6, 62)], paint(colour, 0.9)))
+    return s
+
+
 PICTURES = {
     "background.svg": background,
     "sun.svg": sun,
@@ -465,6 +555,10 @@ PICTURES = {
     "boardBackground.svg": board_background,
     "ready.svg": lambda: badge(True),
     "waiting.svg": lambda: badge(False),
+    "placed_bean.svg": placed_bean,
+    "card_frame.svg": card_frame,
+    "loteria_button.svg": loteria_button,
+    "sheet.svg": sheet,
     "parts/card.svg": card,
     "parts/harp.svg": harp,
     "parts/medallion.svg": medallion,

@@ -352,7 +352,7 @@ TEST_F(SoloFixture, BeansOfTheCountdownAreClearedAndTheCheckWaitsForIt) {
   for (int i = 0; i < 16; ++i) {
     EXPECT_FALSE(Bean(i).isOn()) << i;
     EXPECT_TRUE(Bean(i).interactable()) << i;
-    EXPECT_FALSE(Object("beansToggles[" + std::to_string(i) + "].bean")->activeSelf());
+    EXPECT_FALSE(Object("beansToggles[" + std::to_string(i) + "].bean")->activeInHierarchy());
   }
   Frame();
   EXPECT_FALSE(Shown("loteriaButton"));
@@ -500,6 +500,34 @@ TEST_F(SoloFixture, TheButtonsOfTheGameScreenRunTheirOperations) {
     Frame();
     EXPECT_EQ(gm().currentState, GameState::MAIN_MENU);
   }
+}
+
+// The strip of called cards ----------------------------------------------------------------
+
+TEST_F(SoloFixture, TheStripShowsTheCardsCalledBeforeTheOneOnScreenNewestFirst) {
+  UseDeck({10, 20, 30, 40, 50, 5});
+  Object("gameplayUI")->SetActive(true);  // the strip follows the game while it is on screen
+  StartGame(2);
+  auto strip = [&] {
+    std::vector<std::string> keys;
+    for (int i = 0; i < 4; ++i) {
+      const std::string name = "calledCards[" + std::to_string(i) + "]";
+      if (Shown(name)) keys.push_back(scene().FindComponent<platform::Image>(name)->sprite().key);
+    }
+    return keys;
+  };
+  using Keys = std::vector<std::string>;
+  RunUntil([&] { return Called().size() == 1; });
+  Frame();
+  EXPECT_EQ(strip(), Keys{}) << "the only card called is on screen";
+  EXPECT_FALSE(Shown("calledCardsTitle"));
+  RunUntil([&] { return !Shown("cardPanel"); });
+  Frame();
+  EXPECT_EQ(strip(), Keys{"card:10"}) << "once its panel goes, the card leads the strip";
+  EXPECT_TRUE(Shown("calledCardsTitle"));
+  RunUntil([&] { return Called().size() == 6; });
+  Frame();
+  EXPECT_EQ(strip(), (Keys{"card:50", "card:40", "card:30", "card:20"})) << "the last four";
 }
 
 // Faults ----------------------------------------------------------------------------------

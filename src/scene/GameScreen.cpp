@@ -40,17 +40,27 @@ Rect Cell(int i) {
               s * (kBoardFrame + row * (kCellH + kCellGap)), s * kCellW, s * kCellH};
 }
 
-// A sheet over a shade that takes every press: the exit menu and the end panels.
+// A picture that is also a panel: drawn from its art, untinted.
+platform::Image* Framed(Builder& b, const std::string& name, GameObject* parent, Rect r,
+                        const std::string& sprite) {
+  platform::Image* img = b.Panel(name, parent, r, kWhite);
+  img->SetSprite(platform::Sprite{sprite});
+  return img;
+}
+
+// A sheet over a shade that takes every press: the exit menu and the end panels. The sheet's
+// papel picado runs along its top; the title, the text and the buttons go below it.
+constexpr Rect kSheet{110, 600, 860, 640};
 struct Sheet {
   GameObject* panel;
   GameObject* sheet;
 };
-Sheet ModalSheet(Builder& b, const std::string& name, GameObject* parent, Rect sheetRect,
+Sheet ModalSheet(Builder& b, const std::string& name, GameObject* parent,
                  const std::string& title, Color titleColour, const std::string& text) {
   GameObject* panel = b.Panel(name, parent, {0, 0, W, H}, kShade)->gameObject();
-  GameObject* sheet = b.Panel(name + ".sheet", panel, sheetRect, kCream, 60)->gameObject();
-  b.Label(name + ".title", sheet, {0, 50, sheetRect.w, 130}, title, 96, titleColour, true);
-  b.Label(name + ".text", sheet, {60, 200, sheetRect.w - 120, 180}, text, 50);
+  GameObject* sheet = Framed(b, name + ".sheet", panel, kSheet, "ui:sheet")->gameObject();
+  b.Label(name + ".title", sheet, {0, 92, kSheet.w, 120}, title, 96, titleColour, true);
+  b.Label(name + ".text", sheet, {70, 220, kSheet.w - 140, 170}, text, 50);
   panel->SetActive(false);
   return {panel, sheet};
 }
@@ -65,10 +75,12 @@ void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo, GamePlayF
   // Top bar: the exit button and the board's title.
   platform::Button* exitButton =
       b.MakeButton("exitButton", gameplayUI, {30, 40, 120, 120}, "×", kNight, 84);
+  b.Panel("boardTitlePlate", gameplayUI, {230, 46, 620, 108}, Color{38, 20, 72, 200}, 54);
   platform::Text* boardTitle =
-      b.Label("boardTitle", gameplayUI, {170, 40, 740, 120}, "", 80, kCream, true);
+      b.Label("boardTitle", gameplayUI, {230, 40, 620, 120}, "", 76, kCream, true);
 
-  // The board, a bean place over each cell; a placed bean is the toggle's graphic.
+  // The board, a bean place over each cell. A placed bean is the toggle's graphic: the cell
+  // darkened a little, and the bean ringed in cream over it.
   platform::Image* backgroundBoard = b.Picture("backgroundBoard", gameplayUI,
                                                {kBoard.x - 18, kBoard.y - 18, kBoard.w + 36,
                                                 kBoard.h + 36},
@@ -81,11 +93,13 @@ void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo, GamePlayF
     platform::Image* place = b.Panel("beansToggles" + Index(i), board->gameObject(), cell,
                                      Color{0, 0, 0, 0});
     auto* toggle = place->gameObject()->AddComponent<platform::Toggle>();
-    const float bean = cell.w * 0.62f;
-    GameObject* graphic = b.Picture("beansToggles" + Index(i) + ".bean", place->gameObject(),
-                                    {(cell.w - bean) / 2, (cell.h - bean) / 2, bean, bean},
-                                    "ui:bean")
+    GameObject* graphic = b.Panel("beansToggles" + Index(i) + ".mark", place->gameObject(),
+                                  {0, 0, cell.w, cell.h}, Color{38, 20, 72, 70}, 10)
                               ->gameObject();
+    graphic->GetComponent<platform::Image>()->raycastTarget = false;
+    const float beanW = cell.w * 0.86f, beanH = beanW * 0.8f;
+    b.Picture("beansToggles" + Index(i) + ".bean", graphic,
+              {(cell.w - beanW) / 2, (cell.h - beanH) / 2, beanW, beanH}, "ui:placed_bean");
     graphic->SetActive(false);
     toggle->graphic = graphic;
     toggles.push_back(toggle);
@@ -93,9 +107,9 @@ void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo, GamePlayF
 
   // The card panel, and beside it the cards called before the one it shows.
   constexpr Rect kPanel{752, 194, 306, 478};
-  GameObject* cardPanel = b.Panel("cardPanel", gameplayUI, kPanel, kCream, 28)->gameObject();
+  GameObject* cardPanel = Framed(b, "cardPanel", gameplayUI, kPanel, "ui:card_frame")->gameObject();
   platform::Image* card =
-      b.Picture("card", cardPanel, {11, 11, kPanel.w - 22, kPanel.h - 22}, "");
+      b.Picture("card", cardPanel, {14, 14, kPanel.w - 28, kPanel.h - 36}, "");
   auto* animCard = cardPanel->AddComponent<platform::Animator>();
   animCard->AddState("Hidden");
   animCard->AddState("Shown");
@@ -104,8 +118,11 @@ void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo, GamePlayF
   cardPanel->SetActive(false);
 
   GameObject* stripArea = b.Group("calledCardsStrip", gameplayUI, {752, 690, 306, 560});
-  b.Label("calledCardsTitle", stripArea, {0, 0, 306, 56}, "Ya salieron", 40, kCream, true);
+  platform::Text* stripTitle =
+      b.Label("calledCardsTitle", stripArea, {0, 0, 306, 56}, "Ya salieron", 40, kCream, true);
+  stripTitle->gameObject()->SetActive(false);
   auto* strip = stripArea->AddComponent<CalledCardsStrip>();
+  strip->title = stripTitle->gameObject();
   for (int i = 0; i < kStripCards; ++i) {
     const Rect r{static_cast<float>(i % 2) * 158, 64 + static_cast<float>(i / 2) * 246, 148, 236};
     platform::Image* picture = b.Picture("calledCards" + Index(i), stripArea, r, "");
@@ -123,33 +140,36 @@ void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo, GamePlayF
                                 {55 + 61.0f * static_cast<float>(i), 1313, 54, 54}, "ui:bean"));
   }
 
-  b.Label("loteriaHint", gameplayUI, {40, 1690, 1000, 70},
-          "Toca una carta de tu tabla para ponerle un frijol", 40, kCream);
+  // The hint lies where the Loteria button comes up, and the button covers it.
+  b.Label("loteriaHint", gameplayUI, {190, 1440, 700, 200},
+          "Toca una carta que ya salió para ponerle un frijol", 46, kCream);
   platform::Button* loteriaButton = b.MakeButton("loteriaButton", gameplayUI,
-                                                 {190, 1440, 700, 210}, "¡Lotería!", kRosa, 100);
+                                                 {190, 1430, 700, 222}, "¡Lotería!", kRosa, 100);
+  loteriaButton->image()->color = kWhite;  // its picture carries its own colours
+  loteriaButton->image()->SetSprite(platform::Sprite{"ui:loteria_button"});
   loteriaButton->gameObject()->SetActive(false);  // shown once every place holds a bean
 
   // The exit menu holds the caller while it is open.
-  const Sheet exit = ModalSheet(b, "exitPanel", gameplayUI, {140, 620, 800, 640}, "Pausa", kRosa,
-                                "El gritón espera. ¿Sigues jugando?");
+  const Sheet exit =
+      ModalSheet(b, "exitPanel", gameplayUI, "Pausa", kRosa, "El gritón espera.\n¿Sigues jugando?");
   platform::Button* resumeButton =
-      b.MakeButton("resumeButton", exit.sheet, {100, 400, 600, 130}, "Seguir", kTeal, 60);
+      b.MakeButton("resumeButton", exit.sheet, {90, 410, 330, 130}, "Seguir", kTeal, 60);
   platform::Button* leaveButton =
-      b.MakeButton("exitLeaveButton", exit.sheet, {220, 550, 360, 76}, "Salir", kNight, 44);
+      b.MakeButton("exitLeaveButton", exit.sheet, {440, 410, 330, 130}, "Salir", kNight, 60);
   auto* animExit = exit.panel->AddComponent<platform::Animator>();
   animExit->AddState("Open");
   animExit->AddState("Closing");
   animExit->AddTransition(platform::Animator::kAnyState, "HideExitMenu", "Closing");
 
   // The verdicts.
-  const Sheet win = ModalSheet(b, "winPanel", gameplayUI, {110, 600, 860, 640}, "¡Lotería!",
-                               kRosa, "¡Ganaste! Todas tus cartas ya habían salido.");
+  const Sheet win = ModalSheet(b, "winPanel", gameplayUI, "¡Lotería!", kRosa,
+                               "¡Ganaste! Todas tus cartas\nya habían salido.");
   platform::Button* winRestart = b.MakeButton("winRestartButton", win.sheet,
-                                              {130, 440, 600, 140}, "Jugar otra vez", kRosa, 60);
-  const Sheet lose = ModalSheet(b, "losePanel", gameplayUI, {110, 600, 860, 640}, "¡Ay, no!",
-                                kNight, "Esta vez no ganaste. ¡La próxima es tuya!");
+                                              {130, 410, 600, 140}, "Jugar otra vez", kRosa, 60);
+  const Sheet lose = ModalSheet(b, "losePanel", gameplayUI, "¡Ay, no!", kNight,
+                                "Esta vez no ganaste.\n¡La próxima es tuya!");
   // In a group game the host cannot leave while it still calls the cards for the others.
-  platform::Button* loseButton = b.MakeButton("loseButton", lose.sheet, {130, 440, 600, 140},
+  platform::Button* loseButton = b.MakeButton("loseButton", lose.sheet, {130, 410, 600, 140},
                                               "Jugar otra vez", kRosa, 60);
 
   // Both game controllers play on these widgets.

@@ -22,4 +22,5 @@ void CalledCardsStrip::Update() {
     }
     pictures[i]->gameObject()->SetActive(shown);
   }
+  title->SetActive(called.size() > onScreen);
 }

@@ -11,6 +11,8 @@ class CalledCardsStrip : public platform::Component {
  public:
   platform::RefArray<GamePlayAlone> callers{"callers"};
   platform::Ref<platform::GameObject> cardPanel{"cardPanel"};
+  // Shown while the strip holds a card.
+  platform::Ref<platform::GameObject> title{"title"};
   // The strip's places, newest first.
   platform::RefArray<platform::Image> pictures{"calledCards"};
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,8 @@
 #include "platform/widgets.h"
 #include "scene/CatalogueFile.h"
 #include "scene/SceneBuilder.h"
+#include "shell/GameManager.h"
+#include "solo/GamePlayAlone.h"
 
 namespace {
 
@@ -1411,6 +1414,105 @@ TEST(Window, RunsTheGameTakesInputAndSavesTheLastFrame) {
   EXPECT_EQ(saved->w, 540);
   EXPECT_EQ(saved->h, 960);
   SDL_FreeSurface(saved);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The game screen of the real scene, in play.
+
+class GameScreenRender : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    engine_ = std::make_unique<Engine>(
+        [](Scene& s) { scene::BuildLoteriaScene(s, Catalogue()); }, nullptr,
+        std::make_unique<platform::SharedRandom>(3));
+    engine_->LoadScene();
+    engine_->Frame(0.02);
+    GameManager::instance->StartSinglePlayerGame();
+  }
+  Scene& scene() { return engine_->scene(); }
+  Rect RectOf(const std::string& name) { return scene().Find(name)->WorldRect(); }
+  void RunFor(double seconds) {
+    for (double t = 0; t < seconds; t += 0.02) engine_->Frame(0.02);
+  }
+  void DrawGame() { Draw(*engine_, engine_->clock().time()); }
+  // With LOTERIA_SHOT_DIR set, the picture is kept there for a person to look at.
+  void Keep(const std::string& name) {
+    if (const char* dir = std::getenv("LOTERIA_SHOT_DIR")) {
+      frontend::SaveRenderTarget(target_->renderer(),
+                                 (std::filesystem::path(dir) / (name + ".png")).string());
+    }
+  }
+  std::unique_ptr<Engine> engine_;
+};
+
+TEST_F(GameScreenRender, TheBoardABeanAndTheCardPanelShow) {
+  RunFor(3.1);  // the countdown is over and the first card is up
+  DrawGame();
+  const std::vector<Uint32> noBean = target_->Pixels();
+
+  // The board: sixteen colourful cards.
+  const Stats board = Measure(*target_, Region::Of(RectOf("board"), 20));
+  EXPECT_GT(board.distinct, 1500u);
+  EXPECT_GT(board.chroma, 40);
+
+  // A placed bean changes its own cell, and only it: a dark bean ringed in cream at its middle.
+  scene().FindComponent<platform::Toggle>("beansToggles[2]")->SetIsOn(true);
+  engine_->Frame(0.02);
+  DrawGame();
+  Keep("game-screen");
+  const Rect cell = RectOf("beansToggles[2]");
+  const Region inCell = Region::Of(cell);
+  const int cellPixels = (inCell.x1 - inCell.x0) * (inCell.y1 - inCell.y0);
+  EXPECT_GT(CountDifferent(noBean, target_->Pixels(), kW, inCell), cellPixels * 2 / 3)
+      << "the cell is marked and the bean covers much of it";
+  EXPECT_EQ(CountDifferent(noBean, target_->Pixels(), kW, Region{0, 0, kW, inCell.y0}), 0)
+      << "nothing above the cell changed";
+  const Rgb middle = target_->Canvas(cell.CenterX(), cell.CenterY());
+  EXPECT_LT(Luma(middle), 110) << "the bean's body";
+  EXPECT_GT(middle.r, middle.b + 20) << "is brown";
+
+  // The card panel: the card being called, drawn at least at its own size on the canvas and
+  // clear of every cell of the board.
+  const Rect panel = RectOf("cardPanel");
+  const Rect cardRect = RectOf("card");
+  const Stats card = Measure(*target_, Region::Of(cardRect, 10));
+  EXPECT_GT(card.distinct, 400u) << "the card's picture";
+  EXPECT_GT(card.maxLuma, 230) << "on its cream stock";
+  EXPECT_GE(cardRect.w, frontend::Art::kCardWidth);
+  EXPECT_GE(cardRect.h, frontend::Art::kCardHeight);
+  for (int i = 0; i < 16; ++i) {
+    const Rect c = RectOf("beansToggles[" + std::to_string(i) + "]");
+    const bool apart = c.x + c.w <= panel.x || panel.x + panel.w <= c.x ||
+                       c.y + c.h <= panel.y || panel.y + panel.h <= c.y;
+    EXPECT_TRUE(apart) << "the card panel covers cell " << i;
+  }
+}
+
+TEST_F(GameScreenRender, TheExitMenuAndTheEndPanelsCoverTheBoard) {
+  RunFor(3.1);
+  DrawGame();
+  const std::vector<Uint32> playing = target_->Pixels();
+  const Region board = Region::Of(RectOf("board"));
+  auto* solo = scene().FindComponent<GamePlayAlone>("gameManager");
+  struct Case {
+    const char* panel;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"exitPanel", [&] { solo->ExitGame(); }},
+      {"losePanel", [&] { solo->CheckLoteria(); }},
+  };
+  for (const Case& c : cases) {
+    c.open();
+    engine_->Frame(0.02);
+    DrawGame();
+    Keep(c.panel);
+    EXPECT_GT(CountDifferent(playing, target_->Pixels(), kW, board), (board.x1 - board.x0) * (board.y1 - board.y0) / 2)
+        << c.panel << " shades the board";
+    const Stats sheet = Measure(*target_, Region::Of(RectOf(std::string(c.panel) + ".sheet"), 40));
+    EXPECT_GT(sheet.luma, 150) << c.panel << ": a light sheet with its title and buttons";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,127 @@
+// What the game screen costs in a real window: the time from pressing Comenzar to the game
+// screen's first frame on screen, and the time of a full frame (game step, draw, present)
+// while a card is shown. Run it under a display (scripts/measure-screen.sh starts Xvfb, where
+// the renderer is Mesa's software GL); it prints one line per figure.
+//
+//   loteria_screen_bench [--frames N] [--ip ADDR]
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frontend/Renderer.h"
+#include "platform/engine.h"
+#include "platform/widgets.h"
+#include "scene/Game.h"
+#include "shell/GameManager.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// One frame as the window runs it: the game's step, then the whole screen drawn and shown.
+// Reading one pixel back waits until the GL has really drawn it.
+void FullFrame(platform::Engine& engine, frontend::Renderer& renderer, SDL_Renderer* sdl,
+               double dt) {
+  engine.Frame(dt);
+  renderer.Draw(engine.scene(), engine.clock().time());
+  Uint32 pixel = 0;
+  SDL_Rect one{0, 0, 1, 1};
+  SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+  SDL_RenderPresent(sdl);
+}
+
+void Click(platform::Engine& engine, const char* name) {
+  engine.scene().FindComponent<platform::Button>(name)->Click();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int frames = 600;
+  std::string ip = "127.0.0.174";
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string a = argv[i];
+    if (a == "--frames") frames = std::max(10, std::atoi(argv[i + 1]));
+    if (a == "--ip") ip = argv[i + 1];
+  }
+  if (ip.rfind("127.", 0) != 0) {
+    std::fprintf(stderr, "--ip must be a loopback address\n");
+    return 2;
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "no video: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  SDL_Window* window = SDL_CreateWindow("Lotería", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        540, 960, SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+  if (sdl == nullptr) {
+    std::fprintf(stderr, "no renderer: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(sdl, &info);
+  std::printf("renderer: %s, window 540x960\n", info.name ? info.name : "?");
+
+  scene::GameOptions options;
+  options.ip = ip;
+  options.seed = 3;
+  const std::filesystem::path prefs = std::filesystem::temp_directory_path() /
+                                      ("loteria-screen-bench-" + std::to_string(getpid()) + ".json");
+  options.prefsPath = prefs;
+  scene::Game game = scene::MakeGame(options);
+  platform::Engine& engine = *game.engine;
+  frontend::Renderer renderer(sdl, &game.catalogue);
+  constexpr double kDt = 1.0 / 60;
+
+  // To the solo screen, as a player gets there, with the cards painted as the window paints
+  // them while the menus are idle.
+  FullFrame(engine, renderer, sdl, kDt);
+  engine.scene().FindComponent<platform::InputField>("nameInputField")->SetTextAsTyped("Ana");
+  FullFrame(engine, renderer, sdl, kDt);
+  Click(engine, "playButton");
+  FullFrame(engine, renderer, sdl, kDt);
+  Click(engine, "soloButton");
+  for (int i = 0; i < 30; ++i) FullFrame(engine, renderer, sdl, kDt);
+  while (renderer.art().WarmUp()) {
+  }
+
+  // Comenzar to the first frame of the game screen.
+  const auto pressed = Clock::now();
+  Click(engine, "startSoloButton");
+  FullFrame(engine, renderer, sdl, kDt);
+  const double startMs = Ms(Clock::now() - pressed);
+  std::printf("Comenzar to the game screen's first frame: %.1f ms\n", startMs);
+
+  // Frames while a card is shown: every frame drawn in full, as when something on it moves.
+  while (!engine.scene().Find("cardPanel")->activeSelf()) FullFrame(engine, renderer, sdl, kDt);
+  engine.scene().FindComponent<platform::Toggle>("beansToggles[0]")->SetIsOn(true);
+  std::vector<double> times;
+  while (static_cast<int>(times.size()) < frames) {
+    const bool cardShown = engine.scene().Find("cardPanel")->activeSelf();
+    const auto t0 = Clock::now();
+    FullFrame(engine, renderer, sdl, kDt);
+    if (cardShown) times.push_back(Ms(Clock::now() - t0));  // between cards: not counted
+  }
+  std::sort(times.begin(), times.end());
+  if (!times.empty()) {
+    std::printf("game screen with a card shown, %zu frames: median %.2f ms, worst %.2f ms\n",
+                times.size(), times[times.size() / 2], times.back());
+  }
+
+  std::filesystem::remove(prefs);
+  SDL_DestroyRenderer(sdl);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return 0;
+}
