@@ -1,9 +1,12 @@
 // What the game screen costs in a real window: the time from pressing Comenzar to the game
 // screen's first frame on screen, and the time of a full frame (game step, draw, present)
-// while a card is shown. Run it under a display (scripts/measure-screen.sh starts Xvfb, where
-// the renderer is Mesa's software GL); it prints one line per figure.
+// while a card is shown. Run it under a display (scripts/measure-screen.sh starts Xvfb); it
+// prints one line per figure.
 //
-//   loteria_screen_bench [--frames N] [--ip ADDR]
+//   loteria_screen_bench [--frames N] [--ip ADDR] [--renderer software|gl]
+//
+// The window draws with SDL's software renderer where GL is rasterized on the CPU, as under
+// Xvfb; `--renderer gl` measures Mesa's software GL instead.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -27,12 +30,15 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// One frame as the window runs it: the game's step, then the whole screen drawn and shown.
-// Reading one pixel back waits until the GL has really drawn it.
-void FullFrame(platform::Engine& engine, frontend::Renderer& renderer, SDL_Renderer* sdl,
-               double dt) {
+// One frame as the window runs it: the game's step, then what changed drawn again and shown.
+// `full` draws the whole screen again, as when all of it moves. Reading one pixel back waits
+// until the renderer has really drawn it.
+void WindowFrame(platform::Engine& engine, frontend::Renderer& renderer, SDL_Renderer* sdl,
+                 double dt, bool full = false) {
   engine.Frame(dt);
-  renderer.Draw(engine.scene(), engine.clock().time());
+  if (full) renderer.Invalidate();
+  if (!renderer.Update(engine.scene(), engine.clock().time())) return;
+  renderer.Show();
   Uint32 pixel = 0;
   SDL_Rect one{0, 0, 1, 1};
   SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
@@ -43,15 +49,25 @@ void Click(platform::Engine& engine, const char* name) {
   engine.scene().FindComponent<platform::Button>(name)->Click();
 }
 
+struct Spread {
+  double median = 0, worst = 0;
+};
+Spread Of(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times.empty() ? Spread{} : Spread{times[times.size() / 2], times.back()};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int frames = 600;
   std::string ip = "127.0.0.174";
+  std::string kind = "software";
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     if (a == "--frames") frames = std::max(10, std::atoi(argv[i + 1]));
     if (a == "--ip") ip = argv[i + 1];
+    if (a == "--renderer") kind = argv[i + 1];
   }
   if (ip.rfind("127.", 0) != 0) {
     std::fprintf(stderr, "--ip must be a loopback address\n");
@@ -64,7 +80,12 @@ int main(int argc, char** argv) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_Window* window = SDL_CreateWindow("Lotería", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         540, 960, SDL_WINDOW_ALLOW_HIGHDPI);
-  SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+  // Where GL is rasterized on the CPU (Xvfb) the window draws with SDL's software renderer.
+  if (kind == "software") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1,
+                                                  kind == "software" ? SDL_RENDERER_SOFTWARE
+                                                                     : SDL_RENDERER_ACCELERATED)
+                             : nullptr;
   if (sdl == nullptr) {
     std::fprintf(stderr, "no renderer: %s\n", SDL_GetError());
     return 1;
@@ -86,37 +107,38 @@ int main(int argc, char** argv) {
 
   // To the solo screen, as a player gets there, with the cards painted as the window paints
   // them while the menus are idle.
-  FullFrame(engine, renderer, sdl, kDt);
+  WindowFrame(engine, renderer, sdl, kDt);
   engine.scene().FindComponent<platform::InputField>("nameInputField")->SetTextAsTyped("Ana");
-  FullFrame(engine, renderer, sdl, kDt);
+  WindowFrame(engine, renderer, sdl, kDt);
   Click(engine, "playButton");
-  FullFrame(engine, renderer, sdl, kDt);
+  WindowFrame(engine, renderer, sdl, kDt);
   Click(engine, "soloButton");
-  for (int i = 0; i < 30; ++i) FullFrame(engine, renderer, sdl, kDt);
+  for (int i = 0; i < 30; ++i) WindowFrame(engine, renderer, sdl, kDt);
   while (renderer.art().WarmUp()) {
   }
 
   // Comenzar to the first frame of the game screen.
   const auto pressed = Clock::now();
   Click(engine, "startSoloButton");
-  FullFrame(engine, renderer, sdl, kDt);
+  WindowFrame(engine, renderer, sdl, kDt);
   const double startMs = Ms(Clock::now() - pressed);
   std::printf("Comenzar to the game screen's first frame: %.1f ms\n", startMs);
 
-  // Frames while a card is shown: every frame drawn in full, as when something on it moves.
-  while (!engine.scene().Find("cardPanel")->activeSelf()) FullFrame(engine, renderer, sdl, kDt);
+  // Frames while a card is shown, as the window draws them (what changed) and drawn in full.
+  while (!engine.scene().Find("cardPanel")->activeSelf()) WindowFrame(engine, renderer, sdl, kDt);
   engine.scene().FindComponent<platform::Toggle>("beansToggles[0]")->SetIsOn(true);
-  std::vector<double> times;
-  while (static_cast<int>(times.size()) < frames) {
-    const bool cardShown = engine.scene().Find("cardPanel")->activeSelf();
-    const auto t0 = Clock::now();
-    FullFrame(engine, renderer, sdl, kDt);
-    if (cardShown) times.push_back(Ms(Clock::now() - t0));  // between cards: not counted
-  }
-  std::sort(times.begin(), times.end());
-  if (!times.empty()) {
-    std::printf("game screen with a card shown, %zu frames: median %.2f ms, worst %.2f ms\n",
-                times.size(), times[times.size() / 2], times.back());
+  for (const bool full : {false, true}) {
+    std::vector<double> times;
+    while (static_cast<int>(times.size()) < frames) {
+      const bool cardShown = engine.scene().Find("cardPanel")->activeSelf();
+      const auto t0 = Clock::now();
+      WindowFrame(engine, renderer, sdl, kDt, full);
+      if (cardShown) times.push_back(Ms(Clock::now() - t0));  // between cards: not counted
+    }
+    const Spread spread = Of(times);
+    std::printf("game screen with a card shown, %s, %zu frames: median %.2f ms, worst %.2f ms\n",
+                full ? "every frame drawn in full" : "as the window draws", times.size(),
+                spread.median, spread.worst);
   }
 
   std::filesystem::remove(prefs);
