@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
   // To the solo screen, as a player gets there, with the cards painted as the window paints
   // them while the menus are idle.
   WindowFrame(engine, renderer, sdl, kDt);
-  engine.scene().FindComponent<platform::InputField>("nameInputField")->SetTextAsTyped("Ana");
+  engine.scene().FindComponent<platform::InputField>("nameInputField")->SetText("Ana");
   WindowFrame(engine, renderer, sdl, kDt);
   Click(engine, "playButton");
   WindowFrame(engine, renderer, sdl, kDt);
