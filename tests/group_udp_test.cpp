@@ -1,0 +1,249 @@
+// Group play between real processes over real UDP on loopback: three headless games, each on an
+// address of this test process's own /24, find each other's room, fill the wait rooms and play
+// whole group games, sped up: one to a player's win, then (after every phone's restart) one to
+// the deck's end.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scene/CatalogueFile.h"
+#include "test_support.h"
+
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+// Game seconds per wall second: a 54-card deck at the fastest pace is about 220 game seconds.
+constexpr const char* kTimeScale = "25";
+
+// One headless game in a process of its own, played a command at a time.
+class Process {
+ public:
+  Process(const std::string& ip, const std::filesystem::path& dir, int seed) : ip_(ip) {
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+    const std::string prefs = (dir / (ip + ".json")).string();
+    const std::string log = (dir / (ip + ".log")).string();
+    const std::string seedText = std::to_string(seed);
+    const std::vector<std::string> args = {LOTERIA_BINARY, "--headless", "--ip", ip, "--prefs",
+                                           prefs, "--seed", seedText, "--time-scale", kTimeScale};
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      if (err >= 0) dup2(err, 2);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    if (err >= 0) close(err);
+    in_ = in[1];
+    out_ = out[0];
+  }
+  ~Process() {
+    if (pid_ <= 0) return;
+    close(in_);  // the end of input ends the game
+    for (int i = 0; i < 200; ++i) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        close(out_);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    close(out_);
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  const std::string& ip() const { return ip_; }
+
+  // Sends one command and returns its one answer line ("" when none comes in time).
+  std::string Do(const std::string& command, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const std::string line = command + "\n";
+    if (pid_ <= 0 || write(in_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+      return "";
+    }
+    const auto deadline = Clock::now() + limit;
+    while (buffer_.find('\n') == std::string::npos) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return "";
+      pollfd p{out_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+      char chunk[65536];
+      const ssize_t n = read(out_, chunk, sizeof chunk);
+      if (n <= 0) return "";
+      buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
+    const std::size_t end = buffer_.find('\n');
+    std::string answer = buffer_.substr(0, end);
+    buffer_.erase(0, end + 1);
+    return answer;
+  }
+  // A command that must succeed.
+  void Ok(const std::string& command) {
+    const std::string answer = Do(command);
+    EXPECT_EQ(answer.rfind("ok", 0), 0u) << ip_ << ": " << command << " -> " << answer;
+  }
+  json Dump(const std::string& name) {
+    const std::string answer = Do("dump " + name);
+    if (answer.rfind("ok {", 0) != 0) return json::object();
+    return json::parse(answer.substr(3), nullptr, false);
+  }
+  // Game seconds pass, `check` after each, until it holds or `seconds` have gone.
+  template <class F>
+  bool WaitFor(F check, double seconds, double step = 0.5) {
+    for (double waited = 0; waited < seconds; waited += step) {
+      if (check()) return true;
+      Ok("wait " + std::to_string(step));
+    }
+    return check();
+  }
+
+ private:
+  std::string ip_;
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  std::string buffer_;
+};
+
+class GroupOverUdp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(LOTERIA_BINARY).empty()) GTEST_SKIP() << "the loteria binary is not built";
+    host = std::make_unique<Process>(testing_support::PhoneAddress(2), dir.path(), 101);
+    beto = std::make_unique<Process>(testing_support::PhoneAddress(3), dir.path(), 202);
+    cata = std::make_unique<Process>(testing_support::PhoneAddress(4), dir.path(), 303);
+  }
+
+  // From the main menu to a started game: Ana's room of 3, fastest pace, both players ready.
+  void PlayTheLobby(const std::string& room) {
+    for (auto [p, name] : {std::pair{host.get(), "Ana"}, {beto.get(), "Beto"}, {cata.get(), "Cata"}}) {
+      p->Ok("type nameInputField " + std::string(name));
+      p->Ok("press playButton");
+      p->Ok("press friendsButton");
+    }
+    host->Ok("press createRoomOpenButton");
+    host->Ok("type newRoomName " + room);
+    host->Ok("press maxPlayerIncrementButton");
+    host->Ok("slide multiPlayerSlider 2");
+    host->Ok("press createRoomButton");
+    for (Process* p : {beto.get(), cata.get()}) {
+      int row = -1;
+      ASSERT_TRUE(p->WaitFor(
+          [&] {
+            const json lobby = p->Dump("lobby");
+            for (const json& r : lobby["roomList"]["rooms"]) {
+              if (r["name"] == room && r.value("join", "") == "open") row = r["row"];
+            }
+            return row >= 0;
+          },
+          15))
+          << p->ip() << " never lists " << room;
+      p->Ok("press roomJoinButton[" + std::to_string(row) + "]");
+      p->Ok("wait 0.5");
+      p->Ok("press waitRoomButton");
+    }
+    ASSERT_TRUE(host->WaitFor(
+        [&] {
+          const json players = host->Dump("lobby")["waitRoom"]["players"];
+          if (players.size() != 3) return false;
+          for (const json& r : players) {
+            if (r["mark"] != "ready") return false;
+          }
+          return true;
+        },
+        10))
+        << host->Dump("lobby").dump();
+    EXPECT_EQ(host->Dump("waitRoomCurrentPlayers")["text"], "3 / 3");
+    host->Ok("press waitRoomButton");
+    for (Process* p : {host.get(), beto.get(), cata.get()}) {
+      EXPECT_EQ(p->Do("until GAMEPLAY 5"), "ok GAMEPLAY") << p->ip();
+    }
+  }
+
+  testing_support::TempDir dir;
+  std::unique_ptr<Process> host, beto, cata;
+};
+
+TEST_F(GroupOverUdp, ThreeProcessesPlayToAWinAndThenToTheDecksEnd) {
+  const auto started = Clock::now();
+  const scene::CatalogueData catalogue =
+      scene::LoadCatalogue(std::filesystem::path(LOTERIA_SOURCE_DIR) / "assets" / "catalogue.json");
+
+  // A win: Beto covers his board and claims once every one of its cards has shown.
+  ASSERT_NO_FATAL_FAILURE(PlayTheLobby("Sala de Ana"));
+  std::set<std::string> titles;
+  for (Process* p : {host.get(), beto.get(), cata.get()}) {
+    titles.insert(p->Dump("boardTitle")["text"].get<std::string>());
+  }
+  EXPECT_EQ(titles.size(), 3u) << "three different boards";
+  const std::string title = beto->Dump("boardTitle")["text"];
+  const int board = std::stoi(title.substr(std::string("Loteria ").size())) - 1;
+  ASSERT_GE(board, 0);
+  for (int i = 0; i < 16; ++i) beto->Ok("press beansToggles[" + std::to_string(i) + "]");
+  std::set<std::string> shown;
+  ASSERT_TRUE(beto->WaitFor(
+      [&] {
+        if (const json card = beto->Dump("card"); card.contains("sprite")) {
+          shown.insert(card["sprite"].get<std::string>());
+        }
+        for (int id : catalogue.boards.at(static_cast<std::size_t>(board))) {
+          if (!shown.contains("card:" + std::to_string(id))) return false;
+        }
+        return true;
+      },
+      240))
+      << "cards shown: " << shown.size();
+  beto->Ok("press loteriaButton");
+  EXPECT_EQ(beto->Do("state"), "ok ENDGAME");
+  EXPECT_EQ(beto->Dump("winPanel")["shown"], true);
+  for (Process* p : {host.get(), cata.get()}) {
+    EXPECT_EQ(p->Do("until ENDGAME 5"), "ok ENDGAME") << p->ip();
+    EXPECT_EQ(p->Dump("losePanel")["shown"], true) << p->ip();
+  }
+  EXPECT_EQ(host->Dump("loseButton")["interactable"], true) << "the host may leave";
+
+  // Everybody back to a fresh main menu, then a game that nobody claims.
+  beto->Ok("press winRestartButton");
+  host->Ok("press loseButton");
+  cata->Ok("press loseButton");
+  for (Process* p : {host.get(), beto.get(), cata.get()}) {
+    p->Ok("wait 0.2");
+    EXPECT_EQ(p->Do("state"), "ok MAIN_MENU") << p->ip();
+  }
+  ASSERT_NO_FATAL_FAILURE(PlayTheLobby("Otra vez"));
+  EXPECT_EQ(host->Dump("loseButton")["interactable"], false) << "the host calls the cards";
+  for (Process* p : {host.get(), beto.get(), cata.get()}) {
+    EXPECT_EQ(p->Do("until ENDGAME 240"), "ok ENDGAME") << p->ip();
+    EXPECT_EQ(p->Dump("losePanel")["shown"], true) << p->ip();
+    EXPECT_EQ(p->Dump("winPanel")["shown"], false) << p->ip();
+  }
+  const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+  RecordProperty("wallSeconds", std::to_string(wall));
+  std::printf("two whole group games in %.1f s of wall time\n", wall);
+}
+
+}  // namespace
