@@ -31,6 +31,7 @@ const char* const kUsage =
     "  --fullscreen        open the window full screen\n"
     "  --frames N          quit after N frames (smoke tests)\n"
     "  --screenshot PATH   save the last frame as a PNG when quitting\n"
+    "  --frame-log PATH    write how long each drawn frame took, when quitting\n"
     "  --help              this text\n";
 
 int Fail(const std::string& message) {
@@ -111,6 +112,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--screenshot") {
       if (!value(v) || v.empty()) return Fail("--screenshot needs a file path");
       windowOptions.screenshotPath = v;
+    } else if (arg == "--frame-log") {
+      if (!value(v) || v.empty()) return Fail("--frame-log needs a file path");
+      windowOptions.frameLogPath = v;
     } else {
       return Fail("unknown option " + arg);
     }

@@ -359,38 +359,39 @@ bool Renderer::Update(const platform::Scene& scene, double t) {
   // What changed since the last update: objects that look different, moved, came or went. An
   // object turned by less than a pixel at its rim keeps the angle it was drawn at, so a slow
   // spinner is drawn only as often as it visibly moves.
-  std::vector<SDL_Rect> dirty;
-  std::unordered_map<const GameObject*, Drawn> drawn;
-  drawn.reserve(order_.size() + 16);
+  dirty_.clear();
   for (const GameObject* go : order_) {
     Placement& p = placements_[go];
     const std::uint64_t look = Look(*go, p, t);
-    auto old = drawn_.find(go);
-    bool changed = old == drawn_.end() || old->second.look != look;
+    auto [at, added] = drawn_.try_emplace(go);
+    Drawn& d = at->second;
+    bool changed = added || d.look != look;
     if (!changed) {
       const double radius = 0.5 * std::hypot(p.w * p.sx, p.h * p.sy) * layout_.scale;
       const double step = radius > 1 ? kSpinStepPixels * 180.0 / std::numbers::pi / radius : 0;
-      changed = std::fabs(p.angle - old->second.shown.angle) >= std::max(step, 1e-6);
-      if (!changed) p.angle = old->second.shown.angle;
+      changed = std::fabs(p.angle - d.shown.angle) >= std::max(step, 1e-6);
+      if (!changed) p.angle = d.shown.angle;
     }
-    Drawn d;
-    d.look = look;
-    d.shown = p;
+    d.seen = drawCount_;
     if (changed) {
-      if (old != drawn_.end()) dirty.push_back(old->second.box);
+      if (!added) dirty_.push_back(d.box);
+      d.look = look;
+      d.shown = p;
       if (!full) {
         d.box = Measure(*go, p, t);
-        dirty.push_back(d.box);
+        dirty_.push_back(d.box);
       }
-    } else {
-      d.box = old->second.box;
     }
-    drawn.emplace(go, d);
   }
-  for (const auto& [go, d] : drawn_) {
-    if (drawn.count(go) == 0) dirty.push_back(d.box);
+  for (auto it = drawn_.begin(); it != drawn_.end();) {
+    if (it->second.seen == drawCount_) {
+      ++it;
+      continue;
+    }
+    dirty_.push_back(it->second.box);  // gone from the screen
+    it = drawn_.erase(it);
   }
-  drawn_ = std::move(drawn);
+  const std::vector<SDL_Rect>& dirty = dirty_;
   caretDrawnOn_ = CaretOn(t);
 
   // Nearby changes are drawn together; many, or most of the screen, is one full redraw.
@@ -527,8 +528,8 @@ void Renderer::Place(const platform::Scene& scene, double t) {
   placements_.clear();
   order_.clear();
   fading_ = false;
-  std::unordered_map<const GameObject*, double> shown;
-  shown.reserve(shownSince_.size() + 16);
+  std::unordered_map<const GameObject*, double>& shown = shownNext_;
+  shown.clear();
   // Creation order puts every parent before its children.
   for (const auto& owned : scene.objects()) {
     const GameObject* go = owned.get();
@@ -575,7 +576,7 @@ void Renderer::Place(const platform::Scene& scene, double t) {
     if (CoversCanvas(*go, p.cx, p.cy, p.w * p.sx, p.h * p.sy, p.angle, p.alpha)) order_.clear();
     order_.push_back(go);
   }
-  shownSince_ = std::move(shown);
+  std::swap(shownSince_, shownNext_);
 }
 
 void Renderer::DrawObject(const GameObject& go, const Placement& p, double) {

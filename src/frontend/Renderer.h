@@ -124,6 +124,7 @@ class Renderer {
     std::uint64_t look = 0;
     Placement shown;
     SDL_Rect box{0, 0, 0, 0};  // output pixels it covered
+    std::uint64_t seen = 0;    // the update that last found it on screen
   };
   struct TextKey {
     std::string text;
@@ -191,10 +192,11 @@ class Renderer {
 
   // Per scene: what was shown at the last draw, and since when.
   const platform::Scene* scene_ = nullptr;
-  std::unordered_map<const platform::GameObject*, double> shownSince_;
+  std::unordered_map<const platform::GameObject*, double> shownSince_, shownNext_;
   std::unordered_map<const platform::GameObject*, Placement> placements_;
   std::vector<const platform::GameObject*> order_;  // what the last update drew, in order
   std::unordered_map<const platform::GameObject*, Drawn> drawn_;
+  std::vector<SDL_Rect> dirty_;
   bool firstDraw_ = true;
 
   // The kept picture.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "driver/Headless.h"
@@ -343,11 +344,19 @@ int RunWindow(platform::Engine& engine, const scene::CatalogueData& cat, const W
     bool running = true;
     bool dirty = true;
     bool drew = false;
+    struct FrameRecord {
+      double gameTime, ms;
+      long long redrawn;
+    };
+    std::vector<FrameRecord> frameLog;
     bool sawEvent = false;
     bool shown = false;
     std::uint64_t lastRevision = 0;
     double lastDrawAt = -1;
     constexpr double kAnimationFrame = 1.0 / 30;
+    constexpr double kQuietLook = 1.0 / 20;
+    constexpr double kStillAfter = 0.5;
+    double quietUntil = 0;
     std::uint64_t generation = engine.sceneGeneration();
     int awake = -1;  // screen saver state set so far: -1 none, 0 allowed, 1 kept off
 
@@ -405,14 +414,24 @@ int RunWindow(platform::Engine& engine, const scene::CatalogueData& cat, const W
       // What moves by itself (the spinning sun, a fade, the caret) is drawn at most 30 times a
       // second; a player's input is drawn at once.
       if (!dirty && !sawEvent && t - lastDrawAt < kAnimationFrame) return;
+      // After a look that found nothing to draw (a spinner under a cover, a fraction of a pixel
+      // turned), the next look waits a little longer.
+      if (!dirty && !sawEvent && t < quietUntil) return;
       // Only what changed is drawn again; a change too small to see (a slow spinner's fraction
       // of a pixel) draws and presents nothing.
+      const Uint64 began = SDL_GetPerformanceCounter();
       const bool changed = renderer.Update(scene, t);
       lastRevision = scene.revision();
+      quietUntil = changed ? 0 : t + kQuietLook;
       if (!changed && !dirty) return;
       lastDrawAt = t;
       renderer.Show();
       SDL_RenderPresent(sdl);
+      if (!opts.frameLogPath.empty()) {
+        const double ms = static_cast<double>(SDL_GetPerformanceCounter() - began) * 1000.0 /
+                          static_cast<double>(SDL_GetPerformanceFrequency());
+        frameLog.push_back({t, ms, renderer.redrawnPixels()});
+      }
       if (!shown) {
         shown = true;
         if (opts.startedAt != std::chrono::steady_clock::time_point{}) {
@@ -454,8 +473,11 @@ int RunWindow(platform::Engine& engine, const scene::CatalogueData& cat, const W
       if (shown && warming && !sawEvent) warming = renderer.art().WarmUp();
 
       if (!drew && !sawEvent) {
-        // Nothing changed: sleep until an event arrives or the timers need a look.
-        SDL_WaitEventTimeout(nullptr, 16);
+        // Nothing changed: sleep until an event arrives or the timers need a look; once the
+        // screen has been still for a moment, look less often (a timer then ends at most
+        // 50 ms late, while a player's input still wakes the loop at once).
+        const bool still = engine.clock().time() - lastDrawAt > kStillAfter;
+        SDL_WaitEventTimeout(nullptr, still ? 50 : 16);
       } else if (drew && !vsync) {
         // Without vsync, keep an animation to about 120 frames a second.
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
@@ -488,6 +510,11 @@ int RunWindow(platform::Engine& engine, const scene::CatalogueData& cat, const W
         Line("window: saved the last frame to " + opts.screenshotPath);
       }
       SDL_RenderPresent(sdl);
+    }
+    if (!opts.frameLogPath.empty()) {
+      std::ofstream log(opts.frameLogPath);
+      for (const FrameRecord& f : frameLog) log << f.gameTime << ' ' << f.ms << ' ' << f.redrawn << '\n';
+      if (!log) Line("window: could not write the frame log " + opts.frameLogPath);
     }
     if (input.focused() != nullptr) SDL_StopTextInput();
     if (awake == 1) SDL_EnableScreenSaver();

@@ -21,6 +21,9 @@ struct WindowOptions {
   int quitAfterFrames = -1;
   // Where to save the last frame before quitting (.bmp for BMP, anything else PNG); empty: none.
   std::string screenshotPath;
+  // Where to write, when the window closes, one line per drawn frame: the game time, the
+  // milliseconds spent drawing and presenting it, and the output pixels drawn again. Empty: none.
+  std::string frameLogPath;
   // When the program started, if known: the time to the first frame on screen is logged.
   std::chrono::steady_clock::time_point startedAt{};
   // When set, the window is driven by the headless driver's commands read from here (answers

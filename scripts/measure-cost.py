@@ -1,0 +1,260 @@
+#!/usr/bin/env python3
+"""What the game costs at rest and while it animates, in the real window.
+
+Run from the repository root after building (cmake --preset default && cmake --build --preset
+default):
+
+    python3 scripts/measure-cost.py [--binary build/default/loteria] [--seconds 10]
+
+Everything runs on a virtual display of its own (Xvfb) with software OpenGL (Mesa's llvmpipe,
+LIBGL_ALWAYS_SOFTWARE=1) and no sound card (SDL_AUDIODRIVER=dummy), the game pinned to a
+loopback address. In one run, side by side, it reports:
+
+  - the CPU the idle main menu takes, with its spinning sun, over --seconds;
+  - the CPU of a screen where nothing moves (a solo game held by its exit menu);
+  - the median and slowest frame drawn while a card is called (draw and present, from the
+    game's --frame-log);
+  - the time to the first frame on screen, against a bare SDL window and renderer opened the
+    same way in the same run (best of three each);
+  - the resident memory of a solo game.
+
+Each figure is printed with its target. Uses the standard library only; a C++ compiler and
+pkg-config build the bare window program in a temporary directory.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+TICKS = os.sysconf("SC_CLK_TCK")
+
+BARE_WINDOW = r"""
+#include <SDL.h>
+#include <cstdio>
+// A window and renderer opened as the game opens its own, one frame cleared and presented.
+int main(int, char**) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540,
+                                   960, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Renderer* r =
+      SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (w == nullptr || r == nullptr) return 1;
+  SDL_SetRenderDrawColor(r, 22, 8, 28, 255);
+  SDL_RenderClear(r);
+  SDL_RenderPresent(r);
+  std::fprintf(stderr, "first frame on screen\n");
+  SDL_Delay(200);
+  SDL_DestroyRenderer(r);
+  SDL_DestroyWindow(w);
+  SDL_Quit();
+  return 0;
+}
+"""
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS  # utime, stime
+
+
+def resident_mb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
+def free_display():
+    for n in range(90, 140):
+        if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
+            return n
+    sys.exit("measure-cost: no free X display number between :90 and :139")
+
+
+class Game:
+    """The game in its window, played through --commands."""
+
+    def __init__(self, binary, env, workdir, address, frame_log=None):
+        args = [binary, "--commands", "--ip", address, "--prefs", os.path.join(workdir, "prefs.json"),
+                "--seed", "7"]
+        if frame_log:
+            args += ["--frame-log", frame_log]
+        self.started = time.monotonic()
+        self.first_frame = None
+        self.proc = subprocess.Popen(args, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True, bufsize=1)
+        self.log = []
+        self.seen_first = threading.Event()
+        threading.Thread(target=self._read_log, daemon=True).start()
+
+    def _read_log(self):
+        for line in self.proc.stderr:
+            self.log.append(line.rstrip("\n"))
+            if "first frame on screen" in line and self.first_frame is None:
+                self.first_frame = time.monotonic()
+                self.seen_first.set()
+
+    def send(self, command):
+        self.proc.stdin.write(command + "\n")
+        self.proc.stdin.flush()
+        answer = self.proc.stdout.readline().strip()
+        if not answer.startswith("ok"):
+            raise RuntimeError("%s: %s\n%s" % (command, answer, "\n".join(self.log[-10:])))
+        return answer
+
+    def cpu_over(self, seconds):
+        """Percent of one core used while the game runs `seconds` of its time."""
+        before, wall = cpu_seconds(self.proc.pid), time.monotonic()
+        self.send("wait %g" % seconds)
+        return 100 * (cpu_seconds(self.proc.pid) - before) / (time.monotonic() - wall)
+
+    def game_time(self):
+        """The game clock now, reckoned from the first frame (game time starts with the scene)."""
+        return time.monotonic() - self.started
+
+    def close(self):
+        try:
+            self.proc.stdin.close()
+        except OSError:
+            pass
+        try:
+            self.proc.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def first_frame_ms(args, env):
+    started = time.monotonic()
+    proc = subprocess.Popen(args, env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True)
+    ms = None
+    for line in proc.stderr:
+        if "first frame on screen" in line and ms is None:
+            ms = (time.monotonic() - started) * 1000
+            break
+    try:
+        proc.stdin.close()
+    except (OSError, AttributeError):
+        pass
+    proc.stderr.close()
+    try:
+        proc.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    return ms
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--binary", default="build/default/loteria")
+    parser.add_argument("--seconds", type=float, default=10)
+    opts = parser.parse_args()
+    binary = os.path.abspath(opts.binary)
+    if not os.access(binary, os.X_OK):
+        sys.exit("measure-cost: no game at %s (build it first)" % binary)
+    for tool in ("Xvfb", "c++", "pkg-config"):
+        if shutil.which(tool) is None:
+            sys.exit("measure-cost: %s is needed" % tool)
+
+    work = tempfile.mkdtemp(prefix="loteria-cost-")
+    display = free_display()
+    xvfb = subprocess.Popen(["Xvfb", ":%d" % display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    env = dict(os.environ, DISPLAY=":%d" % display, LIBGL_ALWAYS_SOFTWARE="1",
+               SDL_AUDIODRIVER="dummy", XDG_CONFIG_HOME=work)
+    env.pop("SDL_RENDER_DRIVER", None)
+    address = "127.0.0.%d" % (2 + os.getpid() % 250)
+    results = []
+    try:
+        for _ in range(50):
+            if os.path.exists("/tmp/.X11-unix/X%d" % display):
+                break
+            time.sleep(0.1)
+
+        bare = os.path.join(work, "bare_window")
+        cflags = subprocess.check_output(["pkg-config", "--cflags", "--libs", "sdl2"], text=True).split()
+        with open(bare + ".cpp", "w") as f:
+            f.write(BARE_WINDOW)
+        subprocess.check_call(["c++", "-O1", bare + ".cpp", "-o", bare] + cflags)
+
+        # The first frame, alternating with the bare window.
+        game_ms, bare_ms = [], []
+        for _ in range(3):
+            bare_ms.append(first_frame_ms([bare], env))
+            game_ms.append(first_frame_ms([binary, "--commands", "--ip", address, "--prefs",
+                                           os.path.join(work, "first.json")], env))
+        game_first, bare_first = min(game_ms), min(bare_ms)
+
+        frame_log = os.path.join(work, "frames.txt")
+        game = Game(binary, env, work, address, frame_log)
+        if not game.seen_first.wait(30):
+            raise RuntimeError("the game showed no frame:\n" + "\n".join(game.log))
+        renderer = next((l for l in game.log if l.startswith("window: drawing with")), "?")
+        game.send("wait 3")  # the cards are composed while the menu is idle
+        menu_cpu = game.cpu_over(opts.seconds)
+
+        game.send("type nameInputField Ana")
+        game.send("press playButton")
+        game.send("wait 1")
+        game.send("press soloButton")
+        game.send("wait 1")
+        game.send("press startSoloButton")
+        calling_from = game.game_time()
+        game.send("wait 12")  # the countdown, then two cards called
+        calling_to = game.game_time()
+        memory = resident_mb(game.proc.pid)
+        game.send("press exitButton")
+        game.send("wait 3")  # the caller stops at its next hold point
+        still_cpu = game.cpu_over(opts.seconds)
+        game.close()
+
+        frames = []
+        with open(frame_log) as f:
+            for line in f:
+                t, ms, redrawn = line.split()
+                if calling_from <= float(t) <= calling_to and int(redrawn) > 0:
+                    frames.append(float(ms))
+        median = statistics.median(frames) if frames else float("nan")
+        slowest = max(frames) if frames else float("nan")
+
+        results = [
+            ("idle main menu, spinning sun (CPU of one core)", "%.1f %%" % menu_cpu, "at most 10 %",
+             menu_cpu <= 10),
+            ("nothing moves: solo game held by its exit menu", "%.2f %%" % still_cpu, "under 1 %",
+             still_cpu < 1),
+            ("frame while a card is called (median, %d frames)" % len(frames), "%.2f ms" % median,
+             "under 8 ms", median < 8),
+            ("  slowest of those frames", "%.2f ms" % slowest, "", None),
+            ("first frame on screen, game / bare SDL window", "%.0f / %.0f ms (x%.2f)" % (
+                game_first, bare_first, game_first / bare_first), "within x1.5",
+             game_first <= 1.5 * bare_first),
+            ("resident memory in a solo game", "%.0f MB" % memory, "under 150 MB", memory < 150),
+        ]
+        print("loteria cost, Xvfb :%d, LIBGL_ALWAYS_SOFTWARE=1, SDL_AUDIODRIVER=dummy" % display)
+        print(renderer)
+        for name, value, target, ok in results:
+            mark = "" if ok is None else ("ok" if ok else "MISSED")
+            print("%-52s %-24s %-14s %s" % (name, value, target, mark))
+    finally:
+        xvfb.terminate()
+        try:
+            xvfb.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            xvfb.kill()
+        shutil.rmtree(work, ignore_errors=True)
+    return 0 if all(ok is not False for _, _, _, ok in results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
