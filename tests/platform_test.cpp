@@ -478,7 +478,8 @@ struct AnimatorFixture : ::testing::Test {
           animator->AddState("Menu", {menu});
           animator->AddState("Help1", {help});
           animator->AddState("Help2", {help});
-          animator->AddTransition("Menu", "Show", "Help1");
+          animator->AddTransition("Menu", "Show", "Help1",
+                                  {.enter = platform::Tween::kRise, .seconds = 0.4});
           animator->AddTransition("Help1", "Next", "Help2");
           animator->AddTransition("Help1", "Hide", "Menu");
           animator->AddTransition("Help2", "Hide", "Menu");
@@ -513,6 +514,40 @@ TEST_F(AnimatorFixture, APendingTriggerWaitsForItsStateUnlessReset) {
   engine->Frame(0.02);
   EXPECT_EQ(animator->state(), "Help1");  // the reset trigger did not page on
   EXPECT_EQ(animator->triggerLog(), (std::vector<std::string>{"Next", "reset:Next", "Show"}));
+}
+
+TEST_F(AnimatorFixture, EachStateTellsHowItWasEnteredAndWhen) {
+  EXPECT_EQ(animator->entries(), 1u);
+  EXPECT_EQ(animator->motion().enter, platform::Tween::kNone) << "the first state is just there";
+  engine->Frame(0.02);
+  animator->SetTrigger("Show");
+  engine->Frame(0.02);
+  EXPECT_EQ(animator->entries(), 2u);
+  EXPECT_EQ(animator->previousState(), "Menu");
+  EXPECT_EQ(animator->motion().enter, platform::Tween::kRise);
+  EXPECT_DOUBLE_EQ(animator->motion().seconds, 0.4);
+  EXPECT_NEAR(animator->enteredAt(), 0.04, 1e-9);
+  animator->SetTrigger("Next");
+  engine->Frame(0.02);
+  EXPECT_EQ(animator->motion().enter, platform::Tween::kNone) << "declared without a motion";
+}
+
+TEST_F(AnimatorFixture, BackOnScreenItStartsAgainFromItsFirstStateKeepingPendingTriggers) {
+  animator->SetTrigger("Show");
+  engine->Frame(0.02);
+  ASSERT_EQ(animator->state(), "Help1");
+  animator->gameObject()->SetActive(false);
+  engine->Frame(0.02);
+  EXPECT_EQ(animator->state(), "Help1") << "hidden, it keeps its state";
+  animator->gameObject()->SetActive(true);
+  animator->SetTrigger("Show");
+  engine->Frame(0.02);
+  // The same frame: back to Menu, then the pending trigger is taken from there.
+  EXPECT_EQ(animator->state(), "Help1");
+  EXPECT_EQ(animator->previousState(), "Menu");
+  EXPECT_EQ(animator->entries(), 4u);
+  EXPECT_EQ(animator->triggerLog(), (std::vector<std::string>{"Show", "Show"}))
+      << "starting again fires nothing";
 }
 
 TEST(PrefStoreTest, WritesSurviveAReopenAndLeaveNoTemporaryFile) {

@@ -206,6 +206,12 @@ void Renderer::Reset() {
   texts_.clear();
   order_.clear();
   drawn_.clear();
+  animators_.clear();
+  animatorsAmong_ = 0;
+  playing_.clear();
+  effects_.clear();
+  ghosts_.clear();
+  tweening_ = false;
   frameValid_ = false;
   firstDraw_ = true;
   fading_ = false;
@@ -240,7 +246,7 @@ bool Renderer::CaretOn(double t) const {
 }
 
 bool Renderer::NeedsRedraw(double t) const {
-  if (fading_) return true;
+  if (fading_ || tweening_) return true;
   return focus_ != nullptr && CaretOn(t) != caretDrawnOn_;
 }
 
@@ -524,16 +530,150 @@ std::uint64_t Renderer::Look(const GameObject& go, const Placement& p, double t)
   return h.h;
 }
 
+namespace {
+
+using platform::Tween;
+
+float EaseOut(float u) { return 1 - (1 - u) * (1 - u) * (1 - u); }
+float EaseIn(float u) { return u * u; }
+// Overshoots a little and settles: for what pops or turns into place.
+float EaseOutBack(float u) {
+  constexpr float c1 = 1.70158f, c3 = c1 + 1;
+  const float v = u - 1;
+  return 1 + c3 * v * v * v + c1 * v * v;
+}
+
+// Where a tween has an object at progress u (0 to 1): arriving ends at rest, leaving starts
+// there. `h` is the object's height (a tuck moves by it).
+Renderer::Effect TweenAt(Tween tween, bool leaving, float u, float h) {
+  constexpr float kSlide = platform::Scene::kCanvasWidth * 0.45f;
+  constexpr float kLift = platform::Scene::kCanvasHeight * 0.18f;
+  Renderer::Effect e;
+  u = std::clamp(u, 0.f, 1.f);
+  // `away` runs from 0 (at rest) to 1 (gone): arriving it falls, leaving it grows.
+  const float away = leaving ? EaseIn(u) : 1 - EaseOut(u);
+  e.alpha = 1 - away;
+  switch (tween) {
+    case Tween::kNone:
+      e.alpha = 1;
+      break;
+    case Tween::kFade:
+      break;
+    case Tween::kSlideLeft:
+      e.dx = (leaving ? -kSlide : kSlide) * away;
+      break;
+    case Tween::kSlideRight:
+      e.dx = (leaving ? kSlide : -kSlide) * away;
+      break;
+    case Tween::kRise:
+      e.dy = (leaving ? -kLift : kLift) * away;
+      break;
+    case Tween::kDrop:
+      e.dy = (leaving ? kLift : -kLift) * away;
+      break;
+    case Tween::kPop: {
+      const float grow = leaving ? 1 - 0.35f * EaseIn(u) : 0.65f + 0.35f * EaseOutBack(u);
+      e.sx = e.sy = grow;
+      e.alpha = leaving ? 1 - EaseIn(u) : std::min(1.f, u * 3);
+      break;
+    }
+    case Tween::kFlip:
+      // Turning about its upright axis: edge-on at the start, a little past flat, then flat.
+      e.sx = leaving ? 1 - EaseIn(u) : std::max(0.f, EaseOutBack(u));
+      e.sy = leaving ? 1 - 0.12f * EaseIn(u) : 0.88f + 0.12f * EaseOut(u);
+      e.alpha = leaving ? 1 - EaseIn(u) * EaseIn(u) : std::min(1.f, 0.35f + u * 2.6f);
+      break;
+    case Tween::kTuck:
+      e.sx = e.sy = 1 - 0.6f * away;
+      e.dy = h * 0.7f * away;
+      break;
+  }
+  return e;
+}
+
+}  // namespace
+
+void Renderer::Play(const platform::Scene& scene, double t) {
+  if (animatorsAmong_ != scene.objects().size()) {
+    animators_.clear();
+    for (const platform::Component* c : scene.components()) {
+      if (auto* a = dynamic_cast<const platform::Animator*>(c)) animators_.push_back(a);
+    }
+    animatorsAmong_ = scene.objects().size();
+  }
+  effects_.clear();
+  ghosts_.clear();
+  tweening_ = false;
+  for (const platform::Animator* a : animators_) {
+    Playing& play = playing_[a];
+    if (play.entry != a->entries()) {
+      // A new state: what it shows that the old one did not arrives, the rest of the old
+      // one's leaves. The picture on the first draw shows states as they are.
+      const bool seenBefore = play.entry != 0 && !firstDraw_;
+      play = Playing{};
+      play.entry = a->entries();
+      play.start = a->enteredAt();
+      if (seenBefore) play.motion = a->motion();
+      const platform::Animator::State* now = a->Find(a->state());
+      const platform::Animator::State* was = a->Find(a->previousState());
+      auto has = [](const platform::Animator::State* s, const GameObject* go) {
+        return s != nullptr && std::find(s->shows.begin(), s->shows.end(), go) != s->shows.end();
+      };
+      // An object moves with its parent: only the outermost of those that go together moves.
+      auto within = [](const std::vector<GameObject*>& shows, const GameObject* go) {
+        for (const GameObject* up = go->parent(); up != nullptr; up = up->parent()) {
+          if (std::find(shows.begin(), shows.end(), up) != shows.end()) return true;
+        }
+        return false;
+      };
+      if (now != nullptr) {
+        for (const GameObject* go : now->shows) {
+          if (!has(was, go) && !within(now->shows, go)) play.arriving.push_back(go);
+        }
+      }
+      if (was != nullptr) {
+        for (const GameObject* go : was->shows) {
+          if (!has(now, go) && !within(was->shows, go)) play.leaving.push_back(go);
+        }
+      }
+    }
+    const platform::Motion& m = play.motion;
+    const double u = m.seconds > 0 ? (t - play.start) / m.seconds : 1;
+    const bool running = u < 1;
+    const auto progress = static_cast<float>(std::clamp(u, 0.0, 1.0));
+    if (running && (m.enter != Tween::kNone || m.leave != Tween::kNone ||
+                    (m.self != Tween::kNone))) {
+      tweening_ = true;
+    }
+    if (running && m.enter != Tween::kNone) {
+      for (const GameObject* go : play.arriving) effects_[go] = TweenAt(m.enter, false, progress, go->rect.h);
+    }
+    if (running && m.leave != Tween::kNone) {
+      for (const GameObject* go : play.leaving) {
+        if (go->activeSelf()) continue;  // back on screen already
+        effects_[go] = TweenAt(m.leave, true, progress, go->rect.h);
+        ghosts_.emplace(go, true);
+      }
+    }
+    // The animator's own object; one that went away stays away while the state lasts.
+    if (m.self != Tween::kNone && (running || m.selfLeaves)) {
+      const GameObject* self = a->gameObject();
+      effects_[self] = TweenAt(m.self, m.selfLeaves, progress, self->rect.h);
+    }
+  }
+}
+
 void Renderer::Place(const platform::Scene& scene, double t) {
   placements_.clear();
   order_.clear();
   fading_ = false;
   std::unordered_map<const GameObject*, double>& shown = shownNext_;
   shown.clear();
+  Play(scene, t);
   // Creation order puts every parent before its children.
   for (const auto& owned : scene.objects()) {
     const GameObject* go = owned.get();
-    if (!go->activeSelf()) continue;
+    if (!go->activeSelf() && ghosts_.count(go) == 0) continue;
     Placement p;
     const float ownAngle = -go->localEulerAngles.z;  // the scene turns anticlockwise
     if (go->parent() == nullptr) {
@@ -544,18 +684,27 @@ void Renderer::Place(const platform::Scene& scene, double t) {
       auto parent = placements_.find(go->parent());
       if (parent == placements_.end()) continue;  // a parent is hidden
       const Placement& pp = parent->second;
-      const float dx = go->rect.x + go->rect.w / 2 - pp.w / 2;
-      const float dy = go->rect.y + go->rect.h / 2 - pp.h / 2;
+      const float dx = (go->rect.x + go->rect.w / 2 - pp.w / 2) * pp.sx;
+      const float dy = (go->rect.y + go->rect.h / 2 - pp.h / 2) * pp.sy;
       const double rad = pp.angle * std::numbers::pi / 180.0;
       const float c = static_cast<float>(std::cos(rad)), s = static_cast<float>(std::sin(rad));
       p.cx = pp.cx + dx * c - dy * s;
       p.cy = pp.cy + dx * s + dy * c;
       p.angle = pp.angle + ownAngle;
       p.alpha = pp.alpha;
+      p.sx = pp.sx;
+      p.sy = pp.sy;
       p.disabled = pp.disabled;
     }
     p.w = go->rect.w;
     p.h = go->rect.h;
+    if (auto e = effects_.find(go); e != effects_.end()) {
+      p.cx += e->second.dx;
+      p.cy += e->second.dy;
+      p.sx *= e->second.sx;
+      p.sy *= e->second.sy;
+      p.alpha *= e->second.alpha;
+    }
     p.disabled = p.disabled || OwnWidgetDisabled(*go, nullptr);
 
     double since = -std::numeric_limits<double>::infinity();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "frontend/Art.h"
+#include "platform/animator.h"
 #include "platform/object.h"
 #include "platform/widgets.h"
 
@@ -111,6 +112,11 @@ class Renderer {
 
   static constexpr double kCaretHalfPeriod = 0.53;
 
+  // Where a tween puts an object: moved (canvas units), stretched about its centre, faded.
+  struct Effect {
+    float dx = 0, dy = 0, sx = 1, sy = 1, alpha = 1;
+  };
+
  private:
   struct Placement {
     float cx = 0, cy = 0, w = 0, h = 0;  // centre and size on the canvas, at rest
@@ -148,6 +154,8 @@ class Renderer {
   };
 
   void Place(const platform::Scene& scene, double t);
+  // Follows the scene's animators: what each change of state moves, and how far it has got.
+  void Play(const platform::Scene& scene, double t);
   std::uint64_t Look(const platform::GameObject& go, const Placement& p, double t) const;
   // Draws one object (and the caret after the field's text); returns the pixels it covered.
   SDL_Rect Draw(const platform::GameObject& go, const Placement& p, double t);
@@ -207,6 +215,20 @@ class Renderer {
   long long redrawnPixels_ = 0;
   bool measuring_ = false;
   SDL_Rect box_{0, 0, 0, 0};  // what the object being drawn covers
+  // The animators' changes being played: a tween for each object they move, and the objects
+  // leaving the screen that are still drawn while they go.
+  struct Playing {
+    std::uint64_t entry = 0;  // the animator's entry being played
+    platform::Motion motion;
+    double start = 0;
+    std::vector<const platform::GameObject*> arriving, leaving;
+  };
+  std::vector<const platform::Animator*> animators_;
+  std::size_t animatorsAmong_ = 0;  // the scene's object count when they were found
+  std::unordered_map<const platform::Animator*, Playing> playing_;
+  std::unordered_map<const platform::GameObject*, Effect> effects_;
+  std::unordered_map<const platform::GameObject*, bool> ghosts_;
+  bool tweening_ = false;
   const platform::GameObject* caretHolder_ = nullptr;
   const platform::InputField* caretField_ = nullptr;
   bool fading_ = false;

@@ -11,8 +11,9 @@ void Animator::AddState(std::string name, std::vector<GameObject*> shows) {
   states_.push_back(State{std::move(name), std::move(shows)});
 }
 
-void Animator::AddTransition(std::string from, std::string trigger, std::string to) {
-  transitions_.push_back(Transition{std::move(from), std::move(trigger), std::move(to)});
+void Animator::AddTransition(std::string from, std::string trigger, std::string to,
+                             Motion motion) {
+  transitions_.push_back(Transition{std::move(from), std::move(trigger), std::move(to), motion});
 }
 
 void Animator::SetTrigger(const std::string& trigger) {
@@ -30,27 +31,38 @@ bool Animator::IsPending(const std::string& trigger) const {
 }
 
 void Animator::Awake() {
-  if (!states_.empty()) Enter(states_.front().name);
+  shown_ = gameObject()->activeInHierarchy();
+  if (!states_.empty()) Enter(states_.front().name, Motion{});
 }
 
 void Animator::Tick() {
+  // Back on screen: it plays from its first state again (pending triggers stay pending).
+  const bool shown = gameObject()->activeInHierarchy();
+  if (shown && !shown_ && !states_.empty()) Enter(states_.front().name, Motion{});
+  shown_ = shown;
   for (const Transition& t : transitions_) {
     if (t.from != current_ && t.from != kAnyState) continue;
     if (!IsPending(t.trigger)) continue;
     pending_.erase(std::remove(pending_.begin(), pending_.end(), t.trigger), pending_.end());
-    Enter(t.to);
+    Enter(t.to, t.motion);
     return;
   }
 }
 
-void Animator::Enter(const std::string& name) {
+const Animator::State* Animator::Find(const std::string& name) const {
+  for (const State& s : states_) {
+    if (s.name == name) return &s;
+  }
+  return nullptr;
+}
+
+void Animator::Enter(const std::string& name, const Motion& motion) {
   previous_ = current_;
   current_ = name;
   enteredAt_ = time().time();
-  const State* next = nullptr;
-  for (const State& s : states_) {
-    if (s.name == name) next = &s;
-  }
+  motion_ = motion;
+  ++entries_;
+  const State* next = Find(name);
   // Hide what the other states show, then show the new state's objects.
   for (const State& s : states_) {
     if (&s == next) continue;

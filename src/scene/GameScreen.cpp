@@ -113,8 +113,12 @@ void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo, GamePlayF
   auto* animCard = cardPanel->AddComponent<platform::Animator>();
   animCard->AddState("Hidden");
   animCard->AddState("Shown");
-  animCard->AddTransition(platform::Animator::kAnyState, "ShowCard", "Shown");
-  animCard->AddTransition(platform::Animator::kAnyState, "HideCard", "Hidden");
+  // The called card turns face up with a little bounce, and later tucks away downwards,
+  // towards the cards called before it.
+  animCard->AddTransition(platform::Animator::kAnyState, "ShowCard", "Shown",
+                          {.self = platform::Tween::kFlip, .seconds = 0.5});
+  animCard->AddTransition(platform::Animator::kAnyState, "HideCard", "Hidden",
+                          {.self = platform::Tween::kTuck, .selfLeaves = true, .seconds = 0.45});
   cardPanel->SetActive(false);
 
   GameObject* stripArea = b.Group("calledCardsStrip", gameplayUI, {752, 690, 306, 560});
@@ -159,7 +163,9 @@ void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo, GamePlayF
   auto* animExit = exit.panel->AddComponent<platform::Animator>();
   animExit->AddState("Open");
   animExit->AddState("Closing");
-  animExit->AddTransition(platform::Animator::kAnyState, "HideExitMenu", "Closing");
+  // Closing fades the menu out well within the second the caller waits for it.
+  animExit->AddTransition(platform::Animator::kAnyState, "HideExitMenu", "Closing",
+                          {.self = platform::Tween::kFade, .selfLeaves = true, .seconds = 0.4});
 
   // The verdicts.
   const Sheet win = ModalSheet(b, "winPanel", gameplayUI, "¡Lotería!", kRosa,

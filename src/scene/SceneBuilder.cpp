@@ -50,6 +50,15 @@ void LoadCatalogueInto(GameManager& gm, const CatalogueData& catalogue) {
   }
 }
 
+// How the menu's screens change: going on pushes the next screen in from the right, going back
+// brings the one before in from the left; the instructions rise as a sheet over the menu, turn
+// their pages to the left and drop away when closed.
+using platform::Tween;
+constexpr platform::Motion kOn{.enter = Tween::kSlideLeft, .leave = Tween::kSlideLeft, .seconds = 0.32};
+constexpr platform::Motion kBack{.enter = Tween::kSlideRight, .leave = Tween::kSlideRight, .seconds = 0.32};
+constexpr platform::Motion kSheetUp{.enter = Tween::kRise, .leave = Tween::kFade, .seconds = 0.35};
+constexpr platform::Motion kSheetDown{.enter = Tween::kFade, .leave = Tween::kDrop, .seconds = 0.3};
+
 // The menu animator: one state per screen, the objects it puts on screen, its triggers.
 void DeclareMenuStates(platform::Animator& ui, const MenuScreens& menus, GameObject* solo,
                        const LobbyScreens& lobby, const InstructionsScreen& instructions) {
@@ -67,26 +76,26 @@ void DeclareMenuStates(platform::Animator& ui, const MenuScreens& menus, GameObj
   // One wait room screen: the host's room, or the room this phone joined.
   ui.AddState("WaitRoom", {lobby.waitRoom});
   ui.AddState("ClientWaitRoom", {lobby.waitRoom});
-  ui.AddTransition("MainMenu", "ShowInstructions", "Instructions1");
+  ui.AddTransition("MainMenu", "ShowInstructions", "Instructions1", kSheetUp);
   for (int p = 1; p <= kInstructionPages; ++p) {
     const std::string page = "Instructions" + std::to_string(p);
     if (p < kInstructionPages) {
-      ui.AddTransition(page, "NextInstructions", "Instructions" + std::to_string(p + 1));
+      ui.AddTransition(page, "NextInstructions", "Instructions" + std::to_string(p + 1), kOn);
     }
-    ui.AddTransition(page, "HideInstructions", "MainMenu");
+    ui.AddTransition(page, "HideInstructions", "MainMenu", kSheetDown);
   }
-  ui.AddTransition("MainMenu", "ShowSelectPlayMode", "PlayMode");
-  ui.AddTransition("PlayMode", "HideSelectPlayMode", "MainMenu");
-  ui.AddTransition("PlayMode", "ShowSingleMode", "SingleMode");
-  ui.AddTransition("SingleMode", "HideSingleMode", "PlayMode");
-  ui.AddTransition("PlayMode", "ShowMultiplayerMode", "MultiplayerMode");
-  ui.AddTransition("MultiplayerMode", "HideMultiplayerMode", "PlayMode");
-  ui.AddTransition("MultiplayerMode", "ShowCreateRoom", "CreateRoom");
-  ui.AddTransition("CreateRoom", "HideCreateRoom", "MultiplayerMode");
-  ui.AddTransition("CreateRoom", "ShowWaitGame", "WaitRoom");
-  ui.AddTransition("WaitRoom", "HideWaitGame", "CreateRoom");
-  ui.AddTransition("MultiplayerMode", "ShowClientWaitRoom", "ClientWaitRoom");
-  ui.AddTransition("ClientWaitRoom", "HideClientWaitRoom", "MultiplayerMode");
+  ui.AddTransition("MainMenu", "ShowSelectPlayMode", "PlayMode", kOn);
+  ui.AddTransition("PlayMode", "HideSelectPlayMode", "MainMenu", kBack);
+  ui.AddTransition("PlayMode", "ShowSingleMode", "SingleMode", kOn);
+  ui.AddTransition("SingleMode", "HideSingleMode", "PlayMode", kBack);
+  ui.AddTransition("PlayMode", "ShowMultiplayerMode", "MultiplayerMode", kOn);
+  ui.AddTransition("MultiplayerMode", "HideMultiplayerMode", "PlayMode", kBack);
+  ui.AddTransition("MultiplayerMode", "ShowCreateRoom", "CreateRoom", kOn);
+  ui.AddTransition("CreateRoom", "HideCreateRoom", "MultiplayerMode", kBack);
+  ui.AddTransition("CreateRoom", "ShowWaitGame", "WaitRoom", kOn);
+  ui.AddTransition("WaitRoom", "HideWaitGame", "CreateRoom", kBack);
+  ui.AddTransition("MultiplayerMode", "ShowClientWaitRoom", "ClientWaitRoom", kOn);
+  ui.AddTransition("ClientWaitRoom", "HideClientWaitRoom", "MultiplayerMode", kBack);
 }
 
 // What the network component tells, and who listens: the room list, the wait rooms and the

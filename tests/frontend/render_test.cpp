@@ -20,7 +20,9 @@
 #include "frontend/Renderer.h"
 #include "frontend/Window.h"
 #include "platform/engine.h"
+#include "platform/animator.h"
 #include "platform/log.h"
+#include "platform/network.h"
 #include "platform/scene.h"
 #include "platform/widgets.h"
 #include "scene/CatalogueFile.h"
@@ -646,6 +648,175 @@ TEST_F(RenderTest, SlidersAndTogglesShowTheirValue) {
   const Rgb boxOn = target_->Canvas(250, 1150);
   EXPECT_LT(Chroma(boxOff), 40);
   EXPECT_GT(Chroma(boxOn), 150);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The animators' changes of state, played as tweens on the game's own scene.
+
+// The game's scene on an in-memory network: nothing it does reaches a real socket.
+std::unique_ptr<Engine> GameEngine() {
+  auto engine = std::make_unique<Engine>(
+      [](Scene& s) { scene::BuildLoteriaScene(s, Catalogue()); }, nullptr, nullptr);
+  engine->SetNetwork(std::make_shared<platform::MemoryNetwork>());
+  engine->pinnedAddress = "127.0.0.1";
+  engine->LoadScene();
+  return engine;
+}
+
+// Steps the game frame by frame, drawing each frame as the window would, until `done`.
+bool RunUntil(Engine& e, frontend::Renderer& r, const std::function<bool()>& done,
+              double seconds = 20) {
+  for (double waited = 0; waited < seconds; waited += 0.02) {
+    if (done()) return true;
+    e.Frame(0.02);
+    r.Update(e.scene(), e.clock().time());
+  }
+  return done();
+}
+
+void Press(Engine& e, frontend::Renderer& r, const std::string& name) {
+  e.scene().FindComponent<platform::Button>(name)->Click();
+  e.Frame(0.02);
+  r.Update(e.scene(), e.clock().time());
+}
+
+// Types a name and starts a solo game, as a player would.
+void StartSoloGame(Engine& e, frontend::Renderer& r) {
+  e.Frame(0.02);
+  e.scene().FindComponent<platform::InputField>("nameInputField")->SetText("Ana");
+  e.Frame(0.02);
+  for (const char* name : {"playButton", "soloButton", "startSoloButton"}) Press(e, r, name);
+}
+
+// The output pixels of a canvas rectangle, after drawing at time t.
+std::vector<Uint32> Shot(Target& target, frontend::Renderer& r, Engine& e, double t) {
+  r.Draw(e.scene(), t);
+  return target.Pixels();
+}
+
+int Differing(const std::vector<Uint32>& a, const std::vector<Uint32>& b, Rect inside) {
+  return CountDifferent(a, b, kW, Region::Of(inside));
+}
+
+TEST_F(RenderTest, MenuScreensSlideAndFadeFromOneToTheNext) {
+  renderer_->SetFadeSeconds(0.2);
+  auto engine = GameEngine();
+  Engine& e = *engine;
+  e.Frame(0.02);
+  e.scene().FindComponent<platform::InputField>("nameInputField")->SetText("Ana");
+  RunUntil(e, *renderer_, [] { return false; }, 0.5);
+  struct Case {
+    const char* press;
+    const char* screen;  // the panel that comes on
+    const char* state;
+  };
+  for (const Case& c : {Case{"playButton", "playModePanel", "PlayMode"},
+                        Case{"soloButton", "soloPanel", "SingleMode"},
+                        Case{"soloBackButton", "playModePanel", "PlayMode"},
+                        Case{"playModeBackButton", "mainMenuPanel", "MainMenu"},
+                        Case{"instructionsButton", "instructionsPanel", "Instructions1"},
+                        Case{"nextInstructionsButton", "instructionsPage[1]", "Instructions2"}}) {
+    SCOPED_TRACE(c.press);
+    const Rect screen = e.scene().Find(c.screen)->WorldRect();
+    Press(e, *renderer_, c.press);
+    const auto* ui = e.scene().FindComponent<platform::Animator>("uiAnimator");
+    ASSERT_EQ(ui->state(), c.state);
+    const double t0 = ui->enteredAt();
+    const double seconds = ui->motion().seconds;
+    EXPECT_GT(seconds, 0.1);
+    EXPECT_LT(seconds, 0.6) << "a fraction of a second";
+    const auto start = Shot(*target_, *renderer_, e, t0);
+    const auto middle = Shot(*target_, *renderer_, e, t0 + seconds / 2);
+    EXPECT_TRUE(renderer_->NeedsRedraw(t0 + seconds / 2)) << "the window keeps drawing";
+    const auto end = Shot(*target_, *renderer_, e, t0 + seconds + 0.3);
+    EXPECT_FALSE(renderer_->NeedsRedraw(t0 + seconds + 0.3));
+    const int area = Differing(end, std::vector<Uint32>(end.size(), 0), screen);
+    EXPECT_GT(Differing(start, end, screen), area / 8) << "it starts away from its place";
+    EXPECT_GT(Differing(middle, end, screen), area / 10) << "it is still on its way";
+    EXPECT_GT(Differing(middle, start, screen), area / 10) << "and has left its start";
+    // At the end it is drawn just as if it had always been there (below the spinning sun,
+    // which the kept picture shows at the angle it was last drawn at).
+    frontend::Renderer fresh(target_->renderer(), &Catalogue());
+    fresh.SetFadeSeconds(0);
+    const auto drawnAfresh = Shot(*target_, fresh, e, t0 + seconds + 0.3);
+    EXPECT_EQ(Differing(drawnAfresh, end, {0, 500, 1080, 1420}), 0);
+    RunUntil(e, *renderer_, [] { return false; }, 0.5);
+  }
+}
+
+// A called card turns face up: at the start of "ShowCard" the panel is not there yet, half way
+// it is on screen but not at rest (wider than at rest as it settles), at the end it is the card.
+TEST_F(RenderTest, TheCardPanelRevealsTheCalledCardAndTucksItAway) {
+  auto engine = GameEngine();
+  Engine& e = *engine;
+  StartSoloGame(e, *renderer_);
+  const auto* card = e.scene().FindComponent<platform::Animator>("cardPanel");
+  ASSERT_TRUE(RunUntil(e, *renderer_, [&] { return card->state() == "Shown"; }));
+  const double t0 = card->enteredAt();
+  const double seconds = card->motion().seconds;
+  const Rect panel = e.scene().Find("cardPanel")->WorldRect();
+  const auto start = Shot(*target_, *renderer_, e, t0);
+  const auto middle = Shot(*target_, *renderer_, e, t0 + seconds / 2);
+  const auto end = Shot(*target_, *renderer_, e, t0 + seconds);
+  const auto after = Shot(*target_, *renderer_, e, t0 + seconds + 0.5);
+  ASSERT_TRUE(RunUntil(e, *renderer_, [&] { return card->state() == "Hidden"; }));
+  const double h0 = card->enteredAt();
+  EXPECT_TRUE(e.scene().Find("cardPanel")->activeSelf());
+  const auto going = Shot(*target_, *renderer_, e, h0 + card->motion().seconds / 2);
+  const auto gone = Shot(*target_, *renderer_, e, h0 + card->motion().seconds + 0.2);
+  // The panel's drawn width: pixels along its middle row that differ from the screen without it.
+  auto width = [&](const std::vector<Uint32>& px) {
+    int n = 0;
+    const int y = static_cast<int>((panel.y + panel.h / 2) / 2);
+    for (int x = static_cast<int>(panel.x / 2) - 40; x < std::min(kW, static_cast<int>((panel.x + panel.w) / 2) + 40); ++x) {
+      const auto i = static_cast<std::size_t>(y * kW + x);
+      if ((px[i] & 0xFFFFFF) != (gone[i] & 0xFFFFFF)) ++n;
+    }
+    return n;
+  };
+  const int rest = width(end);
+  EXPECT_GT(rest, static_cast<int>(panel.w / 2 * 0.8)) << "at rest the card panel is all there";
+  EXPECT_LT(width(start), rest / 10) << "it begins edge-on";
+  EXPECT_GT(width(middle), rest) << "half way it swings a little past flat";
+  EXPECT_GT(Differing(start, end, panel), static_cast<int>(panel.w * panel.h / 4 / 2));
+  EXPECT_GT(Differing(middle, end, panel), 200);
+  EXPECT_EQ(Differing(after, end, panel), 0) << "then it holds still";
+  // "HideCard": it shrinks away, and stays gone while the panel is still active.
+  EXPECT_LT(width(going), rest * 9 / 10);
+  EXPECT_GT(width(going), 0);
+  EXPECT_EQ(Differing(gone, Shot(*target_, *renderer_, e, h0 + 1.2), panel), 0);
+}
+
+// The exit menu fades out well within the second its closing takes; opened again, it is there.
+TEST_F(RenderTest, TheExitMenuClosesWithinItsSecondAndOpensAgain) {
+  auto engine = GameEngine();
+  Engine& e = *engine;
+  StartSoloGame(e, *renderer_);
+  RunUntil(e, *renderer_, [] { return false; }, 0.5);
+  const Rect sheet = e.scene().Find("exitPanel.sheet")->WorldRect();
+  Press(e, *renderer_, "exitButton");
+  RunUntil(e, *renderer_, [] { return false; }, 0.5);
+  const auto open = Shot(*target_, *renderer_, e, e.clock().time());
+  Press(e, *renderer_, "resumeButton");
+  const auto* exit = e.scene().FindComponent<platform::Animator>("exitPanel");
+  ASSERT_EQ(exit->state(), "Closing");
+  const double t0 = exit->enteredAt();
+  EXPECT_LT(exit->motion().seconds, 1.0);
+  const auto closing = Shot(*target_, *renderer_, e, t0 + exit->motion().seconds / 2);
+  const auto closed = Shot(*target_, *renderer_, e, t0 + exit->motion().seconds);
+  EXPECT_TRUE(e.scene().Find("exitPanel")->activeSelf()) << "still there, taking presses";
+  const int area = static_cast<int>(sheet.w * sheet.h / 4);
+  EXPECT_GT(Differing(closing, open, sheet), area / 2);
+  EXPECT_GT(Differing(closing, closed, sheet), area / 2);
+  // Closed: the game shows through as it will once the panel is hidden.
+  ASSERT_TRUE(RunUntil(e, *renderer_, [&] { return !e.scene().Find("exitPanel")->activeSelf(); }));
+  const auto hidden = Shot(*target_, *renderer_, e, e.clock().time());
+  EXPECT_LT(Differing(closed, hidden, sheet), area / 20);
+
+  Press(e, *renderer_, "exitButton");
+  RunUntil(e, *renderer_, [] { return false; }, 0.5);
+  EXPECT_EQ(Differing(Shot(*target_, *renderer_, e, e.clock().time()), open, sheet), 0)
+      << "opened again, the menu is there as before";
 }
 
 // The picture is kept between updates and only what changed is drawn again: after every kind
