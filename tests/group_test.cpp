@@ -210,6 +210,7 @@ TEST_F(Group, TheWaitRoomsFillCountAndKeepTheReadyMarks) {
   EXPECT_EQ(Screen(*host), "WaitRoom");
   const json hostRoom = Lobby(*host)["waitRoom"];
   EXPECT_EQ(hostRoom["button"], "start");
+  EXPECT_EQ(Text(*host, "waitRoomButton.label"), "Comenzar");
   EXPECT_EQ(hostRoom["players"], json::parse(R"([{"row":0,"name":"Ana","mark":"ready"}])"));
 
   // Beto finds the room with its seats and joins; his count uses the size the room announced.
@@ -227,6 +228,7 @@ TEST_F(Group, TheWaitRoomsFillCountAndKeepTheReadyMarks) {
   lan.Step(3);
   EXPECT_EQ(Text(*beto, "waitRoomCurrentPlayers"), "2 / 4");
   EXPECT_EQ(Lobby(*beto)["waitRoom"]["button"], "ready");
+  EXPECT_EQ(Text(*beto, "waitRoomButton.label"), "Estoy listo");
   // The joined list comes at once, the ready list with the next repetition.
   lan.RunFor(3.1);
   EXPECT_EQ(Lobby(*beto)["waitRoom"]["players"], json::parse(R"([

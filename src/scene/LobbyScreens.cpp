@@ -4,6 +4,8 @@
 #include <string>
 
 #include "group/GamePlayFriends.h"
+#include "group/WaitRoomCaption.h"
+#include "scene/SceneBuilder.h"
 #include "scene/Screens.h"
 #include "shell/GameManager.h"
 
@@ -13,6 +15,9 @@ namespace {
 constexpr int kRoomRows = 5;
 // At least the largest room.
 constexpr int kPlayerRows = 8;
+constexpr platform::Color kRow{255, 230, 200, 255};
+// The sheets start high enough to cover the name field's caption, hidden with the field here.
+constexpr float kSheetTop = 525;
 }  // namespace
 
 using platform::Color;
@@ -25,13 +30,13 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, GamePlayFriends& friends) {
   LobbyScreens screens;
 
   screens.roomList =
-      b.Panel("roomListPanel", root, {60, 560, 960, 1300}, kCream, 60)->gameObject();
+      b.Panel("roomListPanel", root, {60, kSheetTop, 960, 1300}, kCream, 60)->gameObject();
   GameObject* roomList = screens.roomList;
   b.Label("roomListTitle", roomList, {0, 30, 960, 100}, "Salas en tu red", 70, kRosa, true);
   for (int i = 0; i < kRoomRows; ++i) {
     GameObject* row = b.Panel("roomRow" + Index(i), roomList,
                               {40, 150 + 170.0f * static_cast<float>(i), 880, 150},
-                              Color{255, 230, 200, 255}, 30)
+                              kRow, 30)
                           ->gameObject();
     friends.roomName.push_back(b.Label("roomName" + Index(i), row, {30, 0, 480, 150}, "", 52,
                                        kInk, true, TextAlign::kLeft));
@@ -47,12 +52,13 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, GamePlayFriends& friends) {
       b.MakeButton("roomListBackButton", roomList, {330, 1170, 300, 100}, "Atrás", kNight, 50);
 
   screens.createRoom =
-      b.Panel("createRoomPanel", root, {60, 560, 960, 1300}, kCream, 60)->gameObject();
+      b.Panel("createRoomPanel", root, {60, kSheetTop, 960, 1300}, kCream, 60)->gameObject();
   GameObject* createRoom = screens.createRoom;
   b.Label("createRoomTitle", createRoom, {0, 30, 960, 100}, "Crear sala", 70, kRosa, true);
   b.Label("newRoomNameLabel", createRoom, {80, 150, 800, 70}, "Nombre de la sala", 46);
   platform::InputField* newRoomName =
       b.Input("newRoomName", createRoom, {80, 220, 800, 120}, "La sala de…", 20);
+  newRoomName->gameObject()->GetComponent<platform::Image>()->color = kRow;  // a box on the sheet
   b.Label("maxPlayersLabel", createRoom, {80, 380, 800, 70}, "¿Cuántos juegan?", 46);
   platform::Button* fewer =
       b.MakeButton("maxPlayerDecrementButton", createRoom, {120, 460, 120, 120}, "−", kNight, 70);
@@ -64,13 +70,14 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, GamePlayFriends& friends) {
   b.Label("multiPlayerCaption", createRoom, {80, 620, 800, 70}, "Velocidad del gritón", 46);
   platform::Slider* multiSlider =
       b.MakeSlider("multiPlayerSlider", createRoom, {140, 700, 680, 100}, 0, 2, true);
+  DifficultyMarks(b, "multiPlayerSlider", createRoom, multiSlider->gameObject()->rect);
   platform::Button* createRoomButton =
       b.MakeButton("createRoomButton", createRoom, {230, 1020, 500, 130}, "Crear", kRosa, 64);
   platform::Button* createRoomBack = b.MakeButton("createRoomBackButton", createRoom,
                                                   {330, 1170, 300, 100}, "Atrás", kNight, 50);
 
   screens.waitRoom =
-      b.Panel("waitRoomPanel", root, {60, 560, 960, 1300}, kCream, 60)->gameObject();
+      b.Panel("waitRoomPanel", root, {60, kSheetTop, 960, 1300}, kCream, 60)->gameObject();
   GameObject* waitRoom = screens.waitRoom;
   platform::Text* waitTitle =
       b.Label("waitRoomTitle", waitRoom, {0, 30, 960, 100}, "", 70, kRosa, true);
@@ -91,6 +98,15 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, GamePlayFriends& friends) {
   platform::Button* waitRoomButton =
       b.MakeButton("waitRoomButton", waitRoom, {230, 1020, 500, 130}, "", kTeal, 60);
   waitRoomButton->image()->color = kWhite;  // its pictures carry their own colours
+  // Its caption, right of the picture's own sign, says what it does here.
+  GameObject* caption = waitRoom->scene().Find("waitRoomButton.label");
+  caption->rect = {140, 0, 310, 130};
+  caption->GetComponent<platform::Text>()->fontSize = 46;
+  auto* captionFollows = waitRoom->AddComponent<WaitRoomCaption>();
+  captionFollows->button = waitRoomButton;
+  captionFollows->caption = caption->GetComponent<platform::Text>();
+  captionFollows->hostPicture = Sprite{"ui:host_button"};
+  captionFollows->playerPicture = Sprite{"ui:client_button"};
   platform::Button* waitRoomBack =
       b.MakeButton("waitRoomBackButton", waitRoom, {330, 1170, 300, 100}, "Salir", kNight, 50);
 
@@ -99,8 +115,8 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, GamePlayFriends& friends) {
   gm.waitRoomButton = waitRoomButton;
   gm.waitRoomTitle = waitTitle;
   gm.waitRoomCurrentPlayers = waitCount;
-  gm.isHostButton = Sprite{"ui:host_button"};
-  gm.isClientButton = Sprite{"ui:client_button"};
+  gm.isHostButton = captionFollows->hostPicture;
+  gm.isClientButton = captionFollows->playerPicture;
 
   friends.newRoomName = newRoomName;
   friends.maxPlayersText = maxPlayersText;

@@ -28,6 +28,15 @@ const char* DifficultyLabel(int level) {
   }
 }
 
+void DifficultyMarks(Builder& b, const std::string& name, GameObject* parent,
+                     platform::Rect slider) {
+  for (int level = 0; level < 3; ++level) {
+    b.Label(name + ".mark" + Index(level), parent,
+            {slider.x - 50 + 290.0f * static_cast<float>(level), slider.y + slider.h, 200, 60},
+            DifficultyLabel(level), 40);
+  }
+}
+
 namespace {
 
 void LoadCatalogueInto(GameManager& gm, const CatalogueData& catalogue) {

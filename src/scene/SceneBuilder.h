@@ -2,7 +2,9 @@
 // Builds the game's one scene: every screen, widget, picture and sound, the menu's animator, the
 // catalogue and the bindings of widgets to the game's operations. Object names are stable; the
 // headless driver and the tests find widgets by them (docs/scene-objects.md lists them).
-#include "platform/scene.h"
+#include <string>
+
+#include "scene/Builder.h"
 #include "scene/CatalogueFile.h"
 
 namespace scene {
@@ -19,5 +21,8 @@ inline constexpr const char* kFanfareKey = "sfx:win:fanfare";
 
 // The Spanish name of a difficulty level for the solo screen ("Fácil", "Normal", "Difícil").
 const char* DifficultyLabel(int level);
+// The level names under a difficulty slider laid out at `slider` ("NAME.mark[i]").
+void DifficultyMarks(Builder& b, const std::string& name, platform::GameObject* parent,
+                     platform::Rect slider);
 
 }  // namespace scene

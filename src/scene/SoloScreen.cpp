@@ -29,10 +29,7 @@ GameObject* BuildSoloScreen(Builder& b, GameManager& gm) {
   b.Label("difficultyCaption", solo, {0, 150, 900, 70}, "¿Qué tan rápido canta el gritón?", 46);
   platform::Slider* singleSlider =
       b.MakeSlider("singlePlayerSlider", solo, {110, 250, 680, 100}, 0, 2, true);
-  for (int level = 0; level < 3; ++level) {
-    b.Label("singlePlayerSlider.mark" + Index(level), solo,
-            {60.0f + 290.0f * static_cast<float>(level), 350, 200, 60}, DifficultyLabel(level), 40);
-  }
+  DifficultyMarks(b, "singlePlayerSlider", solo, singleSlider->gameObject()->rect);
   platform::Text* soloPace = b.Label("difficultyValueText", solo, {0, 430, 900, 70}, "", 48,
                                      kNight, true);
   platform::Button* startSolo =

@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""Screenshots of group play: three real windows on one X display, each pinned to a loopback
+address of its own, play the lobby and the start of a game through `loteria --commands`.
+
+    scripts/group_screenshots.py BINARY OUTDIR [--prefix 127.0.58.]
+
+Run it under a display of your own (for example `Xvfb :58 -screen 0 1920x1080x24 &` and
+DISPLAY=:58). It writes room-list.png, create-room.png, host-wait-room.png,
+client-wait-room.png and group-game.png into OUTDIR. Every window stays on its loopback address.
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+class Window:
+    def __init__(self, binary, ip, prefs, seed):
+        self.ip = ip
+        env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
+        self.proc = subprocess.Popen(
+            [binary, "--commands", "--ip", ip, "--prefs", prefs, "--seed", str(seed)],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            text=True, env=env)
+
+    def do(self, command):
+        self.proc.stdin.write(command + "\n")
+        self.proc.stdin.flush()
+        answer = self.proc.stdout.readline().strip()
+        if not answer.startswith("ok"):
+            raise RuntimeError(f"{self.ip}: {command} -> {answer}")
+        return answer
+
+    def dump(self, name):
+        return json.loads(self.do("dump " + name)[3:])
+
+    def wait_for(self, check, seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if check():
+                return True
+            self.do("wait 0.25")
+        return check()
+
+    def close(self):
+        try:
+            self.proc.stdin.write("quit\n")
+            self.proc.stdin.close()
+        except BrokenPipeError:
+            pass
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+
+def to_room_list(w, name):
+    w.do("type nameInputField " + name)
+    w.do("press playButton")
+    w.do("press friendsButton")
+
+
+def join(w, room):
+    row = []
+
+    def listed():
+        for r in w.dump("lobby")["roomList"]["rooms"]:
+            if r["name"] == room and r.get("join") == "open":
+                row[:] = [r["row"]]
+                return True
+        return False
+
+    if not w.wait_for(listed, 20):
+        raise RuntimeError(f"{w.ip} never lists {room}")
+    return row[0]
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    binary, out = sys.argv[1], sys.argv[2]
+    prefix = sys.argv[4] if len(sys.argv) > 4 and sys.argv[3] == "--prefix" else "127.0.58."
+    if not prefix.startswith("127."):
+        raise SystemExit("the windows stay on loopback: the prefix must start with 127.")
+    os.makedirs(out, exist_ok=True)
+    shot = lambda w, name: w.do("screenshot " + os.path.join(os.path.abspath(out), name))
+    catalogue = json.load(open(os.path.join(ROOT, "assets", "catalogue.json")))
+    tmp = tempfile.mkdtemp(prefix="loteria-shots-")
+    windows = []
+    try:
+        host = Window(binary, prefix + "2", os.path.join(tmp, "ana.json"), 11)
+        beto = Window(binary, prefix + "3", os.path.join(tmp, "beto.json"), 22)
+        windows += [host, beto]
+        to_room_list(host, "Ana")
+        to_room_list(beto, "Beto")
+
+        host.do("press createRoomOpenButton")
+        host.do("type newRoomName Sala de Ana")
+        host.do("press maxPlayerIncrementButton")
+        host.do("press maxPlayerIncrementButton")
+        host.do("slide multiPlayerSlider 1")
+        host.do("wait 0.6")
+        shot(host, "create-room.png")
+        host.do("press createRoomButton")
+
+        row = join(beto, "Sala de Ana")
+        beto.do("wait 0.6")
+        shot(beto, "room-list.png")
+        beto.do(f"press roomJoinButton[{row}]")
+
+        cata = Window(binary, prefix + "4", os.path.join(tmp, "cata.json"), 33)
+        windows.append(cata)
+        to_room_list(cata, "Cata")
+        cata.do(f"press roomJoinButton[{join(cata, 'Sala de Ana')}]")
+        cata.do("wait 0.5")
+        cata.do("press waitRoomButton")
+
+        three = lambda w: len(w.dump("lobby")["waitRoom"]["players"]) == 3
+        ready = lambda w, n: sum(p["mark"] == "ready" for p in w.dump("lobby")["waitRoom"]["players"]) == n
+        beto.wait_for(lambda: three(beto) and ready(beto, 2), 10)
+        beto.do("wait 0.6")
+        shot(beto, "client-wait-room.png")
+        beto.do("press waitRoomButton")
+        host.wait_for(lambda: three(host) and ready(host, 3), 10)
+        host.do("wait 0.6")
+        shot(host, "host-wait-room.png")
+
+        host.do("press waitRoomButton")
+        for w in windows:
+            w.do("until GAMEPLAY 5")
+        # Beto plays: a bean on every cell whose card has been called, then a shot while the
+        # card panel is up.
+        title = beto.dump("boardTitle")["text"]
+        board = catalogue["boards"][int(title.split()[-1]) - 1]["ids"]
+        called = set()
+        beaned = set()
+        for _ in range(6):
+            beto.wait_for(lambda: beto.dump("cardPanel")["shown"]
+                          and beto.dump("card").get("sprite") not in called, 10)
+            called.add(beto.dump("card").get("sprite"))
+            for cell, number in enumerate(board):
+                if f"card:{number}" in called and cell not in beaned:
+                    beto.do(f"press beansToggles[{cell}]")
+                    beaned.add(cell)
+            beto.wait_for(lambda: not beto.dump("cardPanel")["shown"], 10)
+        beto.wait_for(lambda: beto.dump("cardPanel")["shown"], 10)
+        beto.do("wait 0.8")
+        shot(beto, "group-game.png")
+    finally:
+        for w in windows:
+            w.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
