@@ -3,7 +3,8 @@
 // player makes. A press picks the topmost widget under it (Scene::HitTest, then up through the
 // parents to the first Button, Toggle, Slider or InputField); a button clicks when the press is
 // released over the same widget, a toggle flips, a slider follows the pointer, and an input
-// field takes the keyboard until Enter, Escape or a press elsewhere. Typed text goes through
+// field takes the keyboard until Enter, Escape or a press elsewhere. Enter goes on and Escape
+// goes back: they press the screen's buttons marked for them. Typed text goes through
 // InputField::SetText, so the field's change notification fires as for any edit.
 #include <SDL.h>
 
@@ -49,6 +50,9 @@ class InputHandler {
   bool Type(const std::string& utf8, double now);
   bool Backspace(double now);
   bool EndEditing();
+  // The keyboard's Enter (`enter`) or Escape: presses the first button marked for it that a
+  // player could press now (Button::submits, Button::cancels). False when there is none.
+  bool PressKey(platform::Scene& scene, bool enter);
 
   // Lets go of a field or press whose widget has gone from the screen or cannot be used.
   // Call once a frame. Returns true when something was dropped.

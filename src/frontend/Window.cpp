@@ -151,6 +151,21 @@ bool InputHandler::Backspace(double now) {
   return true;
 }
 
+bool InputHandler::PressKey(Scene& scene, bool enter) {
+  for (const auto& owned : scene.objects()) {
+    GameObject* go = owned.get();
+    auto* button = Live<platform::Button>(go);
+    if (button == nullptr || !(enter ? button->submits : button->cancels)) continue;
+    if (!button->interactable() || !Usable(go)) continue;
+    // Only one a player could reach: nothing over its centre.
+    const platform::Rect r = go->WorldRect();
+    if (WidgetAt(scene.HitTest(r.CenterX(), r.CenterY())) != go) continue;
+    button->Click();
+    return true;
+  }
+  return false;
+}
+
 bool InputHandler::Validate() {
   bool changed = false;
   if (focused_ != nullptr &&
@@ -211,10 +226,21 @@ bool InputHandler::Handle(const SDL_Event& e, Scene& scene, double now) {
     case SDL_TEXTINPUT:
       return Type(OneLine(e.text.text), now);
     case SDL_KEYDOWN: {
-      if (focused_ == nullptr) return false;
       const SDL_Keycode key = e.key.keysym.sym;
+      const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+      const bool back = key == SDLK_ESCAPE || key == SDLK_AC_BACK;
+      if (focused_ == nullptr) {
+        if (e.key.repeat != 0 || (!enter && !back)) return false;
+        return PressKey(scene, enter);
+      }
       if (key == SDLK_BACKSPACE) return Backspace(now);
-      if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE) return EndEditing();
+      if (back) return EndEditing();
+      if (enter) {
+        // Typed, and on: Enter ends typing and goes on.
+        EndEditing();
+        PressKey(scene, true);
+        return true;
+      }
       if (key == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) != 0 && SDL_HasClipboardText()) {
         char* clip = SDL_GetClipboardText();
         const bool typed = clip != nullptr && Type(OneLine(clip), now);

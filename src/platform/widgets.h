@@ -79,6 +79,10 @@ class Button : public Widget {
 
   Event<> onClick;
   Color normalColor{190, 40, 60, 255};
+  // The keyboard's buttons: Enter presses the first button that `submits` a player could press
+  // at that moment (shown, interactable, uncovered), Escape the first that `cancels`.
+  bool submits = false;
+  bool cancels = false;
 
  private:
   bool interactable_ = true;

@@ -5,6 +5,7 @@
 
 #include "net/Discovery.h"
 #include "platform/animator.h"
+#include "platform/ref.h"
 #include "platform/widgets.h"
 #include "scene/Screens.h"
 #include "shell/GameManager.h"
@@ -124,6 +125,26 @@ void SubscribeToTheNetwork(Discovery& discovery, GameManager& gm, GamePlayFriend
   discovery.OnGameStop.AddListener([group] { group->YouLose(); });
 }
 
+// The keyboard: Enter goes on, Escape goes back, or opens and closes the exit menu. Where a
+// screen has two for one key (the instructions' next page and, on the last, close), the key
+// presses the first in the scene's order that a player could press.
+void DeclareKeys(platform::Scene& scene) {
+  constexpr const char* kEnter[] = {
+      "playButton",       "nextInstructionsButton", "closeInstructionsButton",
+      "soloButton",       "startSoloButton",        "resumeButton",
+      "winRestartButton", "loseButton",             "createRoomButton",
+      "waitRoomButton"};
+  constexpr const char* kEscape[] = {
+      "playModeBackButton", "soloBackButton",       "closeInstructionsButton",
+      "exitButton",         "resumeButton",         "roomListBackButton",
+      "createRoomBackButton", "waitRoomBackButton"};
+  auto button = [&scene](const char* name) {
+    return platform::Ref<platform::Button>(name, scene.FindComponent<platform::Button>(name));
+  };
+  for (const char* name : kEnter) button(name)->submits = true;
+  for (const char* name : kEscape) button(name)->cancels = true;
+}
+
 }  // namespace
 
 void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
@@ -175,6 +196,7 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
 
   DeclareMenuStates(*uiAnimator, menus, soloScreen, lobby, instructions);
   SubscribeToTheNetwork(*discovery, *gm, *friends);
+  DeclareKeys(scene);
 }
 
 }  // namespace scene

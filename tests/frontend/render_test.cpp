@@ -1386,6 +1386,79 @@ TEST(Input, TypingEndsOnEnterEscapeAPressElsewhereOrTheFieldGoing) {
   }
 }
 
+// Enter goes on and Escape goes back, on the game's own screens, as SDL's key events.
+TEST(Input, EnterGoesOnAndEscapeGoesBackOrOpensTheExitMenu) {
+  auto engine = GameEngine();
+  Engine& e = *engine;
+  Scene& scene = e.scene();
+  frontend::InputHandler input;
+  e.Frame(0.02);
+  auto key = [&](SDL_Keycode k) {
+    SDL_Event ev{};
+    ev.type = SDL_KEYDOWN;
+    ev.key.keysym.sym = k;
+    input.Handle(ev, scene, e.clock().time());
+    for (int i = 0; i < 5; ++i) e.Frame(0.02);
+  };
+  const auto* ui = scene.FindComponent<platform::Animator>("uiAnimator");
+  auto shown = [&](const char* name) { return scene.Find(name)->activeInHierarchy(); };
+
+  key(SDLK_RETURN);
+  EXPECT_EQ(ui->state(), "MainMenu") << "no name yet: Jugar cannot be pressed";
+  // Typing the name, Enter ends typing and goes on.
+  const Rect field = scene.Find("nameInputField")->WorldRect();
+  input.Press(scene, field.CenterX(), field.CenterY(), 0);
+  input.Release(scene, field.CenterX(), field.CenterY());
+  ASSERT_NE(input.focused(), nullptr);
+  input.Type("Ana", 0);
+  e.Frame(0.02);
+  key(SDLK_RETURN);
+  EXPECT_EQ(input.focused(), nullptr);
+  EXPECT_EQ(ui->state(), "PlayMode");
+
+  struct Step {
+    SDL_Keycode key;
+    const char* state;
+  };
+  for (const Step& s : {Step{SDLK_ESCAPE, "MainMenu"}, Step{SDLK_ESCAPE, "MainMenu"},
+                        Step{SDLK_KP_ENTER, "PlayMode"}, Step{SDLK_RETURN, "SingleMode"},
+                        Step{SDLK_ESCAPE, "PlayMode"}, Step{SDLK_AC_BACK, "MainMenu"}}) {
+    key(s.key);
+    EXPECT_EQ(ui->state(), s.state) << SDL_GetKeyName(s.key);
+  }
+
+  // The instructions: Enter pages on, and on the last page closes; Escape closes at once.
+  scene.FindComponent<platform::Button>("instructionsButton")->Click();
+  e.Frame(0.02);
+  for (const char* page : {"Instructions2", "Instructions3", "Instructions4", "MainMenu"}) {
+    key(SDLK_RETURN);
+    EXPECT_EQ(ui->state(), page);
+  }
+  scene.FindComponent<platform::Button>("instructionsButton")->Click();
+  e.Frame(0.02);
+  key(SDLK_ESCAPE);
+  EXPECT_EQ(ui->state(), "MainMenu");
+
+  // In a game, Escape opens the exit menu, and Escape or Enter there resumes.
+  key(SDLK_RETURN);
+  key(SDLK_RETURN);
+  key(SDLK_RETURN);
+  ASSERT_TRUE(shown("gameplayUI"));
+  key(SDLK_ESCAPE);
+  EXPECT_TRUE(shown("exitPanel"));
+  key(SDLK_ESCAPE);
+  for (int i = 0; i < 60; ++i) e.Frame(0.02);
+  EXPECT_FALSE(shown("exitPanel")) << "Escape in the exit menu resumes";
+  key(SDLK_ESCAPE);
+  ASSERT_TRUE(shown("exitPanel"));
+  key(SDLK_RETURN);
+  for (int i = 0; i < 60; ++i) e.Frame(0.02);
+  EXPECT_FALSE(shown("exitPanel"));
+  EXPECT_TRUE(shown("gameplayUI"));
+  key(SDLK_a);
+  EXPECT_TRUE(shown("gameplayUI")) << "other keys do nothing";
+}
+
 TEST(Input, WindowEventsAreMappedToTheCanvas) {
   // A high-density screen: the window is 270x480 points, the output 540x960 pixels.
   frontend::ViewMapping m;
