@@ -18,28 +18,14 @@
 #include "platform/network.h"
 #include "platform/osc.h"
 #include "platform/osc_transport.h"
+#include "bench_support.h"
 #include "scene/Game.h"
 
 namespace {
 
-// This process's own /24 inside 127.0.0.0/8 (as the tests pick theirs).
-std::string Address(int host) {
-  const auto pid = static_cast<unsigned>(getpid()) & 0x7fffu;
-  return "127." + std::to_string(1 + (pid >> 8)) + "." + std::to_string(pid & 0xffu) + "." +
-         std::to_string(host);
-}
-
-scene::Game RealGame(const std::string& ip) {
-  scene::GameOptions o;
-  o.prefsPath = std::filesystem::temp_directory_path() / ("loteria-bench-" + ip + ".json");
-  o.seed = 1;
-  o.ip = ip;
-  return scene::MakeGame(o);
-}
-
-Discovery& DiscoveryOf(scene::Game& game) {
-  return *game.engine->scene().FindComponent<Discovery>("discovery");
-}
+using bench_support::Address;
+using bench_support::DiscoveryOf;
+using bench_support::RealGame;
 
 // One scan from .23: 253 queries, each with its own socket.
 void BM_Scan(benchmark::State& state) {
