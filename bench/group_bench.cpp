@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <random>
 #include <thread>
@@ -119,18 +120,27 @@ class Table {
   std::mt19937 random_{std::random_device{}()};
 };
 
+// Three phones whose host has just pressed start; none, with the benchmark's error, when the
+// lobby did not fill.
+std::unique_ptr<Table> StartedTable(benchmark::State& state) {
+  auto table = std::make_unique<Table>();
+  if (!table->Lobby()) {
+    state.SkipWithError("the lobby did not fill");
+    return nullptr;
+  }
+  table->Start();
+  return table;
+}
+
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // From the host's press of start to the moment the last phone shows its game screen.
 void BM_GroupStartToLastGameScreen(benchmark::State& state) {
   for (auto _ : state) {
-    Table table;
-    if (!table.Lobby()) {
-      state.SkipWithError("the lobby did not fill");
-      return;
-    }
-    table.Start();
-    const auto started = Clock::now();
+    const std::unique_ptr<Table> started = StartedTable(state);
+    if (!started) return;
+    Table& table = *started;
+    const auto pressed = Clock::now();
     std::vector<Clock::time_point> shown(3);
     int left = 3;
     table.Paced(
@@ -148,7 +158,7 @@ void BM_GroupStartToLastGameScreen(benchmark::State& state) {
       state.SkipWithError("a phone never started");
       return;
     }
-    state.SetIterationTime(Seconds(*std::max_element(shown.begin(), shown.end()) - started));
+    state.SetIterationTime(Seconds(*std::max_element(shown.begin(), shown.end()) - pressed));
   }
 }
 BENCHMARK(BM_GroupStartToLastGameScreen)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
@@ -160,12 +170,9 @@ void BM_GroupCallToDisplay(benchmark::State& state) {
   double worst = 0;
   int calls = 0;
   for (auto _ : state) {
-    Table table;
-    if (!table.Lobby()) {
-      state.SkipWithError("the lobby did not fill");
-      return;
-    }
-    table.Start();
+    const std::unique_ptr<Table> started = StartedTable(state);
+    if (!started) return;
+    Table& table = *started;
     Clock::time_point called{};
     std::size_t count = 0;
     std::vector<Clock::time_point> displayed(3);
