@@ -2,12 +2,13 @@
 """Screenshots of group play: three real windows on one X display, each pinned to a loopback
 address of its own, play the lobby and the start of a game through `loteria --commands`.
 
-    scripts/group_screenshots.py BINARY OUTDIR [--prefix 127.0.58.]
+    scripts/group_screenshots.py BINARY OUTDIR [--prefix 127.0.58.] [--cards 6]
 
 Run it under a display of your own (for example `Xvfb :58 -screen 0 1920x1080x24 &` and
 DISPLAY=:58). It writes room-list.png, create-room.png, host-wait-room.png,
 client-wait-room.png and group-game.png into OUTDIR. Every window stays on its loopback address.
 """
+import argparse
 import json
 import os
 import subprocess
@@ -80,11 +81,13 @@ def join(w, room):
 
 
 def main():
-    if len(sys.argv) < 3:
-        print(__doc__)
-        return 2
-    binary, out = sys.argv[1], sys.argv[2]
-    prefix = sys.argv[4] if len(sys.argv) > 4 and sys.argv[3] == "--prefix" else "127.0.58."
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("binary")
+    parser.add_argument("outdir")
+    parser.add_argument("--prefix", default="127.0.58.", help="the windows' /24, as 127.A.B.")
+    parser.add_argument("--cards", type=int, default=6, help="cards Beto plays before the last shot")
+    args = parser.parse_args()
+    binary, out, prefix = args.binary, args.outdir, args.prefix
     if not prefix.startswith("127."):
         raise SystemExit("the windows stay on loopback: the prefix must start with 127.")
     os.makedirs(out, exist_ok=True)
@@ -139,7 +142,7 @@ def main():
         board = catalogue["boards"][int(title.split()[-1]) - 1]["ids"]
         called = set()
         beaned = set()
-        for _ in range(6):
+        for _ in range(args.cards):
             beto.wait_for(lambda: beto.dump("cardPanel")["shown"]
                           and beto.dump("card").get("sprite") not in called, 10)
             called.add(beto.dump("card").get("sprite"))

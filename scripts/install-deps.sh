@@ -14,8 +14,8 @@ packages=(
   fonts-noto-color-emoji fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  # the window smoke test and message tools
-  xvfb xauth liblo-tools
+  # the window smoke test and message tools; python3 plays three windows of group play
+  xvfb xauth liblo-tools python3
 )
 
 missing=()
