@@ -328,6 +328,19 @@ constexpr std::size_t kSizesKept = 4;
 
 // ---------------------------------------------------------------------------------------------
 
+PictureFit FitPicture(int natW, int natH, float boxW, float boxH, bool preserveAspect,
+                      float scale) {
+  PictureFit f{boxW, boxH, 1, 1};
+  if (preserveAspect && natW > 0 && natH > 0) {
+    const float s = std::min(boxW / static_cast<float>(natW), boxH / static_cast<float>(natH));
+    f.w = static_cast<float>(natW) * s;
+    f.h = static_cast<float>(natH) * s;
+  }
+  f.pixelW = std::max(1, static_cast<int>(std::lround(f.w * scale)));
+  f.pixelH = std::max(1, static_cast<int>(std::lround(f.h * scale)));
+  return f;
+}
+
 SurfacePtr RenderSvg(const std::string& svg, int width, int height) {
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
   if (rw == nullptr) return nullptr;
@@ -615,20 +628,65 @@ SDL_Texture* Art::GreyTexture(const std::string& key) {
   return e == nullptr ? nullptr : MakeTexture(key, Picture(key, *e), e->grey, true);
 }
 
+void FitInside(int w, int h, int width, int height, int* fitW, int* fitH) {
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  const double fit = std::min({static_cast<double>(std::max(width, 1)) / w,
+                               static_cast<double>(std::max(height, 1)) / h, 4096.0 / w,
+                               4096.0 / h});
+  *fitW = std::max(1, static_cast<int>(std::lround(w * fit)));
+  *fitH = std::max(1, static_cast<int>(std::lround(h * fit)));
+}
+
+std::future<std::vector<AheadPicture>> RenderAhead(std::vector<AheadRequest> wanted, float scale,
+                                                   std::filesystem::path artDir) {
+  if (artDir.empty()) artDir = scene::AssetsDir() / "art";
+  return std::async(std::launch::async, [wanted = std::move(wanted), scale, artDir] {
+    std::vector<AheadPicture> made;
+    for (const AheadRequest& r : wanted) {
+      const std::string name = SvgName(r.key);
+      if (name.empty()) continue;
+      const std::string svg = ReadFile(artDir / (name + ".svg"));
+      int natW = 0, natH = 0;
+      if (svg.empty() || !SvgSize(svg, &natW, &natH)) continue;
+      // As the renderer asks: the box in the picture's proportions, in output pixels.
+      const PictureFit box = FitPicture(natW, natH, r.boxW, r.boxH, r.preserveAspect, scale);
+      AheadPicture picture{r.key, 0, 0, nullptr};
+      FitInside(natW, natH, box.pixelW, box.pixelH, &picture.width, &picture.height);
+      if (picture.width == natW && picture.height == natH) continue;
+      picture.surface = RenderSvg(svg, picture.width, picture.height);
+      if (picture.surface) made.push_back(std::move(picture));
+    }
+    return made;
+  });
+}
+
+void Art::Adopt(std::vector<AheadPicture> pictures) {
+  for (AheadPicture& a : pictures) {
+    Entry* e = Find(a.key);
+    if (e == nullptr || e->svg.empty() || !a.surface) continue;
+    Sized s;
+    s.width = a.width;
+    s.height = a.height;
+    s.ahead = std::move(a.surface);
+    if (e->sized.size() < kSizesKept) e->sized.push_back(std::move(s));
+  }
+}
+
 SDL_Texture* Art::Texture(const std::string& key, int width, int height, bool grey) {
   Entry* e = Find(key);
   if (e == nullptr) return nullptr;
-  // The largest size of the picture's proportions that fits, at most 4096 a side.
-  const double fit = std::min({static_cast<double>(std::max(width, 1)) / e->width,
-                               static_cast<double>(std::max(height, 1)) / e->height,
-                               4096.0 / e->width, 4096.0 / e->height});
-  const int w = std::max(1, static_cast<int>(std::lround(e->width * fit)));
-  const int h = std::max(1, static_cast<int>(std::lround(e->height * fit)));
+  int w = 0, h = 0;
+  FitInside(e->width, e->height, width, height, &w, &h);
   if (w == e->width && h == e->height) return grey ? GreyTexture(key) : Texture(key);
   ++uses_;
   for (Sized& s : e->sized) {
     if (s.width == w && s.height == h && s.grey == grey) {
       s.used = uses_;
+      if (!s.texture && s.ahead) {
+        MakeTexture(key, s.ahead.get(), s.texture, grey);
+        s.ahead.reset();
+      }
       return s.texture.get();
     }
   }

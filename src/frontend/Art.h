@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <set>
@@ -52,6 +53,36 @@ SurfacePtr RenderSvg(const std::string& svg, int width, int height);
 // The first code point of a UTF-8 string, or 0 when it is empty or malformed.
 std::uint32_t FirstCodePoint(const std::string& utf8);
 
+// Where a picture of natW x natH pixels is drawn in a box of the canvas: the rectangle (canvas
+// units; in the picture's proportions when `preserveAspect`) and its size in output pixels at
+// `scale` pixels per canvas unit.
+struct PictureFit {
+  float w = 0, h = 0;
+  int pixelW = 1, pixelH = 1;
+};
+PictureFit FitPicture(int natW, int natH, float boxW, float boxH, bool preserveAspect,
+                      float scale);
+
+// The largest size of a w x h picture's proportions that fits inside width x height pixels, at
+// most 4096 a side: the size Art::Texture makes it at.
+void FitInside(int w, int h, int width, int height, int* fitW, int* fitH);
+
+// SVG art rendered ahead on other threads, for the first screen, while the window's renderer is
+// still being made: the pictures (sprite key, the box they are drawn in on the canvas, whether
+// in proportion) at `scale` output pixels per canvas unit. Art::Adopt takes the results.
+struct AheadRequest {
+  std::string key;
+  float boxW = 0, boxH = 0;
+  bool preserveAspect = true;
+};
+struct AheadPicture {
+  std::string key;
+  int width = 0, height = 0;
+  SurfacePtr surface;
+};
+std::future<std::vector<AheadPicture>> RenderAhead(std::vector<AheadRequest> wanted, float scale,
+                                                   std::filesystem::path artDir = {});
+
 class Art {
  public:
   static constexpr int kCardWidth = 250;
@@ -79,6 +110,8 @@ class Art {
   SDL_Texture* Texture(const std::string& key, int width, int height, bool grey = false);
   // The picture's pixels at its own size (ARGB8888, straight alpha), or null.
   const SDL_Surface* Surface(const std::string& key);
+  // Keeps pictures rendered ahead (RenderAhead) as made at their sizes.
+  void Adopt(std::vector<AheadPicture> pictures);
 
   // Composes one card that nobody has asked for yet, so that the cards are ready when a game
   // needs them. Returns false once everything is made.
@@ -98,6 +131,7 @@ class Art {
     int width = 0, height = 0;
     bool grey = false;
     TexturePtr texture;
+    SurfacePtr ahead;  // rendered ahead, its texture not made yet
     std::uint64_t used = 0;
   };
   struct Entry {

@@ -184,6 +184,19 @@ Renderer::Renderer(SDL_Renderer* renderer, const scene::CatalogueData* catalogue
   Font(true, 24);  // logs once now if the bold face is missing, rather than mid-game
 }
 
+std::vector<AheadRequest> Renderer::ShownPictures(const platform::Scene& scene) {
+  std::vector<AheadRequest> wanted;
+  for (const auto& owned : scene.objects()) {
+    const GameObject* go = owned.get();
+    const auto* image = go->GetComponent<platform::Image>();
+    if (image == nullptr || !image->enabled() || image->sprite().empty() || !go->activeInHierarchy()) {
+      continue;
+    }
+    wanted.push_back({image->sprite().key, go->rect.w, go->rect.h, image->preserveAspect});
+  }
+  return wanted;
+}
+
 Renderer::~Renderer() {
   texts_.clear();
   panels_.clear();
@@ -755,16 +768,10 @@ void Renderer::DrawImage(const platform::Image& image, const Placement& p, bool 
     const std::string& key = image.sprite().key;
     int natW = 0, natH = 0;
     if (art_->Size(key, &natW, &natH)) {
-      float w = p.w, h = p.h;
-      if (image.preserveAspect && natW > 0 && natH > 0) {
-        const float s = std::min(p.w / static_cast<float>(natW), p.h / static_cast<float>(natH));
-        w = static_cast<float>(natW) * s;
-        h = static_cast<float>(natH) * s;
-      }
       // The picture is made at the size it takes on the output, so it is drawn unscaled.
-      SDL_Texture* tex = art_->Texture(key, std::max(1, static_cast<int>(std::lround(w * layout_.scale))),
-                                       std::max(1, static_cast<int>(std::lround(h * layout_.scale))),
-                                       p.disabled);
+      const PictureFit fit = FitPicture(natW, natH, p.w, p.h, image.preserveAspect, layout_.scale);
+      const float w = fit.w, h = fit.h;
+      SDL_Texture* tex = art_->Texture(key, fit.pixelW, fit.pixelH, p.disabled);
       if (p.disabled) {
         const Uint8 v = Byte(std::max(Luma(tint), 150.f));
         tint = SDL_Color{v, v, v, tint.a};

@@ -83,6 +83,9 @@ class Renderer {
   // Output pixels the last Update drew again.
   long long redrawnPixels() const { return redrawnPixels_; }
 
+  // The pictures the scene shows now, as RenderAhead wants them.
+  static std::vector<AheadRequest> ShownPictures(const platform::Scene& scene);
+
   // Forgets everything tied to scene objects. Call when the engine's sceneGeneration() changes.
   void Reset();
   // The output changed size: pixel-sized caches are dropped.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <string>
 
 #include "driver/Headless.h"
@@ -326,6 +327,11 @@ int RunWindow(platform::Engine& engine, const scene::CatalogueData& cat, const W
     return 1;
   }
   SDL_SetWindowMinimumSize(window, 180, 320);
+  // The first screen's art is rendered on other threads while the renderer is being made.
+  int pixelsW = 0, pixelsH = 0;
+  SDL_GetWindowSizeInPixels(window, &pixelsW, &pixelsH);
+  std::future<std::vector<AheadPicture>> ahead =
+      RenderAhead(Renderer::ShownPictures(engine.scene()), Layout::Fit(pixelsW, pixelsH).scale);
   SDL_Renderer* sdl =
       SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (sdl != nullptr && SoftwareGl(sdl) && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
@@ -358,6 +364,11 @@ int RunWindow(platform::Engine& engine, const scene::CatalogueData& cat, const W
   {
     HookRestore restore(engine);
     Renderer renderer(sdl, &cat);
+    try {
+      renderer.art().Adopt(ahead.get());
+    } catch (const std::exception& e) {
+      Line(std::string("window: the first screen's art was not made ahead: ") + e.what());
+    }
     InputHandler input;
     input.onTextInput = [](bool on) {
       if (on) {
