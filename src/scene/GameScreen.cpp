@@ -6,6 +6,7 @@
 
 #include "scene/SceneBuilder.h"
 #include "scene/Screens.h"
+#include "shell/ElementoGiratorio.h"
 #include "shell/GameManager.h"
 #include "solo/CalledCardsStrip.h"
 #include "group/GamePlayFriends.h"
@@ -172,6 +173,11 @@ void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo, GamePlayF
                                "¡Ganaste! Todas tus cartas\nya habían salido.");
   platform::Button* winRestart = b.MakeButton("winRestartButton", win.sheet,
                                               {130, 410, 600, 140}, "Jugar otra vez", kRosa, 60);
+  // A sun crowns the win, turning a little faster than the menu's.
+  b.Picture("winSun", win.panel, {415, 330, 250, 250}, "ui:sun")
+      ->gameObject()
+      ->AddComponent<ElementoGiratorio>()
+      ->rotationSpeed = 40;
   const Sheet lose = ModalSheet(b, "losePanel", gameplayUI, "¡Ay, no!", kNight,
                                 "Esta vez no ganaste.\n¡La próxima es tuya!");
   // In a group game the host cannot leave while it still calls the cards for the others.
