@@ -18,6 +18,9 @@ loopback address. In one run, side by side, it reports:
     same way in the same run (best of three each);
   - the resident memory of a solo game.
 
+With --gl the game is made to draw with software OpenGL (SDL_RENDER_DRIVER=opengl) instead of
+the software renderer it picks by itself there, to compare the two.
+
 Each figure is printed with its target. Uses the standard library only; a C++ compiler and
 pkg-config build the bare window program in a temporary directory.
 """
@@ -159,6 +162,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--binary", default="build/default/loteria")
     parser.add_argument("--seconds", type=float, default=10)
+    parser.add_argument("--gl", action="store_true",
+                        help="make the game draw with software OpenGL rather than the software "
+                             "renderer it picks when OpenGL is rasterized on the CPU")
     opts = parser.parse_args()
     binary = os.path.abspath(opts.binary)
     if not os.access(binary, os.X_OK):
@@ -174,6 +180,8 @@ def main():
     env = dict(os.environ, DISPLAY=":%d" % display, LIBGL_ALWAYS_SOFTWARE="1",
                SDL_AUDIODRIVER="dummy", XDG_CONFIG_HOME=work)
     env.pop("SDL_RENDER_DRIVER", None)
+    if opts.gl:
+        env["SDL_RENDER_DRIVER"] = "opengl"
     address = "127.0.0.%d" % (2 + os.getpid() % 250)
     results = []
     try:
