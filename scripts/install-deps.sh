@@ -7,7 +7,7 @@ packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config
   # window, text, pictures, sound
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libx11-dev
   # data, messages, the caller's voice
   nlohmann-json3-dev liboscpack-dev libespeak-ng-dev espeak-ng-data
   # fonts

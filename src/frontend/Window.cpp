@@ -1,6 +1,7 @@
 #include "frontend/Window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <charconv>
@@ -15,6 +16,10 @@
 #include "frontend/Input.h"
 #include "frontend/Renderer.h"
 #include "platform/log.h"
+
+#ifdef LOTERIA_HAVE_X11
+#include <X11/Xlib.h>
+#endif
 
 namespace frontend {
 
@@ -273,6 +278,28 @@ struct HookRestore {
   HookRestore& operator=(const HookRestore&) = delete;
 };
 
+// Whether the window's X server offers OpenGL no way to a graphics card (no DRI2, DRI3 or
+// NVIDIA's GLX, as on Xvfb): GL there is rasterized on the CPU, so the window need not even
+// start it to find out.
+bool XServerWithoutGpu(SDL_Window* window) {
+#ifdef LOTERIA_HAVE_X11
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (SDL_GetWindowWMInfo(window, &wm) != SDL_TRUE || wm.subsystem != SDL_SYSWM_X11 ||
+      wm.info.x11.display == nullptr) {
+    return false;
+  }
+  for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+    int opcode = 0, event = 0, error = 0;
+    if (XQueryExtension(wm.info.x11.display, extension, &opcode, &event, &error) != 0) return false;
+  }
+  return true;
+#else
+  (void)window;
+  return false;
+#endif
+}
+
 // Whether the renderer is OpenGL rasterized on the CPU (Mesa's llvmpipe, softpipe, swrast).
 bool SoftwareGl(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
@@ -332,16 +359,26 @@ int RunWindow(platform::Engine& engine, const scene::CatalogueData& cat, const W
   SDL_GetWindowSizeInPixels(window, &pixelsW, &pixelsH);
   std::future<std::vector<AheadPicture>> ahead =
       RenderAhead(Renderer::ShownPictures(engine.scene()), Layout::Fit(pixelsW, pixelsH).scale);
-  SDL_Renderer* sdl =
-      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (sdl != nullptr && SoftwareGl(sdl) && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
-    // GL rasterized on the CPU (Mesa's llvmpipe: no graphics card, or a virtual display) costs
-    // several times what SDL's own software renderer does for this flat 2D picture, above all
-    // to present each frame. Without a card, SDL's renderer draws straight into the window.
-    SDL_DestroyRenderer(sdl);
+  // GL rasterized on the CPU (Mesa's llvmpipe: no graphics card, or a virtual display) costs
+  // several times what SDL's own software renderer does for this flat 2D picture, above all to
+  // present each frame. Without a card, SDL's renderer draws straight into the window.
+  const bool driverAsked = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  auto softwareRenderer = [&](const char* why) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (sdl != nullptr) Line("window: the OpenGL driver draws in software; using SDL's software renderer instead");
+    SDL_Renderer* made = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (made != nullptr) Line(std::string("window: ") + why + "; using SDL's software renderer");
+    return made;
+  };
+  SDL_Renderer* sdl = nullptr;
+  if (!driverAsked && XServerWithoutGpu(window)) {
+    sdl = softwareRenderer("the display has no way to a graphics card");
+  }
+  if (sdl == nullptr) {
+    sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (sdl != nullptr && !driverAsked && SoftwareGl(sdl)) {
+      SDL_DestroyRenderer(sdl);
+      sdl = softwareRenderer("the OpenGL driver draws in software");
+    }
   }
   if (sdl == nullptr) {
     Line(std::string("window: no accelerated renderer (") + SDL_GetError() + "); drawing in software");
