@@ -12,6 +12,7 @@
 #include "net/Discovery.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/network.h"
 #include "scene/SceneBuilder.h"
 #include "shell/ElementoGiratorio.h"
 #include "shell/GameManager.h"
@@ -106,6 +107,8 @@ struct ShellFixture : ::testing::Test {
         },
         std::make_unique<platform::PrefStore>(dir.path() / "prefs.json"),
         std::make_unique<platform::SharedRandom>(11));
+    engine->SetNetwork(std::make_shared<platform::MemoryNetwork>());
+    engine->pinnedAddress = "127.0.0.1";
     engine->LoadScene();
   }
 

@@ -16,6 +16,7 @@
 #include "platform/engine.h"
 #include "platform/fault.h"
 #include "platform/log.h"
+#include "platform/network.h"
 #include "scene/CatalogueFile.h"
 #include "scene/SceneBuilder.h"
 #include "shell/GameManager.h"
@@ -55,6 +56,8 @@ struct SoloFixture : ::testing::Test {
         [this](Scene& s) { scene::BuildLoteriaScene(s, catalogue); },
         std::make_unique<platform::PrefStore>(dir.path() / "prefs.json"),
         std::make_unique<platform::SharedRandom>(5));
+    engine->SetNetwork(std::make_shared<platform::MemoryNetwork>());
+    engine->pinnedAddress = "127.0.0.1";
     engine->LoadScene();
     Frame();
   }

@@ -210,8 +210,12 @@ platform::InputField* MakeField(Scene& s, const std::string& name, GameObject* p
   return f;
 }
 
+// An engine on an in-memory network, pinned to loopback: nothing a drawn scene does reaches a
+// real socket.
 std::unique_ptr<Engine> MakeEngine(std::function<void(Scene&)> build) {
   auto engine = std::make_unique<Engine>(std::move(build), nullptr, nullptr);
+  engine->SetNetwork(std::make_shared<platform::MemoryNetwork>());
+  engine->pinnedAddress = "127.0.0.1";
   engine->LoadScene();
   return engine;
 }
@@ -653,14 +657,9 @@ TEST_F(RenderTest, SlidersAndTogglesShowTheirValue) {
 // ---------------------------------------------------------------------------------------------
 // The animators' changes of state, played as tweens on the game's own scene.
 
-// The game's scene on an in-memory network: nothing it does reaches a real socket.
+// The game's own scene.
 std::unique_ptr<Engine> GameEngine() {
-  auto engine = std::make_unique<Engine>(
-      [](Scene& s) { scene::BuildLoteriaScene(s, Catalogue()); }, nullptr, nullptr);
-  engine->SetNetwork(std::make_shared<platform::MemoryNetwork>());
-  engine->pinnedAddress = "127.0.0.1";
-  engine->LoadScene();
-  return engine;
+  return MakeEngine([](Scene& s) { scene::BuildLoteriaScene(s, Catalogue()); });
 }
 
 // Steps the game frame by frame, drawing each frame as the window would, until `done`.
@@ -1670,6 +1669,8 @@ class GameScreenRender : public RenderTest {
     engine_ = std::make_unique<Engine>(
         [](Scene& s) { scene::BuildLoteriaScene(s, Catalogue()); }, nullptr,
         std::make_unique<platform::SharedRandom>(3));
+    engine_->SetNetwork(std::make_shared<platform::MemoryNetwork>());
+    engine_->pinnedAddress = "127.0.0.1";
     engine_->LoadScene();
     engine_->Frame(0.02);
     GameManager::instance->StartSinglePlayerGame();
