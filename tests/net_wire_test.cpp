@@ -254,11 +254,4 @@ TEST(ToFromRecord, AListTravelsAsOneObjectWithItsElementsInOrder) {
   EXPECT_FALSE(tofrom::ReadWrapper(R"([{"client":"x"}])"));
 }
 
-TEST(ToFromRecord, NestingIsMeasuredWithoutParsing) {
-  EXPECT_EQ(tofrom::NestingDepth("{}"), 1);
-  EXPECT_EQ(tofrom::NestingDepth(R"({"elements":[{"playedCards":[]}]})"), 4);
-  EXPECT_EQ(tofrom::NestingDepth(R"({"a":"[[[[{{{{\"[[["})"), 1);  // brackets inside texts
-  EXPECT_EQ(tofrom::NestingDepth(std::string(1'000'000, '{')), 1'000'000);
-}
-
 }  // namespace

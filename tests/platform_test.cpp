@@ -16,6 +16,7 @@
 #include "platform/engine.h"
 #include "platform/event.h"
 #include "platform/fault.h"
+#include "platform/json_nesting.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/widgets.h"
@@ -548,6 +549,16 @@ TEST_F(AnimatorFixture, BackOnScreenItStartsAgainFromItsFirstStateKeepingPending
   EXPECT_EQ(animator->entries(), 4u);
   EXPECT_EQ(animator->triggerLog(), (std::vector<std::string>{"Show", "Show"}))
       << "starting again fires nothing";
+}
+
+TEST(JsonNestingTest, NestingIsMeasuredWithoutParsing) {
+  EXPECT_EQ(platform::JsonNesting("{}"), 1);
+  EXPECT_EQ(platform::JsonNesting(R"({"elements":[{"playedCards":[]}]})"), 4);
+  EXPECT_EQ(platform::JsonNesting(R"({"a":"[[[[{{{{\"[[["})"), 1);  // brackets inside texts
+  EXPECT_EQ(platform::JsonNesting(std::string(1'000'000, '{')), 1'000'000);
+  // Past its limit the count stops: one level over is all a caller needs to refuse the text.
+  EXPECT_EQ(platform::JsonNesting(std::string(1'000'000, '['), 8), 9);
+  EXPECT_EQ(platform::JsonNesting("[[[]]]", 8), 3);
 }
 
 TEST(PrefStoreTest, WritesSurviveAReopenAndLeaveNoTemporaryFile) {

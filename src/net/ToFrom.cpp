@@ -3,6 +3,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/json_nesting.h"
+
 using nlohmann::json;
 using nlohmann::ordered_json;
 
@@ -91,36 +93,13 @@ ToFrom FromObject(const json& j) {
 }
 
 std::optional<json> ParseObject(std::string_view text) {
-  if (NestingDepth(text) > kMaxJsonDepth) return std::nullopt;
+  if (platform::JsonNesting(text, kMaxJsonDepth) > kMaxJsonDepth) return std::nullopt;
   json j = json::parse(text.begin(), text.end(), nullptr, false);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
   return j;
 }
 
 }  // namespace
-
-int NestingDepth(std::string_view text) {
-  int depth = 0;
-  int deepest = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
 
 std::string ToJson(const ToFrom& record) { return Write(Object(record)); }
 

@@ -53,7 +53,4 @@ std::string ToJson(const ToFromArrayWrapper& wrapper);
 std::optional<ToFrom> ReadToFrom(std::string_view json);
 std::optional<ToFromArrayWrapper> ReadWrapper(std::string_view json);
 
-// How deeply `json` nests arrays and objects, counted without parsing (strings skipped).
-int NestingDepth(std::string_view json);
-
 }  // namespace tofrom

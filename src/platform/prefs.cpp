@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "platform/json_nesting.h"
 #include "platform/log.h"
 
 namespace platform {
@@ -75,32 +75,6 @@ Read ReadRegularFile(const std::filesystem::path& path, std::size_t limit, std::
   return result;
 }
 
-// How deeply arrays and objects nest in a JSON text (brackets inside strings do not count).
-// Stops counting once past `limit`.
-int Nesting(const std::string& text, int limit) {
-  int depth = 0, deepest = 0;
-  bool inString = false, escaped = false;
-  for (const char ch : text) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (ch == '\\') {
-        escaped = true;
-      } else if (ch == '"') {
-        inString = false;
-      }
-    } else if (ch == '"') {
-      inString = true;
-    } else if (ch == '[' || ch == '{') {
-      deepest = std::max(deepest, ++depth);
-      if (deepest > limit) break;
-    } else if (ch == ']' || ch == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
-
 }  // namespace
 
 void PrefStore::Reload() {
@@ -127,7 +101,7 @@ void PrefStore::Reload() {
       why = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
       break;
     case Read::kRead:
-      if (Nesting(text, kMaxNesting) > kMaxNesting) {
+      if (JsonNesting(text, kMaxNesting) > kMaxNesting) {
         why = "nested deeper than " + std::to_string(kMaxNesting) + " levels";
         break;
       }
