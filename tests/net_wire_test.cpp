@@ -61,6 +61,11 @@ TEST(OscWire, TextsTravelAsSevenBitAscii) {
   // Written: each character outside ASCII is one "?".
   EXPECT_EQ(platform::osc::ToAscii("José ñandú"), "Jos? ?and?");
   EXPECT_EQ(platform::osc::ToAscii("\xff\xfe" "a"), "??a");  // stray bytes, one "?" each
+  // A character is a well-formed sequence (platform/utf8.h): a continuation byte past its end,
+  // a cut sequence or an overlong form is stray bytes, one "?" each.
+  EXPECT_EQ(platform::osc::ToAscii("\xc3\xa9\xa9" "a"), "??a");
+  EXPECT_EQ(platform::osc::ToAscii("\xe2\x82" "a"), "??a");
+  EXPECT_EQ(platform::osc::ToAscii("\xc0\x80"), "??");
   const std::vector<char> sent = Encode({"/x", {{'s', "Ñ"}}, {}});
   EXPECT_EQ(sent, Bytes(OscString("/x") + OscString(",s") + OscString("?")));
 

@@ -3,6 +3,8 @@
 #include <oscpack/osc/OscOutboundPacketStream.h>
 #include <oscpack/osc/OscReceivedElements.h>
 
+#include "platform/utf8.h"
+
 namespace platform::osc {
 
 namespace {
@@ -50,18 +52,10 @@ std::size_t PaddedSize(std::size_t textLength) { return textLength + 4 - textLen
 std::string ToAscii(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  bool inSequence = false;
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 128) {
-      out.push_back(ch);
-      inSequence = false;
-    } else if ((c & 0xC0) == 0x80 && inSequence) {
-      // A continuation byte of the character already written as "?".
-    } else {
-      out.push_back('?');
-      inSequence = (c & 0xC0) == 0xC0;
-    }
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Char c = platform::DecodeUtf8(text, i);
+    out.push_back(c.codePoint < 128 ? static_cast<char>(c.codePoint) : '?');
+    i += c.size;
   }
   return out;
 }
