@@ -284,12 +284,7 @@ std::string InitialOf(const std::string& name) {
   if (const auto space = name.find(' '); space != std::string::npos) word = name.substr(space + 1);
   std::string initial;
   if (!word.empty()) {
-    std::size_t len = 1;
-    const auto lead = static_cast<unsigned char>(word[0]);
-    if (lead >= 0xF0) len = 4;
-    else if (lead >= 0xE0) len = 3;
-    else if (lead >= 0xC0) len = 2;
-    initial = word.substr(0, len);
+    initial = word.substr(0, platform::DecodeUtf8(word, 0).size);
     if (initial.size() == 1) initial[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(initial[0])));
   }
   return initial;
