@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/Headless.h"
+#include "driver/Views.h"
 #include "group/GamePlayFriends.h"
 #include "net/Discovery.h"
 #include "net_support.h"
@@ -76,7 +77,7 @@ class Group : public ::testing::Test {
   std::string Screen(Phone& p) { return p.gm().uiAnimator->state(); }
   json Lobby(Phone& p) {
     Lan::Use(p);
-    return Friends(p).LobbyView();
+    return driver::LobbyView(p.gm(), Friends(p));
   }
 
   // A press as a player makes it, on a shown and interactable button; then one frame.

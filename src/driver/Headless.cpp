@@ -10,11 +10,12 @@
 #include <sstream>
 #include <thread>
 
+#include "driver/Views.h"
+#include "group/GamePlayFriends.h"
+#include "net/Discovery.h"
 #include "platform/animator.h"
 #include "platform/fault.h"
-#include "group/GamePlayFriends.h"
 #include "platform/log.h"
-#include "net/Discovery.h"
 #include "platform/widgets.h"
 #include "shell/GameManager.h"
 
@@ -84,7 +85,7 @@ json Describe(const GameObject& go) {
     } else if (auto* a = dynamic_cast<const platform::Animator*>(c.get())) {
       j["animatorState"] = a->state();
     } else if (auto* d = dynamic_cast<const Discovery*>(c.get())) {
-      j["discovery"] = d->State();
+      j["discovery"] = DiscoveryView(*d);
     } else if (auto* au = dynamic_cast<const platform::AudioSource*>(c.get())) {
       j["playing"] = au->isPlaying();
       j["pitch"] = au->pitch();
@@ -252,7 +253,7 @@ std::string Headless::Dump(const std::string& name) const {
   const platform::Scene& scene = engine_.scene();
   if (name == kLobbyView && scene.Find(name) == nullptr) {
     GameManager& gm = platform::Deref(GameManager::instance, "GameManager.instance");
-    return Ok(Compact(gm.playWithFriends->LobbyView()));
+    return Ok(Compact(LobbyView(gm, *gm.playWithFriends)));
   }
   if (!name.empty()) {
     const GameObject* go = scene.Find(name);

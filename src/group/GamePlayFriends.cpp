@@ -1,7 +1,6 @@
 #include "group/GamePlayFriends.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "net/Discovery.h"
@@ -208,47 +207,4 @@ void GamePlayFriends::UpdatePlayersReadyList(const std::vector<ToFrom>& readyLis
     readyIcon[i]->SetEnabled(true);
   }
   localReadyList = readyList;
-}
-
-nlohmann::json GamePlayFriends::LobbyView() const {
-  using nlohmann::json;
-  const GameManager& shell = Deref(GameManager::instance, "GameManager.instance");
-
-  json rooms = json::array();
-  for (std::size_t i = 0; i < roomName.size(); ++i) {
-    const platform::Button& join = *roomJoinButton[i];
-    if (roomName[i]->text().empty() && !join.gameObject()->activeSelf()) continue;
-    json row = {{"row", i}, {"name", roomName[i]->text()}, {"players", roomPlayers[i]->text()}};
-    if (join.gameObject()->activeSelf()) row["join"] = join.interactable() ? "open" : "full";
-    rooms.push_back(std::move(row));
-  }
-
-  json players = json::array();
-  for (std::size_t i = 0; i < playerNames.size(); ++i) {
-    const bool ready = readyIcon[i]->enabled();
-    const bool waiting = waitIcon[i]->enabled();
-    if (playerNames[i]->text().empty() && !ready && !waiting) continue;
-    players.push_back({{"row", i},
-                       {"name", playerNames[i]->text()},
-                       {"mark", ready ? "ready" : waiting ? "waiting" : ""}});
-  }
-
-  const std::string& button = Deref(shell.waitRoomButton->image(), "waitRoomButton picture")
-                                  .sprite()
-                                  .key;
-  return {{"roomList",
-           {{"shown", roomName.empty() ? false : roomName[0]->gameObject()->activeInHierarchy()},
-            {"rooms", rooms}}},
-          {"createRoom",
-           {{"shown", newRoomName->gameObject()->activeInHierarchy()},
-            {"name", newRoomName->text()},
-            {"size", maxPlayersText->text()}}},
-          {"waitRoom",
-           {{"shown", shell.waitRoomTitle->gameObject()->activeInHierarchy()},
-            {"title", shell.waitRoomTitle->text()},
-            {"count", shell.waitRoomCurrentPlayers->text()},
-            {"button", button == shell.isHostButton.key     ? "start"
-                       : button == shell.isClientButton.key ? "ready"
-                                                            : ""},
-            {"players", players}}}};
 }

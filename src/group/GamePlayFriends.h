@@ -5,7 +5,6 @@
 // for everybody: every phone shows the cards as their messages arrive, judges its own player's
 // claim and reports a win to the host, which ends the game on the others.
 #include <cstdint>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -54,9 +53,6 @@ class GamePlayFriends : public GamePlayAlone {
 
   // The group caller's record: the ids called so far on the host, in call order.
   const std::vector<std::int32_t>& calledByHost() const { return serverCardShowedIndex; }
-  // What a player sees of the lobby, for the headless driver: the shown room rows, the room
-  // size being chosen, and the wait room's rows with their marks.
-  nlohmann::json LobbyView() const;
 
  protected:
   using GamePlayAlone::ShowCardSequence;

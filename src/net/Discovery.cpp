@@ -1,7 +1,5 @@
 #include "net/Discovery.h"
 
-#include <nlohmann/json.hpp>
-
 #include "platform/engine.h"
 #include "platform/fault.h"
 #include "platform/log.h"
@@ -362,30 +360,4 @@ void Discovery::ClientCardPlayedHandler(const Message& message) {
 void Discovery::ClientGameStopHandler(const Message& message) {
   if (!FromOwnRoom(message)) return;
   OnGameStop.Invoke();
-}
-
-// ---- State for the driver --------------------------------------------------------------------
-
-nlohmann::json Discovery::State() const {
-  auto people = [](const std::vector<ToFrom>& list) {
-    nlohmann::json a = nlohmann::json::array();
-    for (const ToFrom& r : list) a.push_back({{"client", r.client}, {"clientName", r.clientName}});
-    return a;
-  };
-  nlohmann::json rooms = nlohmann::json::array();
-  for (const ToFrom& r : servers) {
-    rooms.push_back({{"server", r.server},
-                     {"serverName", r.serverName},
-                     {"usedSeats", r.usedSeats},
-                     {"maxPlayers", r.maxPlayers},
-                     {"difficulty", r.difficulty}});
-  }
-  return {{"localIP", localIP},
-          {"localIPPrefix", localIPPrefix},
-          {"listening", Receiver != nullptr && Receiver->listening()},
-          {"IsServing", IsServing},
-          {"IsAcceptingClients", IsAcceptingClients},
-          {"servers", rooms},
-          {"clients", people(clients)},
-          {"clientsThatAreReady", people(clientsThatAreReady)}};
 }

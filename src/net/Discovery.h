@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -113,9 +112,6 @@ class Discovery : public platform::Component {
   void BroadcastOSCMsg2Clients(const ToFromArrayWrapper& msg, const std::string& address);
   void BroadcastOSCMsg2ClientsBut(const ToFrom& msg, const std::string& address,
                                   const std::string& but);
-
-  // The component's state for the headless driver's dump.
-  nlohmann::json State() const;
 
  private:
   friend struct DiscoveryPeer;  // tests reach the handlers and the maps
