@@ -20,6 +20,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/Headless.h"
@@ -458,6 +459,48 @@ TEST_F(HeadlessDriver, ALineTooLongIsAnsweredSkippedToItsEndAndTheSessionGoesOn)
       << answers[4];
 }
 
+// Gives its lines one read at a time, each after a pause, and says all along that more has been
+// sent: a script already written to a pipe, read by a reader that falls behind (as on a loaded
+// machine).
+class SlowlyReadScript : public std::streambuf {
+ public:
+  explicit SlowlyReadScript(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+
+ protected:
+  int_type underflow() override {
+    if (next_ == lines_.size()) return traits_type::eof();
+    // Not a measure of anything: however long the reader lags, no game time may pass.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::string& line = lines_[next_++];
+    setg(line.data(), line.data(), line.data() + line.size());
+    return traits_type::to_int_type(line[0]);
+  }
+  std::streamsize showmanyc() override { return next_ < lines_.size() ? 1 : -1; }
+
+ private:
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+};
+
+TEST_F(HeadlessDriver, CommandsAlreadySentRunBackToBackWhateverTheReadersPace) {
+  Prepare({"type nameInputField Ana", "press playButton", "press soloButton",
+           "press startSoloButton"});
+  SlowlyReadScript script({"dump\n", "dump\n", "wait 1\n", "dump\n", "dump\n"});
+  std::istream in(&script);
+  std::ostringstream out;
+  EXPECT_EQ(driver().Run(in, out), 0);
+  const std::vector<std::string> answers = Lines(out.str());
+  ASSERT_EQ(answers.size(), 5u) << out.str();
+  std::vector<double> times;
+  for (std::size_t i : {0u, 1u, 3u, 4u}) {
+    ASSERT_TRUE(StartsWith(answers[i], "ok {")) << answers[i];
+    times.push_back(json::parse(answers[i].substr(3)).value("time", -1.0));
+  }
+  EXPECT_EQ(times[1], times[0]) << "game time passed between two commands already sent";
+  EXPECT_NEAR(times[2], times[1] + 1, kFrame);
+  EXPECT_EQ(times[3], times[2]);
+}
+
 // Gives its text, then fails the way a broken pipe or a read error does.
 class FailingInput : public std::streambuf {
  public:
@@ -494,9 +537,10 @@ struct Finished {
 };
 
 // Runs the binary with `input` on its standard input and collects both outputs. A run that
-// hangs is killed after `limit` so that a fault here cannot stall the suite.
+// hangs is killed after `limit` so that a fault here cannot stall the suite: a safety net far
+// beyond what a run takes on a loaded machine, never a measure of speed.
 Finished RunBinary(const std::vector<std::string>& args, const std::string& input,
-                   std::chrono::seconds limit = std::chrono::seconds(60)) {
+                   std::chrono::seconds limit = std::chrono::seconds(300)) {
   Finished result;
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
@@ -631,15 +675,16 @@ TEST(HeadlessProcess, TheNameSurvivesANewProcess) {
   }
 }
 
-// Whole solo games in the real binary, sped up: a loss when the deck runs out, a loss by an
-// early claim, a win by a claim once every card has been called, and the way back to the menu.
+// The real binary's input at its edges: a line far over the limit is refused and the session
+// goes on, standard input that cannot be read ends the run with status 1, and a time scale out
+// of range is refused before anything runs.
 TEST(HeadlessProcess, ALongLineAFailedInputAndAnOutOfRangeTimeScale) {
   const std::string binary = LOTERIA_BINARY;
   if (binary.empty()) GTEST_SKIP() << "the loteria binary is not built here";
   testing_support::TempDir dir;
   const std::string prefs = (dir.path() / "prefs.json").string();
-  const std::vector<std::string> base = {binary, "--headless", "--ip", "127.0.0.1",
-                                         "--prefs", prefs};
+  const std::vector<std::string> base = {binary, "--headless", "--ip",
+                                         testing_support::PhoneAddress(4), "--prefs", prefs};
 
   {
     SCOPED_TRACE("a 20 MB line");
@@ -665,8 +710,8 @@ TEST(HeadlessProcess, ALongLineAFailedInputAndAnOutOfRangeTimeScale) {
     SCOPED_TRACE(std::string("--time-scale ") + scale);
     std::vector<std::string> args = base;
     args.insert(args.end(), {"--time-scale", scale});
-    const Finished run = RunBinary(args, "state\nwait 1\n", std::chrono::seconds(20));
-    ASSERT_FALSE(run.timedOut);
+    const Finished run = RunBinary(args, "state\nwait 1\n");
+    ASSERT_FALSE(run.timedOut) << run.err;
     EXPECT_TRUE(run.exited && run.code == 2) << "exit " << run.code;
     EXPECT_NE(run.err.find("--time-scale needs a number from 0.01 to 1000000"), std::string::npos)
         << run.err;
@@ -676,13 +721,15 @@ TEST(HeadlessProcess, ALongLineAFailedInputAndAnOutOfRangeTimeScale) {
     SCOPED_TRACE(std::string("--time-scale ") + scale);
     std::vector<std::string> args = base;
     args.insert(args.end(), {"--time-scale", scale});
-    const Finished run = RunBinary(args, "state\nquit\n", std::chrono::seconds(20));
-    ASSERT_FALSE(run.timedOut);
+    const Finished run = RunBinary(args, "state\nquit\n");
+    ASSERT_FALSE(run.timedOut) << run.err;
     EXPECT_TRUE(run.exited && run.code == 0) << "exit " << run.code << "\n" << run.err;
     EXPECT_EQ(run.out, "ok MAIN_MENU\nok\n");
   }
 }
 
+// Whole solo games in the real binary, sped up: a loss when the deck runs out, a loss by an
+// early claim, a win by a claim once every card has been called, and the way back to the menu.
 TEST(HeadlessProcess, WholeSoloGamesEndAsTheirClaimsDeserve) {
   const std::string binary = LOTERIA_BINARY;
   if (binary.empty()) GTEST_SKIP() << "the loteria binary is not built here";

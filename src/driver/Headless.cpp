@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -327,7 +328,9 @@ int Headless::Run(std::istream& in, std::ostream& out) {
   // of input.
   struct Inbox {
     std::mutex mutex;
+    std::condition_variable changed;
     std::deque<Line> lines;
+    bool more = false;  // the input already holds the start of another line
     bool ended = false;
     bool failed = false;
   };
@@ -339,12 +342,18 @@ int Headless::Run(std::istream& in, std::ostream& out) {
   std::thread reader([inbox, &in] {
     Line l;
     while (ReadLine(in, l)) {
+      // What has been sent already counts as sent at once: the stream's buffer, and for a file
+      // or pipe what its descriptor holds, is in_avail.
+      const bool more = in.rdbuf()->in_avail() > 0;
       std::lock_guard<std::mutex> lock(inbox->mutex);
       inbox->lines.push_back(std::move(l));
+      inbox->more = more;
+      inbox->changed.notify_one();
     }
     std::lock_guard<std::mutex> lock(inbox->mutex);
     inbox->ended = true;
     inbox->failed = in.bad();
+    inbox->changed.notify_one();
   });
 
   nextFrame_ = std::chrono::steady_clock::now();
@@ -353,7 +362,10 @@ int Headless::Run(std::istream& in, std::ostream& out) {
     Line next;
     bool have = false;
     {
-      std::lock_guard<std::mutex> lock(inbox->mutex);
+      std::unique_lock<std::mutex> lock(inbox->mutex);
+      // The next command is already on its way: it runs straight after this one, with no game
+      // time between them that would depend on how soon the reader gets to it.
+      inbox->changed.wait(lock, [&] { return !inbox->more || !inbox->lines.empty() || inbox->ended; });
       if (!inbox->lines.empty()) {
         next = std::move(inbox->lines.front());
         inbox->lines.pop_front();

@@ -17,6 +17,9 @@
 // Input commands (press, type, slide) are applied between two frames and followed by one
 // frame, so what they set off (an animator's screen change, say) shows in the next command.
 // A line longer than kMaxLineBytes is answered "error: line too long" and skipped to its end.
+// Frames go on while no command is waiting; a command already sent (a line that has begun
+// arriving) runs straight after the one before, so a script's game time does not depend on how
+// soon the reader thread gets to its next line.
 //
 // The window's --commands mode runs this same driver with the window's own frames (events,
 // drawing, sound, real frame time) and one command more, screenshot.
