@@ -39,7 +39,9 @@ class Window:
     def dump(self, name):
         return json.loads(self.do("dump " + name)[3:])
 
-    def wait_for(self, check, seconds):
+    # Waits in game time, a quarter second a step, until `check` holds; `seconds` of wall time
+    # is only a safety net for a window that stops answering in time.
+    def wait_for(self, check, seconds=120):
         end = time.monotonic() + seconds
         while time.monotonic() < end:
             if check():
@@ -75,7 +77,7 @@ def join(w, room):
                 return True
         return False
 
-    if not w.wait_for(listed, 20):
+    if not w.wait_for(listed):
         raise RuntimeError(f"{w.ip} never lists {room}")
     return row[0]
 
@@ -125,17 +127,17 @@ def main():
 
         three = lambda w: len(w.dump("lobby")["waitRoom"]["players"]) == 3
         ready = lambda w, n: sum(p["mark"] == "ready" for p in w.dump("lobby")["waitRoom"]["players"]) == n
-        beto.wait_for(lambda: three(beto) and ready(beto, 2), 10)
+        beto.wait_for(lambda: three(beto) and ready(beto, 2))
         beto.do("wait 0.6")
         shot(beto, "client-wait-room.png")
         beto.do("press waitRoomButton")
-        host.wait_for(lambda: three(host) and ready(host, 3), 10)
+        host.wait_for(lambda: three(host) and ready(host, 3))
         host.do("wait 0.6")
         shot(host, "host-wait-room.png")
 
         host.do("press waitRoomButton")
         for w in windows:
-            w.do("until GAMEPLAY 5")
+            w.do("until GAMEPLAY 120")
         # Beto plays: a bean on every cell whose card has been called, then a shot while the
         # card panel is up.
         title = beto.dump("boardTitle")["text"]
@@ -144,14 +146,14 @@ def main():
         beaned = set()
         for _ in range(args.cards):
             beto.wait_for(lambda: beto.dump("cardPanel")["shown"]
-                          and beto.dump("card").get("sprite") not in called, 10)
+                          and beto.dump("card").get("sprite") not in called)
             called.add(beto.dump("card").get("sprite"))
             for cell, number in enumerate(board):
                 if f"card:{number}" in called and cell not in beaned:
                     beto.do(f"press beansToggles[{cell}]")
                     beaned.add(cell)
-            beto.wait_for(lambda: not beto.dump("cardPanel")["shown"], 10)
-        beto.wait_for(lambda: beto.dump("cardPanel")["shown"], 10)
+            beto.wait_for(lambda: not beto.dump("cardPanel")["shown"])
+        beto.wait_for(lambda: beto.dump("cardPanel")["shown"])
         beto.do("wait 0.8")
         shot(beto, "group-game.png")
     finally:

@@ -20,8 +20,9 @@ fail() {
 }
 
 [[ -x "$binary" ]] || fail "$binary is not an executable"
-command -v xvfb-run >/dev/null 2>&1 || fail "xvfb-run is not installed"
 mkdir -p "$workdir" || fail "cannot create $workdir"
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb "$workdir"
 # An address of this run's own inside 127.0.0.0/8, from its process id (as the unit tests do).
 address="127.$((1 + ($$ & 0x7fff) / 256)).$(($$ & 255)).1"
 
@@ -35,20 +36,49 @@ run() {
   rm -f "$workdir/$name.prefs.json"
   # The X and GL libraries leave allocations behind at exit that are not ours (see
   # window_smoke.sh); the in-process tests check the game for leaks.
-  env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "${env[@]}" timeout 90 \
-    xvfb-run -a -s "-screen 0 720x1280x24" \
+  env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "${env[@]}" timeout 300 \
     "$binary" --commands --ip "$address" --prefs "$workdir/$name.prefs.json" --seed 5 \
     >"$workdir/$name.answers" 2>"$workdir/$name.log"
   local rc=$?
   if [[ $rc -ne 0 ]]; then
-    tail -n 30 "$workdir/$name.log"
+    echo "--- answers ---"; cat "$workdir/$name.answers"
+    echo "--- log (last 30 lines) ---"; tail -n 30 "$workdir/$name.log"
+    [[ $rc -eq 124 ]] && fail "$name: the game did not end within 300 s"
     fail "$name: the game exited with code $rc"
   fi
 }
 
-# The largest sample (absolute value) of raw 16-bit sound on stdin.
-peak() {
-  od -An -v -td2 -w2 | awk '{ v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m + 0 }'
+# The shape of raw 16-bit stereo sound (44100 frames a second) in file $1, read a tenth of a
+# second at a time: "MUSIC GAP CALL", the peak of the first loud stretch, the length in seconds
+# of the first silence of at least a second after it, and the peak of what is heard after that
+# silence (0 for a part that is not there). Where each part falls in the file depends on how fast
+# the machine was (the sound device writes in real time, the game runs on frame time), so only
+# their order counts.
+sound_shape() {
+  python3 - "$1" <<'PYTHON'
+import array, sys
+samples = array.array("h")
+with open(sys.argv[1], "rb") as f:
+    data = f.read()
+samples.frombytes(data[: len(data) // 2 * 2])
+tenth = 2 * 4410
+peaks = [max(map(abs, samples[i : i + tenth])) for i in range(0, len(samples), tenth)]
+loud, quiet = 3000, 1000
+music = gap = call = 0
+i = next((k for k, p in enumerate(peaks) if p >= loud), len(peaks))
+while i < len(peaks) and gap == 0:
+    start = i
+    while i < len(peaks) and peaks[i] >= quiet:
+        i += 1
+    music = max([music] + peaks[start:i])
+    silent = i
+    while i < len(peaks) and peaks[i] < quiet:
+        i += 1
+    if i - silent >= 10:
+        gap = i - silent
+call = max(peaks[i:], default=0) if gap else 0
+print(music, gap / 10, call)
+PYTHON
 }
 
 expect_answers() {
@@ -86,13 +116,14 @@ press startSoloButton
 wait 3.4
 dump cardPanel
 screenshot $cardshot
+wait 1
 quit
 COMMANDS
 expect_answers with-sound "ok MAIN_MENU" ok ok "ok MAIN_MENU" ok "error: usage: screenshot PATH" \
   "error: unknown command 'fly' (commands: press, type, slide, wait, until, state, dump, quit, screenshot)" \
   "error: could not write $workdir/no-such-folder/shot.png; see the log" \
   ok ok "$(sed -n 11p "$workdir/with-sound.answers")" ok ok ok \
-  "$(sed -n 15p "$workdir/with-sound.answers")" ok ok
+  "$(sed -n 15p "$workdir/with-sound.answers")" ok ok ok
 solo=$(sed -n 11p "$workdir/with-sound.answers")
 [[ "$solo" == 'ok {'*'"name":"soloPanel"'*'"shown":true'* ]] || fail "the solo panel is not shown: $solo"
 panel=$(sed -n 15p "$workdir/with-sound.answers")
@@ -106,16 +137,14 @@ done
 cmp -s "$shot" "$cardshot" && fail "the card panel's screenshot is the menu's"
 [[ -f "$sound" ]] || fail "no sound was written to $sound"
 bytes=$(stat -c %s "$sound")
-# The menus (over 2.5 s), then 3.4 s of game.
-(( bytes >= 4 * 44100 * 5 )) || fail "only $bytes bytes of sound"
-# The music is made in the background while the window opens (slowly under the sanitizers): it
-# plays within the 3 s the menus last.
-music=$(head -c $((4 * 44100 * 3)) "$sound" | peak)
-(( music >= 3000 )) || fail "the menus are silent (peak $music)"
-# The last 1.5 s: the music stopped when the game started, 3.4 s before the end, so what is heard
-# there is the caller's first call, made 3 s into the game.
-call=$(tail -c $((4 * 66150)) "$sound" | peak)
-(( call >= 3000 )) || fail "the first call is silent (peak $call)"
+# The menu music (made in the background while the window opens, slowly under the sanitizers,
+# and played once made), then silence from the start of the game, when the music stops, to the
+# caller's first call 3 s later, then that call until the end.
+shape=$(sound_shape "$sound") || fail "cannot read the sound in $sound"
+read -r music gap call <<<"$shape"
+(( music >= 3000 )) || fail "the menus are silent (peak $music, $bytes bytes of sound)"
+[[ $gap != 0 ]] || fail "the music never stopped for the game ($bytes bytes of sound)"
+(( call >= 3000 )) || fail "the first call is silent (peak $call after $gap s of silence)"
 grep -q "audio: 44100 Hz through disk" "$workdir/with-sound.log" || fail "no audio line in the log"
 
 # 2. No sound device: a solo game plays and ends, silently, and the log says so once. Once the
@@ -142,5 +171,5 @@ expect_answers no-sound "${expected[@]}"
 count=$(grep -c "playing silently" "$workdir/no-sound.log")
 [[ $count -eq 1 ]] || fail "the log says $count times that there is no sound"
 
-echo "commands window: PASS: screenshots written, music peak $music, first call peak $call"
+echo "commands window: PASS: screenshots written, music peak $music, $gap s of silence, first call peak $call"
 echo "  ($bytes bytes of sound); without a device a solo game played to its lose panel"

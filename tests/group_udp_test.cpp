@@ -28,7 +28,12 @@ using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
 // Game seconds per wall second: a 54-card deck at the fastest pace is about 220 game seconds.
+// The games are live (their frames go on while the test reads an answer or waits for its turn
+// on a loaded machine), so a wait for another game is a wait for a state, in game seconds, with
+// a limit far beyond what it takes.
 constexpr const char* kTimeScale = "25";
+// Game seconds to wait for something that only takes a datagram or two (40 s of wall time).
+constexpr const char* kLongWait = "1000";
 
 // One headless game in a process of its own, played a command at a time.
 class Process {
@@ -78,8 +83,9 @@ class Process {
 
   const std::string& ip() const { return ip_; }
 
-  // Sends one command and returns its one answer line ("" when none comes in time).
-  std::string Do(const std::string& command, std::chrono::seconds limit = std::chrono::seconds(60)) {
+  // Sends one command and returns its one answer line ("" when none comes within `limit`, a
+  // safety net for a game that stops answering).
+  std::string Do(const std::string& command, std::chrono::seconds limit = std::chrono::seconds(300)) {
     const std::string line = command + "\n";
     if (pid_ <= 0 || write(in_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
       return "";
@@ -160,7 +166,7 @@ class GroupOverUdp : public ::testing::Test {
             }
             return row >= 0;
           },
-          15))
+          1000))
           << p->ip() << " never lists " << room;
       p->Ok("press roomJoinButton[" + std::to_string(row) + "]");
       p->Ok("wait 0.5");
@@ -175,12 +181,12 @@ class GroupOverUdp : public ::testing::Test {
           }
           return true;
         },
-        10))
+        1000))
         << host->Dump("lobby").dump();
     EXPECT_EQ(host->Dump("waitRoomCurrentPlayers")["text"], "3 / 3");
     host->Ok("press waitRoomButton");
     for (Process* p : {host.get(), beto.get(), cata.get()}) {
-      EXPECT_EQ(p->Do("until GAMEPLAY 5"), "ok GAMEPLAY") << p->ip();
+      EXPECT_EQ(p->Do(std::string("until GAMEPLAY ") + kLongWait), "ok GAMEPLAY") << p->ip();
     }
   }
 
@@ -204,11 +210,19 @@ TEST_F(GroupOverUdp, ThreeProcessesPlayToAWinAndThenToTheDecksEnd) {
   const int board = std::stoi(title.substr(std::string("Loteria ").size())) - 1;
   ASSERT_GE(board, 0);
   for (int i = 0; i < 16; ++i) beto->Ok("press beansToggles[" + std::to_string(i) + "]");
+  // The card on screen and the strip's four before it: a look between two calls is enough, and
+  // a test held up by a loaded machine for a few calls still sees every card.
   std::set<std::string> shown;
   ASSERT_TRUE(beto->WaitFor(
       [&] {
         if (const json card = beto->Dump("card"); card.contains("sprite")) {
           shown.insert(card["sprite"].get<std::string>());
+        }
+        for (int i = 0; i < 4; ++i) {
+          const json before = beto->Dump("calledCards[" + std::to_string(i) + "]");
+          if (before.value("shown", false) && before.contains("sprite")) {
+            shown.insert(before["sprite"].get<std::string>());
+          }
         }
         for (int id : catalogue.boards.at(static_cast<std::size_t>(board))) {
           if (!shown.contains("card:" + std::to_string(id))) return false;
@@ -221,7 +235,8 @@ TEST_F(GroupOverUdp, ThreeProcessesPlayToAWinAndThenToTheDecksEnd) {
   EXPECT_EQ(beto->Do("state"), "ok ENDGAME");
   EXPECT_EQ(beto->Dump("winPanel")["shown"], true);
   for (Process* p : {host.get(), cata.get()}) {
-    EXPECT_EQ(p->Do("until ENDGAME 5"), "ok ENDGAME") << p->ip();
+    // Beto's claim stops their games at once: well before the host's deck could run out.
+    EXPECT_EQ(p->Do("until ENDGAME 30"), "ok ENDGAME") << p->ip();
     EXPECT_EQ(p->Dump("losePanel")["shown"], true) << p->ip();
   }
   EXPECT_EQ(host->Dump("loseButton")["interactable"], true) << "the host may leave";
@@ -237,7 +252,7 @@ TEST_F(GroupOverUdp, ThreeProcessesPlayToAWinAndThenToTheDecksEnd) {
   ASSERT_NO_FATAL_FAILURE(PlayTheLobby("Otra vez"));
   EXPECT_EQ(host->Dump("loseButton")["interactable"], false) << "the host calls the cards";
   for (Process* p : {host.get(), beto.get(), cata.get()}) {
-    EXPECT_EQ(p->Do("until ENDGAME 240"), "ok ENDGAME") << p->ip();
+    EXPECT_EQ(p->Do(std::string("until ENDGAME ") + kLongWait), "ok ENDGAME") << p->ip();
     EXPECT_EQ(p->Dump("losePanel")["shown"], true) << p->ip();
     EXPECT_EQ(p->Dump("winPanel")["shown"], false) << p->ip();
   }

@@ -19,16 +19,17 @@ fail() {
   exit 1
 }
 
-command -v xvfb-run >/dev/null 2>&1 || fail "xvfb-run is not installed"
 command -v python3 >/dev/null 2>&1 || fail "python3 is not installed"
 rm -rf "$workdir" && mkdir -p "$workdir" || fail "cannot create $workdir"
+source "$here/xvfb.sh"
+start_xvfb "$workdir"
 # This run's own loopback /24, from its process id (as the other window tests do).
 prefix="127.$((1 + ($$ & 0x7fff) / 256)).$(($$ & 255))."
 
 # The X and GL libraries leave allocations behind at exit that are not ours (see
 # window_smoke.sh); the in-process tests check the game for leaks.
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_AUDIODRIVER=dummy \
-  timeout 170 xvfb-run -a -s "-screen 0 720x1280x24" \
+  timeout 600 \
   python3 "$here/../scripts/group_screenshots.py" "$binary" "$workdir" --prefix "$prefix" --cards 1 \
   >"$workdir/run.log" 2>&1 || { tail -n 20 "$workdir/run.log"; fail "the windows did not play the lobby"; }
 

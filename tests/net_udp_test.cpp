@@ -65,10 +65,10 @@ class Peer {
   std::unique_ptr<platform::Listener> listener_;  // last: its thread stops first
 };
 
-// Real I/O takes real time: run frames until `done` holds, for at most a few seconds. This waits
-// for datagrams; it measures nothing.
+// Real I/O takes real time: run frames until `done` holds, for at most a minute (a safety net on a
+// loaded machine, not a measure: loopback datagrams come in microseconds).
 template <class F>
-bool FramesUntil(platform::Engine& engine, F done, double seconds = 5) {
+bool FramesUntil(platform::Engine& engine, F done, double seconds = 60) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < deadline) {
     engine.Frame(1.0 / 60);
@@ -200,7 +200,7 @@ TEST(RealUdp, AGameAnswersAQueryAndReadsAHostileStreamWithoutGrowing) {
         if (frames++ % 30 == 0) peer.Send(host, Discovery::IS_SERVER_QUERY, Query(peerIp, host));
         return answers() >= 2;
       },
-      20));
+      60));
   EXPECT_TRUE(log.Contains("datagrams that are not OSC packets dropped"));
   // The drops are reported by the frame, a line or a few, not one per datagram.
   EXPECT_LT(log.Lines().size(), 5000u);
@@ -293,7 +293,7 @@ TEST(OscInterop, OscdumpReadsOurDatagramsAsOscMessages) {
   platform::UdpNetwork net;
   std::string text;
   const std::string json = *queries.front().message.FirstText();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (text.find(json) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
     net.Send(PhoneAddress(7), PhoneAddress(8), static_cast<std::uint16_t>(port), datagram);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -343,7 +343,7 @@ TEST(HeadlessNetwork, TheGameServesFromTheStartAndDumpsItsNetworkState) {
   close(out[1]);
 
   bool answered = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!answered && std::chrono::steady_clock::now() < deadline) {
     peer.Send(host, Discovery::IS_SERVER_QUERY, Query(peerIp, host));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

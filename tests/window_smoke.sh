@@ -16,9 +16,10 @@ fail() {
 }
 
 [[ -x "$binary" ]] || fail "$binary is not an executable"
-command -v xvfb-run >/dev/null 2>&1 || fail "xvfb-run is not installed"
 
 mkdir -p "$workdir" || fail "cannot create $workdir"
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb "$workdir"
 shot="$workdir/smoke.png"
 log="$workdir/smoke.log"
 rm -f "$shot" "$workdir/prefs.json"
@@ -29,8 +30,7 @@ address="127.$((1 + ($$ & 0x7fff) / 256)).$(($$ & 255)).1"
 # allocations behind at exit that are not ours; leaks in the game are checked by the in-process
 # tests, so this run checks everything else the sanitizers do but not leaks.
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-SDL_AUDIODRIVER=dummy timeout 60 \
-  xvfb-run -a -s "-screen 0 720x1280x24" \
+SDL_AUDIODRIVER=dummy timeout 300 \
   "$binary" --ip "$address" --prefs "$workdir/prefs.json" --frames 120 --screenshot "$shot" \
   >"$log" 2>&1
 rc=$?
@@ -38,7 +38,7 @@ rc=$?
 if [[ $rc -ne 0 ]]; then
   echo "--- output of the game (last 40 lines) ---"
   tail -n 40 "$log"
-  [[ $rc -eq 124 ]] && fail "the game did not quit within 60 s"
+  [[ $rc -eq 124 ]] && fail "the game did not quit within 300 s"
   fail "the game exited with code $rc"
 fi
 [[ -f "$shot" ]] || fail "no screenshot at $shot"
