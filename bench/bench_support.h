@@ -1,22 +1,17 @@
 #pragma once
 // What the network benchmarks share: this process's own loopback addresses and a game on real
 // UDP at one of them.
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 
 #include "net/Discovery.h"
 #include "scene/Game.h"
+#include "test_support.h"
 
 namespace bench_support {
 
-// This process's own /24 inside 127.0.0.0/8 (as the tests pick theirs).
-inline std::string Address(int host) {
-  const auto pid = static_cast<unsigned>(getpid()) & 0x7fffu;
-  return "127." + std::to_string(1 + (pid >> 8)) + "." + std::to_string(pid & 0xffu) + "." +
-         std::to_string(host);
-}
+// This process's own /24 inside 127.0.0.0/8, claimed as the tests claim theirs.
+using testing_support::PhoneAddress;
 
 inline scene::Game RealGame(const std::string& ip) {
   scene::GameOptions o;

@@ -27,7 +27,7 @@ class Table {
  public:
   Table() {
     for (int k = 0; k < 3; ++k) {
-      games_.push_back(bench_support::RealGame(bench_support::Address(41 + k)));
+      games_.push_back(bench_support::RealGame(bench_support::PhoneAddress(41 + k)));
       GameManager& gm = Shell(k);
       gm.easyTime = gm.mediumTime = gm.hardTime = 0.5f;  // a card every 2 s
     }

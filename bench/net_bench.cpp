@@ -23,13 +23,13 @@
 
 namespace {
 
-using bench_support::Address;
+using bench_support::PhoneAddress;
 using bench_support::DiscoveryOf;
 using bench_support::RealGame;
 
 // One scan from .23: 253 queries, each with its own socket.
 void BM_Scan(benchmark::State& state) {
-  scene::Game game = RealGame(Address(23));
+  scene::Game game = RealGame(PhoneAddress(23));
   Discovery& d = DiscoveryOf(game);
   for (auto _ : state) d.DiscoverServers();
   state.SetItemsProcessed(state.iterations() * 253);
@@ -60,7 +60,7 @@ void BareLoop(const std::string& from, const std::string& prefix, const std::vec
 }
 
 void BM_BareSocketLoop(benchmark::State& state) {
-  const std::string from = Address(23);
+  const std::string from = PhoneAddress(23);
   const std::string prefix = from.substr(0, from.rfind('.') + 1);
   ToFrom q(prefix + "1", from);
   q.clientName = "Nemi";
@@ -73,9 +73,9 @@ BENCHMARK(BM_BareSocketLoop)->Unit(benchmark::kMillisecond);
 
 // Both in one run, alternating, so that the ratio compares like with like.
 void BM_ScanOverBareLoop(benchmark::State& state) {
-  scene::Game game = RealGame(Address(24));
+  scene::Game game = RealGame(PhoneAddress(24));
   Discovery& d = DiscoveryOf(game);
-  const std::string from = Address(24);
+  const std::string from = PhoneAddress(24);
   const std::string prefix = from.substr(0, from.rfind('.') + 1);
   const std::vector<char> bytes = platform::osc::Encode(
       {Discovery::IS_SERVER_QUERY, {{'s', tofrom::ToJson(ToFrom(prefix + "1", from))}}, {}});
@@ -98,12 +98,12 @@ BENCHMARK(BM_ScanOverBareLoop)->Unit(benchmark::kMillisecond);
 
 // A query arrives (the receiving thread has queued it); the very next frame answers it.
 void BM_DatagramToHandler(benchmark::State& state) {
-  scene::Game game = RealGame(Address(30));
+  scene::Game game = RealGame(PhoneAddress(30));
   Discovery& d = DiscoveryOf(game);
   platform::UdpNetwork peer;
-  const std::string from = Address(31);
+  const std::string from = PhoneAddress(31);
   const std::vector<char> query = platform::osc::Encode(
-      {Discovery::IS_SERVER_QUERY, {{'s', tofrom::ToJson(ToFrom(Address(30), from))}}, {}});
+      {Discovery::IS_SERVER_QUERY, {{'s', tofrom::ToJson(ToFrom(PhoneAddress(30), from))}}, {}});
   d.IsServing = false;  // handled, not answered: no log line, no answer to a missing peer
   int queries = 0;
   d.Receiver->Bind(Discovery::IS_SERVER_QUERY, [&](const platform::osc::Message&) { ++queries; });
@@ -111,7 +111,7 @@ void BM_DatagramToHandler(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     const int before = queries;
-    peer.Send(from, Address(30), 7000, query);
+    peer.Send(from, PhoneAddress(30), 7000, query);
     while (d.Receiver->queued() == 0) std::this_thread::yield();
     state.ResumeTiming();
     game.engine->Frame(1.0 / 60);
