@@ -59,7 +59,7 @@ platform::Routine GamePlayFriends::SingSequence() {
 
   // 8-9. The same pace as the solo caller, then the next call.
   co_await WaitSeconds(timeBetweenCards * 0.5);
-  co_await WaitSeconds(1.5);
+  co_await WaitSeconds(kPutAwaySeconds);
   co_await WaitSeconds(timeBetweenCards * 0.5);
   StartCoroutine(SingSequence(), "SingSequence");
 }
@@ -100,7 +100,7 @@ platform::Routine GamePlayFriends::ShowCardSequence(std::vector<std::int32_t> ca
   animCard->SetTrigger("ShowCard");
   co_await WaitSeconds(timeBetweenCards * 0.5);
   animCard->SetTrigger("HideCard");
-  co_await WaitSeconds(1.5);
+  co_await WaitSeconds(kPutAwaySeconds);
   cardPanel->SetActive(false);
 
   // 8-9. After the deck's last card the game is lost, unless a stop or a claim came first.

@@ -5,6 +5,7 @@
 #include "scene/SceneBuilder.h"
 #include "scene/Screens.h"
 #include "shell/GameManager.h"
+#include "solo/GamePlayAlone.h"
 
 namespace scene {
 
@@ -48,7 +49,7 @@ GameObject* BuildSoloScreen(Builder& b, GameManager& gm) {
     const float seconds =
         level == 0 ? shell->easyTime : level == 1 ? shell->mediumTime : shell->hardTime;
     soloPace->SetText(std::string(DifficultyLabel(level)) + ": una carta cada " +
-                      SpanishSeconds(seconds + 1.5f) + " s");
+                      SpanishSeconds(GamePlayAlone::CallInterval(seconds)) + " s");
   };
   singleSlider->onValueChanged.AddListener([shell](float v) { shell->SetDifficulty(v); });
   singleSlider->onValueChanged.AddListener(showPace);

@@ -83,7 +83,7 @@ platform::Routine GamePlayAlone::ShowCardSequence() {
   // 5-6. Held again, then put away.
   while (paused) co_await NextFrame();
   animCard->SetTrigger("HideCard");
-  co_await WaitSeconds(1.5);
+  co_await WaitSeconds(kPutAwaySeconds);
 
   // 7-8. Hidden for the other half, then the next call.
   cardPanel->SetActive(false);

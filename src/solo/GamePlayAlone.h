@@ -43,6 +43,10 @@ class GamePlayAlone : public platform::Component {
  public:
   // Seconds between cards; the shell writes it from the difficulty table before StartGame.
   float timeBetweenCards = 0;
+  // A called card is put away for this long between its showing and its hiding, so one call
+  // follows another every timeBetweenCards + kPutAwaySeconds (CallInterval).
+  static constexpr float kPutAwaySeconds = 1.5f;
+  static float CallInterval(float timeBetweenCards) { return timeBetweenCards + kPutAwaySeconds; }
 
  protected:
   bool gameStarted = false;
