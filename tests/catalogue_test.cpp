@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "platform/utf8.h"
 #include "platform/widgets.h"
 #include "scene/CatalogueFile.h"
 #include "shell/Catalogue.h"

@@ -19,6 +19,7 @@
 #include "platform/json_nesting.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/utf8.h"
 #include "platform/widgets.h"
 #include "test_support.h"
 

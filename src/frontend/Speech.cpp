@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "platform/log.h"
-#include "platform/widgets.h"
+#include "platform/utf8.h"
 
 namespace frontend {
 

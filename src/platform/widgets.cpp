@@ -5,6 +5,7 @@
 
 #include "platform/engine.h"
 #include "platform/scene.h"
+#include "platform/utf8.h"
 
 namespace platform {
 

@@ -9,7 +9,6 @@
 
 #include "platform/event.h"
 #include "platform/object.h"
-#include "platform/utf8.h"
 
 namespace platform {
 
