@@ -1,9 +1,9 @@
 // The backdrop, the name field and the two menus before a game: the main menu and the
 // play-mode choice.
-#include "scene/MuteSetting.h"
 #include "scene/Screens.h"
 #include "shell/ElementoGiratorio.h"
 #include "shell/GameManager.h"
+#include "shell/MuteSetting.h"
 
 namespace scene {
 

@@ -1,9 +1,6 @@
-#include "scene/MuteSetting.h"
+#include "shell/MuteSetting.h"
 
 #include "platform/engine.h"
-#include "platform/fault.h"
-
-namespace scene {
 
 namespace {
 
@@ -14,7 +11,7 @@ const char* Stored(bool muted) { return muted ? "true" : "false"; }
 void MuteSetting::Start() {
   const bool muted = engine().prefs().GetString(kPrefKey) == Stored(true);
   engine().SetAudioMuted(muted);
-  platform::Deref(toggle, "toggle").SetIsOn(muted);
+  toggle->SetIsOn(muted);
 }
 
 void MuteSetting::Apply(bool muted) {
@@ -23,5 +20,3 @@ void MuteSetting::Apply(bool muted) {
   // Written only on a change: the start's own setting of the toggle writes nothing.
   if (prefs.GetString(kPrefKey) != Stored(muted)) prefs.SetString(kPrefKey, Stored(muted));
 }
-
-}  // namespace scene

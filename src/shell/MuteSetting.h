@@ -4,9 +4,8 @@
 // when the scene starts it sets the toggle and the engine's sound from the stored value, and each
 // flip of the toggle mutes or unmutes at once and stores the choice.
 #include "platform/object.h"
+#include "platform/ref.h"
 #include "platform/widgets.h"
-
-namespace scene {
 
 class MuteSetting : public platform::Component {
  public:
@@ -16,7 +15,5 @@ class MuteSetting : public platform::Component {
   // Bound to the toggle's change.
   void Apply(bool muted);
 
-  platform::Toggle* toggle = nullptr;
+  platform::Ref<platform::Toggle> toggle{"toggle"};
 };
-
-}  // namespace scene
