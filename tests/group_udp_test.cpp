@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "scene/CatalogueFile.h"
@@ -86,26 +87,18 @@ class Process {
   // Sends one command and returns its one answer line ("" when none comes within `limit`, a
   // safety net for a game that stops answering).
   std::string Do(const std::string& command, std::chrono::seconds limit = std::chrono::seconds(300)) {
-    const std::string line = command + "\n";
-    if (pid_ <= 0 || write(in_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-      return "";
-    }
-    const auto deadline = Clock::now() + limit;
-    while (buffer_.find('\n') == std::string::npos) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) return "";
-      pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-      char chunk[65536];
-      const ssize_t n = read(out_, chunk, sizeof chunk);
-      if (n <= 0) return "";
-      buffer_.append(chunk, static_cast<std::size_t>(n));
-    }
-    const std::size_t end = buffer_.find('\n');
-    std::string answer = buffer_.substr(0, end);
-    buffer_.erase(0, end + 1);
-    return answer;
+    return Send(command + "\n") ? Answer(limit) : "";
+  }
+  // Sends `command` and the start of the line after it, so that the game waits for the rest of
+  // that line with no frame between (as a command already begun is waited for): nothing moves
+  // between what the answer showed and the next command, `next` + `rest(answer)`. Both answers.
+  template <class F>
+  std::pair<std::string, std::string> DoThen(const std::string& command, const std::string& next,
+                                             F rest) {
+    if (!Send(command + "\n" + next)) return {};
+    std::string first = Answer();
+    if (!Send(rest(first) + "\n")) return {first, ""};
+    return {first, Answer()};
   }
   // A command that must succeed.
   void Ok(const std::string& command) {
@@ -128,6 +121,28 @@ class Process {
   }
 
  private:
+  bool Send(const std::string& text) {
+    return pid_ > 0 && write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  }
+  std::string Answer(std::chrono::seconds limit = std::chrono::seconds(300)) {
+    const auto deadline = Clock::now() + limit;
+    while (buffer_.find('\n') == std::string::npos) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return "";
+      pollfd p{out_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+      char chunk[65536];
+      const ssize_t n = read(out_, chunk, sizeof chunk);
+      if (n <= 0) return "";
+      buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
+    const std::size_t end = buffer_.find('\n');
+    std::string answer = buffer_.substr(0, end);
+    buffer_.erase(0, end + 1);
+    return answer;
+  }
+
   std::string ip_;
   pid_t pid_ = -1;
   int in_ = -1;
@@ -157,18 +172,30 @@ class GroupOverUdp : public ::testing::Test {
     host->Ok("slide multiPlayerSlider 2");
     host->Ok("press createRoomButton");
     for (Process* p : {beto.get(), cata.get()}) {
-      int row = -1;
+      // Every scan empties the room list and fills it again in the order the answers come, so
+      // the row is pressed with no frame between it and the list it was read from.
+      std::string lobby;
       ASSERT_TRUE(p->WaitFor(
           [&] {
-            const json lobby = p->Dump("lobby");
-            for (const json& r : lobby["roomList"]["rooms"]) {
-              if (r["name"] == room && r.value("join", "") == "open") row = r["row"];
-            }
-            return row >= 0;
+            const auto [list, press] = p->DoThen("dump lobby", "press ", [&](const std::string& a) {
+              const json view =
+                  a.rfind("ok {", 0) == 0 ? json::parse(a.substr(3), nullptr, false) : json();
+              const json rooms = view.is_object() ? view.value("roomList", json::object())
+                                                         .value("rooms", json::array())
+                                                   : json::array();
+              for (const json& r : rooms) {
+                if (r["name"] == room && r.value("join", "") == "open") {
+                  return "roomJoinButton[" + std::to_string(r["row"].get<int>()) + "]";
+                }
+              }
+              return std::string("nothing");  // not listed yet: "error: no object named nothing"
+            });
+            lobby = list;
+            return press == "ok";
           },
           1000))
-          << p->ip() << " never lists " << room;
-      p->Ok("press roomJoinButton[" + std::to_string(row) + "]");
+          << p->ip() << " never lists " << room << ": " << lobby;
+      EXPECT_EQ(p->Dump("waitRoomTitle")["text"], room) << p->ip();
       p->Ok("wait 0.5");
       p->Ok("press waitRoomButton");
     }
