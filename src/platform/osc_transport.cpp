@@ -30,6 +30,8 @@ void OscReceiver::Start() {
     log::Line("OSC receiver: no port to listen on");
     return;
   }
+  // A sleeping frame loop is woken for each datagram queued.
+  wakeUp_ = engine().wakeUp();
   // The listener, and with it the receiving thread, ends before this component does.
   OscReceiver* self = this;
   listener_ = engine().network().Listen(
@@ -44,22 +46,27 @@ OscReceiver::~OscReceiver() { listener_.reset(); }  // stops the thread before t
 void OscReceiver::Receive(const std::string& from, const char* data, std::size_t size) {
   std::vector<osc::Message> messages;
   const bool valid = osc::Decode(data, size, messages);
-  std::lock_guard<std::mutex> lock(inbox_->mutex);
-  if (!valid) {
-    ++inbox_->invalid;
-    inbox_->lastInvalidFrom = from;
-    return;
-  }
-  for (osc::Message& m : messages) {
-    if (inbox_->queue.size() >= kMaxQueuedMessages ||
-        inbox_->queuedBytes + size > kMaxQueuedBytes) {
-      ++inbox_->dropped;
-      continue;
+  bool queued = false;
+  {
+    std::lock_guard<std::mutex> lock(inbox_->mutex);
+    if (!valid) {
+      ++inbox_->invalid;
+      inbox_->lastInvalidFrom = from;
+      return;
     }
-    m.source = from;
-    inbox_->queuedBytes += size;
-    inbox_->queue.push_back(std::move(m));
+    for (osc::Message& m : messages) {
+      if (inbox_->queue.size() >= kMaxQueuedMessages ||
+          inbox_->queuedBytes + size > kMaxQueuedBytes) {
+        ++inbox_->dropped;
+        continue;
+      }
+      m.source = from;
+      inbox_->queuedBytes += size;
+      inbox_->queue.push_back(std::move(m));
+      queued = true;
+    }
   }
+  if (queued && wakeUp_ != nullptr) (*wakeUp_)();
 }
 
 std::size_t OscReceiver::queued() const {
@@ -98,9 +105,8 @@ void OscReceiver::Drain() {
 }
 
 void OscReceiver::DeliverAll(Scene& scene) {
-  for (Component* c : scene.components()) {
-    if (auto* r = dynamic_cast<OscReceiver*>(c)) r->Drain();
-  }
+  const std::vector<OscReceiver*>& receivers = scene.receivers();
+  for (std::size_t i = 0, n = receivers.size(); i < n; ++i) receivers[i]->Drain();
 }
 
 }  // namespace platform

@@ -145,6 +145,25 @@ void RoutineScheduler::Sweep() {
                  entries_.end());
 }
 
+std::int64_t RoutineScheduler::NextDeadlineMicros() const {
+  std::int64_t next = Clock::kNever;
+  for (const auto& e : entries_) {
+    if (e->finished || e->cancelled || !e->handle) continue;
+    const auto& p = e->handle.promise();
+    switch (p.wait) {
+      case Routine::promise_type::Wait::kFrame:
+        next = std::min(next, clock_.timeMicros());
+        break;
+      case Routine::promise_type::Wait::kSeconds:
+        next = std::min(next, Clock::Later(p.waitStartMicros, p.waitMicros));
+        break;
+      case Routine::promise_type::Wait::kNone:
+        break;
+    }
+  }
+  return next;
+}
+
 std::size_t RoutineScheduler::PendingCount(const void* owner) const {
   return static_cast<std::size_t>(std::count_if(
       entries_.begin(), entries_.end(), [owner](const std::unique_ptr<Entry>& e) {

@@ -103,6 +103,11 @@ class RoutineScheduler {
   // inside one) are cancelled and destroyed once they suspend.
   void Clear();
 
+  // The earliest game time (microseconds) at which a suspended routine's wait ends: the time
+  // of a timed wait, or the clock's time for a wait of one frame (both end on the next frame at
+  // or after it). Clock::kNever when no routine waits.
+  std::int64_t NextDeadlineMicros() const;
+
   std::size_t PendingCount(const void* owner) const;
   std::size_t PendingCount() const;
   const Clock& clock() const { return clock_; }

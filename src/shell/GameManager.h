@@ -74,6 +74,8 @@ class GameManager : public platform::Component {
   void Awake() override;
   void Start() override;
   void Update() override;
+  // In the room list, the next scan (every discoveryTime seconds).
+  std::int64_t NextDeadlineMicros() const override;
 
   void UpdatePlayerName();
   void ShowInstructions();
