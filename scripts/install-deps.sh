@@ -9,7 +9,7 @@ packages=(
   # window, text, pictures, sound
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libx11-dev
   # data, messages, the caller's voice
-  nlohmann-json3-dev liboscpack-dev libespeak-ng-dev espeak-ng-data
+  nlohmann-json3-dev liboscpack-dev liblo-dev libespeak-ng-dev espeak-ng-data
   # fonts
   fonts-noto-color-emoji fonts-dejavu-core
   # tests and benchmarks

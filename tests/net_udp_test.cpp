@@ -225,7 +225,8 @@ TEST(OscReceiverQueue, AFloodIsBoundedAndReportedOnceABurst) {
   EXPECT_EQ(handled, static_cast<int>(platform::OscReceiver::kMaxQueuedMessages));
   EXPECT_EQ(log.Lines(), std::vector<std::string>{"OSC receiver queue full: " +
                                                   std::to_string(100000 - handled) +
-                                                  " messages dropped"});
+                                                  " messages dropped, from " + PhoneAddress(9) +
+                                                  ", over its share of the frame"});
   // After the burst the next message is handled as usual, without a report.
   log.Clear();
   receiver.Receive(PhoneAddress(9), good.data(), good.size());

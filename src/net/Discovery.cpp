@@ -84,8 +84,7 @@ std::optional<ToFrom> Discovery::DecodeMessage(const Message& message) {
   const std::string* text = message.FirstText();
   std::optional<ToFrom> record = text ? tofrom::ReadToFrom(*text) : std::nullopt;
   if (!record) {
-    platform::log::Line("Dropped " + message.address + " from " + message.source +
-                        ": its argument is not a JSON record");
+    platform::log::Dropped(message.address, message.source, "its argument is not a JSON record");
   }
   return record;
 }
@@ -94,8 +93,8 @@ std::optional<ToFromArrayWrapper> Discovery::DecodeMessageArray(const Message& m
   const std::string* text = message.FirstText();
   std::optional<ToFromArrayWrapper> wrapper = text ? tofrom::ReadWrapper(*text) : std::nullopt;
   if (!wrapper) {
-    platform::log::Line("Dropped " + message.address + " from " + message.source +
-                        ": its argument is not a JSON list of records");
+    platform::log::Dropped(message.address, message.source,
+                           "its argument is not a JSON list of records");
   }
   return wrapper;
 }
@@ -145,8 +144,7 @@ std::optional<ToFrom> Discovery::RecordFromItsSender(const Message& message,
                                                      std::string ToFrom::*named) {
   std::optional<ToFrom> record = DecodeMessage(message);
   if (record && (*record).*named != message.source) {
-    platform::log::Line("Dropped " + message.address + " from " + message.source +
-                        ": it names " + (*record).*named);
+    platform::log::Dropped(message.address, message.source, "it names ", (*record).*named);
     return std::nullopt;
   }
   return record;
@@ -156,8 +154,7 @@ bool Discovery::FromOwnRoom(const Message& message) const {
   if (message.source == localIP || (!joinedServerIP.empty() && message.source == joinedServerIP)) {
     return true;
   }
-  platform::log::Line("Dropped " + message.address + " from " + message.source +
-                      ": not from this phone or its room");
+  platform::log::Dropped(message.address, message.source, "not from this phone or its room");
   return false;
 }
 
@@ -278,8 +275,7 @@ void Discovery::ClientWonHandler(const Message& message) {
   if (!winner) return;
   // Only a player of this room can end its game.
   if (!currentClientsMap.contains(winner->client) && !clientsReadyMap.contains(winner->client)) {
-    platform::log::Line("Dropped " + message.address + " from " + message.source +
-                        ": not a player of this room");
+    platform::log::Dropped(message.address, message.source, "not a player of this room");
     return;
   }
   BroadcastOSCMsg2ClientsBut(*winner, CLIENT_GAME_STOP, winner->client);

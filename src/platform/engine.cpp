@@ -5,6 +5,7 @@
 #include "platform/animator.h"
 #include "platform/fault.h"
 #include "platform/log.h"
+#include "platform/osc_transport.h"
 #include "platform/widgets.h"
 
 namespace platform {
@@ -106,6 +107,9 @@ std::int64_t Engine::NextDeadlineMicros() const {
   std::int64_t next = scene_->routines().NextDeadlineMicros();
   for (const Animator* a : scene_->animators()) {
     if (a->WillChange()) return now;
+  }
+  for (const OscReceiver* r : scene_->receivers()) {
+    if (r->queued() > 0) return now;
   }
   auto due = [&next](const std::vector<Component*>& list) {
     for (const Component* c : list) {

@@ -62,7 +62,7 @@ class Engine {
 
   // The earliest game time (microseconds) at which a frame has work of its own to do: a
   // routine's wait ends, an animator has a transition to take, a shown component's deadline
-  // comes (Component::NextDeadlineMicros), a reload is pending. The clock's time when that is
+  // comes (Component::NextDeadlineMicros), a message waits in a receiver, a reload is pending. The clock's time when that is
   // the next frame; Clock::kNever when only input or a message can change anything. A loop that
   // sleeps between frames sleeps to this (or to its own drawing's next frame, if earlier).
   std::int64_t NextDeadlineMicros() const;
