@@ -245,13 +245,20 @@ class Game:
 
 
 def first_frame_ms(args, env):
+    """Exec to the first frame on screen, and to the first frame with all of the art (the game
+    may show its backdrop first while the art renders; a program that does not says only one)."""
     started = time.monotonic()
     proc = subprocess.Popen(args, env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE, text=True)
-    ms = None
+    ms = full = None
     for line in proc.stderr:
-        if "first frame on screen" in line:
+        if "first frame on screen" in line and ms is None:
             ms = (time.monotonic() - started) * 1000
+            if "backdrop" not in line:
+                full = ms
+                break
+        elif "first full frame" in line:
+            full = (time.monotonic() - started) * 1000
             break
     try:
         proc.stdin.close()
@@ -263,9 +270,9 @@ def first_frame_ms(args, env):
     except subprocess.TimeoutExpired:
         proc.kill()
         proc.wait()
-    if ms is None:
+    if ms is None or full is None:
         raise RuntimeError("no first frame from %s" % args[0])
-    return ms
+    return ms, full
 
 
 def osc_string(text):
@@ -445,13 +452,14 @@ def main():
                     for i in range(runs)]
         renderer = sessions[0]["renderer"]
         software = "software" in renderer
-        game_first, bare_first = [], []
+        game_first, game_full, bare_first = [], [], []
         for i in range(runs):
             bare_first.append(first_frame_ms(
-                [bare_binary, "first", "0"] + (["--software"] if software else []), env))
-            game_first.append(first_frame_ms(
-                [binary, "--commands", "--ip", net + "2", "--prefs",
-                 os.path.join(work, "first%d.json" % i)], env))
+                [bare_binary, "first", "0"] + (["--software"] if software else []), env)[0])
+            first, full = first_frame_ms([binary, "--commands", "--ip", net + "2", "--prefs",
+                                          os.path.join(work, "first%d.json" % i)], env)
+            game_first.append(first)
+            game_full.append(full)
         idle = [bare(bare_binary, "idle", opts.seconds, software, env, display) for _ in range(runs)]
         redraw = [bare(bare_binary, "redraw", opts.seconds, software, env, display)
                   for _ in range(runs)]
@@ -472,9 +480,9 @@ def main():
             return ok
 
         g, b = statistics.median(game_first), statistics.median(bare_first)
-        row("exec to first frame", spread(game_first, "%.0f") + " ms",
-            spread(bare_first, "%.0f") + " ms", "at most 1.5x the bare program (x%.2f)" % (g / b),
-            check(g <= 1.5 * b))
+        row("exec to first frame", spread(game_first, "%.0f") + " ms (all the art: " +
+            spread(game_full, "%.0f") + " ms)", spread(bare_first, "%.0f") + " ms",
+            "at most 1.5x the bare program (x%.2f)" % (g / b), check(g <= 1.5 * b))
 
         def cpu(runs_of, key):
             """A CPU figure of its runs, the X server's beside it, and the median of the game's."""
