@@ -1,5 +1,6 @@
 // The catalogue file and its preparation: numbering, sorted copies and the two shuffles.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -161,6 +162,38 @@ TEST(CatalogueFileTest, AssetsAreFoundFromWhereTheBinaryIs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(scene::AssetsDirFor(c.executable, c.fromEnv), c.expected);
+  }
+}
+
+// $LOTERIA_ASSETS is taken as it stands when nothing is found beside the binary; whatever it
+// names, the start fails with a message instead of hanging or reading without end.
+TEST(CatalogueFileTest, AnAssetsFolderFromTheEnvironmentThatCannotServeFailsTheStart) {
+  testing_support::TempDir tmp;
+  const std::filesystem::path root = tmp.path();
+  const std::filesystem::path executable = root / "bin/loteria";
+  auto folder = [&](const std::string& name) {
+    std::filesystem::create_directories(root / name);
+    return root / name;
+  };
+  const auto fifo = folder("fifo");
+  ASSERT_EQ(mkfifo((fifo / "catalogue.json").c_str(), 0600), 0);
+  const auto device = folder("device");
+  std::filesystem::create_symlink("/dev/zero", device / "catalogue.json");
+  const auto nested = folder("nested");
+  std::filesystem::create_directories(nested / "catalogue.json");
+  const std::string values[] = {
+      fifo.string(),
+      device.string(),
+      nested.string(),
+      (root / "missing").string(),
+      std::string(100000, 'a'),
+      (root / "\xff\xfe\xc3(").string(),
+  };
+  for (const std::string& value : values) {
+    SCOPED_TRACE(value.substr(0, 80));
+    const std::filesystem::path dir = scene::AssetsDirFor(executable, value.c_str());
+    EXPECT_EQ(dir, value);
+    EXPECT_THROW(scene::LoadCatalogue(dir / "catalogue.json"), scene::CatalogueError);
   }
 }
 

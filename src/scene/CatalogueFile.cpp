@@ -59,6 +59,11 @@ CatalogueData ParseCatalogue(const std::string& text) {
 }
 
 CatalogueData LoadCatalogue(const std::filesystem::path& path) {
+  // Only a file: a FIFO would hold the start until something wrote to it, a device never ends.
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
+    throw CatalogueError("cannot read the catalogue " + path.string() + ": not a regular file");
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw CatalogueError("cannot read the catalogue " + path.string());
   std::stringstream buffer;
