@@ -42,8 +42,10 @@ done
 unpacked=$(mktemp -d "${TMPDIR:-/tmp}/loteria-unpacked-XXXXXX")
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked" || fail "dpkg-deb cannot unpack $deb"
+# An address of this run's own inside 127.0.0.0/8, from its process id (as the tests do).
+address="127.$((1 + ($$ & 0x7fff) / 256)).$(($$ & 255)).1"
 answer=$(printf 'state\n' | (cd "$unpacked" && env -u LOTERIA_ASSETS LOTERIA_LOOPBACK_ONLY=1 \
-  timeout 60 ./usr/bin/loteria --headless --ip 127.0.0.1 --prefs "$unpacked/prefs.json") 2>&1)
+  timeout 60 ./usr/bin/loteria --headless --ip "$address" --prefs "$unpacked/prefs.json") 2>&1)
 [[ "$answer" == "ok MAIN_MENU" ]] || fail "the unpacked game answered: $answer"
 
 if (( problems > 0 )); then
