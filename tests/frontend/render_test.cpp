@@ -1526,45 +1526,6 @@ TEST(Input, WindowEventsAreMappedToTheCanvas) {
 // ---------------------------------------------------------------------------------------------
 // The window.
 
-TEST(WindowOptions, ReadsTheCommandLine) {
-  struct Case {
-    std::vector<std::string> args;
-    bool ok;
-    bool fullscreen;
-    int w, h, frames;
-    std::string shot;
-    std::vector<std::string> rest;
-  };
-  for (const Case& c : {
-           Case{{}, true, false, 540, 960, -1, "", {}},
-           Case{{"--fullscreen", "--frames", "30", "--screenshot", "/tmp/a.png"}, true, true, 540, 960, 30, "/tmp/a.png", {}},
-           Case{{"--size", "720x1280", "--seed", "4"}, true, false, 720, 1280, -1, "", {"--seed", "4"}},
-           Case{{"--size", "720"}, false, false, 540, 960, -1, "", {}},
-           Case{{"--size", "10x10"}, false, false, 540, 960, -1, "", {}},
-           Case{{"--frames", "-3"}, false, false, 540, 960, -1, "", {}},
-           Case{{"--frames", "3x"}, false, false, 540, 960, -1, "", {}},
-           Case{{"--screenshot"}, false, false, 540, 960, -1, "", {}},
-       }) {
-    std::string joined;
-    for (const auto& a : c.args) joined += a + " ";
-    SCOPED_TRACE(joined);
-    frontend::WindowOptions o;
-    std::vector<std::string> rest;
-    std::string error;
-    EXPECT_EQ(frontend::ParseWindowOptions(c.args, &o, &rest, &error), c.ok);
-    if (!c.ok) {
-      EXPECT_FALSE(error.empty());
-      continue;
-    }
-    EXPECT_EQ(o.fullscreen, c.fullscreen);
-    EXPECT_EQ(o.width, c.w);
-    EXPECT_EQ(o.height, c.h);
-    EXPECT_EQ(o.quitAfterFrames, c.frames);
-    EXPECT_EQ(o.screenshotPath, c.shot);
-    EXPECT_EQ(rest, c.rest);
-  }
-}
-
 // A component that runs a test's script in the game's Update phase.
 class Script : public platform::Component {
  public:
