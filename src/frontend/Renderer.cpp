@@ -28,14 +28,13 @@ constexpr SDL_Color kCream{255, 246, 228, 255};
 
 SDL_Color ToSdl(Color c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
 
-float Luma(SDL_Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+float Luma(SDL_Color c) { return Lightness(c.r, c.g, c.b); }
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 255.f))); }
 
-// The flat grey a widget takes when it cannot be used: its lightness, pulled towards a mid grey
-// so that every colour ends up obviously dull.
+// The flat grey a widget takes when it cannot be used (see GreyLevel).
 SDL_Color Greyed(SDL_Color c) {
-  const Uint8 v = Byte(Luma(c) * 0.45f + 150.f * 0.55f);
+  const Uint8 v = GreyLevel(c.r, c.g, c.b);
   return SDL_Color{v, v, v, c.a};
 }
 
