@@ -8,7 +8,7 @@
 
 #include "frontend/Speech.h"
 #include "platform/log.h"
-#include "scene/SceneBuilder.h"
+#include "scene/SoundKeys.h"
 
 namespace frontend {
 

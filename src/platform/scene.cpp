@@ -1,5 +1,7 @@
 #include "platform/scene.h"
 
+#include <atomic>
+
 #include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/fault.h"
@@ -8,7 +10,17 @@
 
 namespace platform {
 
-Scene::Scene(Engine& engine) : engine_(engine), routines_(engine.clock()) {
+namespace {
+
+std::uint64_t NextGeneration() {
+  static std::atomic<std::uint64_t> made{0};
+  return ++made;
+}
+
+}  // namespace
+
+Scene::Scene(Engine& engine)
+    : engine_(engine), generation_(NextGeneration()), routines_(engine.clock()) {
   root_ = Create("canvas", nullptr, Rect{0, 0, kCanvasWidth, kCanvasHeight});
 }
 

@@ -4,6 +4,7 @@
 // play on it.
 #include <string>
 
+#include "scene/BoardLayout.h"
 #include "scene/SceneBuilder.h"
 #include "scene/Screens.h"
 #include "shell/ElementoGiratorio.h"
@@ -24,21 +25,17 @@ namespace {
 constexpr float W = Scene::kCanvasWidth;
 constexpr float H = Scene::kCanvasHeight;
 
-// The board picture: 4x4 cells of 150x240 with gaps of 6 inside a frame of 16 (650x1010).
-constexpr float kBoardArtWidth = 650;
-constexpr float kBoardArtHeight = 1010;
-constexpr float kCellW = 150, kCellH = 240, kCellGap = 6, kBoardFrame = 16;
-constexpr int kCells = 16;
+constexpr int kCells = BoardLayout::kCells;
 constexpr int kStripCards = 4;
 
 // Where the board sits, and the cells over its picture.
+constexpr float kBoardArtWidth = BoardLayout::kWidth;
+constexpr float kBoardArtHeight = BoardLayout::kHeight;
 constexpr Rect kBoard{40, 194, 680, 680 * kBoardArtHeight / kBoardArtWidth};
 Rect Cell(int i) {
   const float s = kBoard.w / kBoardArtWidth;
-  const auto col = static_cast<float>(i % 4);
-  const auto row = static_cast<float>(i / 4);
-  return Rect{s * (kBoardFrame + col * (kCellW + kCellGap)),
-              s * (kBoardFrame + row * (kCellH + kCellGap)), s * kCellW, s * kCellH};
+  const Rect art = BoardLayout::Cell(i);
+  return Rect{s * art.x, s * art.y, s * art.w, s * art.h};
 }
 
 // A picture that is also a panel: drawn from its art, untinted.
