@@ -52,14 +52,11 @@ std::string ReceiverDropLine(const log::DropTally::Drop& d) {
   const std::string from = d.sender.empty() ? "other senders" : d.sender;
   if (d.kind == kNotOsc) {
     return "OSC receiver: " + std::to_string(d.count) +
-           " datagrams that are not OSC packets dropped, from " + from +
-           (d.sender.empty() ? "" : " (the last: " + d.detail + ")");
+           " datagrams that are not OSC packets dropped, from " + from + " (the last: " +
+           d.detail + ")";
   }
-  if (d.kind == kOverShare) {
-    return "OSC receiver queue full: " + std::to_string(d.count) + " messages dropped, from " +
-           from + ", over its share of the frame";
-  }
-  return "OSC receiver: " + std::to_string(d.count) + " messages from " + from + " dropped";
+  return "OSC receiver queue full: " + std::to_string(d.count) + " messages dropped, from " +
+         from + ", over its share of the frame";
 }
 
 }  // namespace
