@@ -141,23 +141,29 @@ TEST(LoopbackGuard, AGameWhoseAddressIsNotPinnedNeitherListensNorScans) {
   }
 }
 
-TEST(RealUdp, AGameAnswersAQueryAndReadsAHostileStreamWithoutGrowing) {
+// A real game on its own loopback address, and a peer on another that asks it for its room.
+struct RealUdp : ::testing::Test {
   testing_support::TempDir dir;
   const std::string host = PhoneAddress(5);
   const std::string peerIp = PhoneAddress(9);
-  Peer peer(peerIp);
-  ASSERT_TRUE(peer.listening());
+  Peer peer{peerIp};
   scene::Game game = RealGame(host, dir);
   platform::Engine& engine = *game.engine;
+
+  // The room answers the peer has had so far.
+  std::size_t answers() {
+    std::size_t n = 0;
+    for (const auto& m : peer.Got()) n += m.address == Discovery::CLIENT_SERVER_ON;
+    return n;
+  }
+};
+
+TEST_F(RealUdp, AGameAnswersAQueryAndReadsAHostileStreamWithoutGrowing) {
+  ASSERT_TRUE(peer.listening());
   Discovery& d = *engine.scene().FindComponent<Discovery>("discovery");
   ASSERT_TRUE(d.Receiver->listening());
   EXPECT_EQ(d.localIP, host);
 
-  auto answers = [&] {
-    std::size_t n = 0;
-    for (const auto& m : peer.Got()) n += m.address == Discovery::CLIENT_SERVER_ON;
-    return n;
-  };
   peer.Send(host, Discovery::IS_SERVER_QUERY, Query(peerIp, host));
   ASSERT_TRUE(FramesUntil(engine, [&] { return answers() == 1; }));
   const platform::osc::Message answer = peer.Got().back();
@@ -243,19 +249,8 @@ bool UntilQueued(const platform::OscReceiver& receiver, std::size_t n) {
   return true;
 }
 
-TEST(RealUdp, TheDatagramsThatKilledOrDeafenedAGameAreDroppedAndItAnswersAfterEach) {
-  testing_support::TempDir dir;
-  const std::string host = PhoneAddress(5);
-  const std::string peerIp = PhoneAddress(9);
-  Peer peer(peerIp);
+TEST_F(RealUdp, TheDatagramsThatKilledOrDeafenedAGameAreDroppedAndItAnswersAfterEach) {
   ASSERT_TRUE(peer.listening());
-  scene::Game game = RealGame(host, dir);
-  platform::Engine& engine = *game.engine;
-  auto answers = [&] {
-    std::size_t n = 0;
-    for (const auto& m : peer.Got()) n += m.address == Discovery::CLIENT_SERVER_ON;
-    return n;
-  };
   platform::log::Capture log;
   std::size_t answered = 0;
   for (const char* killer : {"2f7800002c626200fffffff0", "2f6d00002c62969696969600",
@@ -274,22 +269,11 @@ TEST(RealUdp, TheDatagramsThatKilledOrDeafenedAGameAreDroppedAndItAnswersAfterEa
   EXPECT_TRUE(log.Contains("(the last: a bundle element larger than what is left of its bundle)"));
 }
 
-TEST(RealUdp, AQueryEveryThirtyMillisecondsIsAnsweredWhileAStarvingBundleComesEveryFrame) {
-  testing_support::TempDir dir;
-  const std::string host = PhoneAddress(5);
-  const std::string askerIp = PhoneAddress(10);
-  Peer asker(askerIp);
-  Peer flooder(PhoneAddress(9));
-  ASSERT_TRUE(asker.listening() && flooder.listening());
-  scene::Game game = RealGame(host, dir);
-  platform::Engine& engine = *game.engine;
+TEST_F(RealUdp, AQueryEveryThirtyMillisecondsIsAnsweredWhileAStarvingBundleComesEveryFrame) {
+  Peer flooder(PhoneAddress(10));
+  ASSERT_TRUE(peer.listening() && flooder.listening());
   const platform::OscReceiver& receiver =
       *engine.scene().FindComponent<Discovery>("discovery")->Receiver;
-  auto answers = [&] {
-    int n = 0;
-    for (const auto& m : asker.Got()) n += m.address == Discovery::CLIENT_SERVER_ON;
-    return n;
-  };
   // 5,000 empty messages in one 60 KB datagram, and 64 queries in the name of another phone.
   const std::vector<char> starving = Bundle(platform::osc::Encode({"/x", {}, {}}), 5000);
   ASSERT_GT(starving.size(), 60000u);
@@ -299,14 +283,14 @@ TEST(RealUdp, AQueryEveryThirtyMillisecondsIsAnsweredWhileAStarvingBundleComesEv
       64);
   platform::log::Capture log;
   const double frame = 1.0 / 60;
-  int asked = 0;
+  std::size_t asked = 0;
   int frames = 0;
   for (double now = 0; asked < 100; now += frame, ++frames) {
     flooder.SendBytes(host, starving);
     flooder.SendBytes(host, spoofed);
     std::size_t expected = 64;
-    if (now >= asked * 0.030) {
-      asker.Send(host, Discovery::IS_SERVER_QUERY, Query(askerIp, host));
+    if (now >= static_cast<double>(asked) * 0.030) {
+      peer.Send(host, Discovery::IS_SERVER_QUERY, Query(peerIp, host));
       ++asked;
       ++expected;
     }
@@ -314,7 +298,7 @@ TEST(RealUdp, AQueryEveryThirtyMillisecondsIsAnsweredWhileAStarvingBundleComesEv
     engine.Frame(frame);
   }
   FramesUntil(engine, [&] { return answers() >= asked; }, 10);
-  EXPECT_GE(answers(), 95);
+  EXPECT_GE(answers(), 95u);
   // A line or two a frame for the flood, not one a datagram or a message.
   EXPECT_LE(log.Lines().size(), static_cast<std::size_t>(3 * frames + 200));
 }
