@@ -141,8 +141,9 @@ void OscReceiver::Drain() {
   // Handlers run outside the lock: a message a handler sends to this phone waits in the queue
   // for the next frame. What they drop is written once, after them.
   for (const Held& h : ready) {
-    for (const auto& [address, handler] : bindings_) {
-      if (address == h.message.address) Guard("message handler", [&] { handler(h.message); });
+    for (const auto& binding : bindings_) {
+      const Handler& handler = binding.second;
+      if (binding.first == h.message.address) Guard("message handler", [&] { handler(h.message); });
     }
   }
   log::FlushDropped();
