@@ -392,6 +392,26 @@ TEST(OscReceiverQueue, EverySenderGetsItsShareOfAFrameWhateverAnotherSends) {
   EXPECT_TRUE(log.Contains("messages dropped, from other senders, over its share of the frame"));
 }
 
+TEST(OscReceiverQueue, AHandlerThatReceivesOrDrainsAgainIsServedInTurn) {
+  testing_support::Lan lan;
+  testing_support::Phone& phone = lan.Add(PhoneAddress(4));
+  platform::OscReceiver& receiver = *phone.discovery().Receiver;
+  const std::vector<char> again = platform::osc::Encode({"/again", {{'s', "x"}}, {}});
+  std::vector<std::string> seen;
+  receiver.Bind("/again", [&](const platform::osc::Message& m) {
+    seen.push_back(m.source);
+    if (seen.size() == 1) {
+      receiver.Receive(PhoneAddress(6), again.data(), again.size());  // waits for the next frame
+      receiver.Receive(PhoneAddress(7), again.data(), again.size());
+      receiver.Drain();  // or is handled now, inside this one
+    }
+  });
+  receiver.Receive(PhoneAddress(5), again.data(), again.size());
+  lan.Step();
+  EXPECT_EQ(seen, (std::vector<std::string>{PhoneAddress(5), PhoneAddress(6), PhoneAddress(7)}));
+  EXPECT_EQ(receiver.queued(), 0u);
+}
+
 TEST(OscReceiverQueue, HandlersDropsAreOneLineAFrameForEachSenderAndKind) {
   testing_support::Lan lan;
   testing_support::Phone& host = lan.Add(PhoneAddress(4));

@@ -836,6 +836,12 @@ TEST(PrefStoreTest, AWriteThroughASymbolicLinkReplacesItsTargetKeepingTheTargets
   std::filesystem::create_symlink("real/new.json", dir.path() / "dangling.json");
   platform::PrefStore(dir.path() / "dangling.json").SetString("name", "Eva");
   EXPECT_EQ(platform::PrefStore(dir.path() / "real" / "new.json").GetString("name"), "Eva");
+  // A link to a FIFO is left alone as the FIFO would be.
+  ASSERT_EQ(::mkfifo((dir.path() / "real" / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("real/fifo", dir.path() / "fifo.json");
+  platform::PrefStore(dir.path() / "fifo.json").SetString("name", "Eva");
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.path() / "real" / "fifo"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "fifo.json"));
   std::filesystem::create_symlink("loop2.json", dir.path() / "loop1.json");
   std::filesystem::create_symlink("loop1.json", dir.path() / "loop2.json");
   platform::log::Capture log;
