@@ -2,8 +2,8 @@
 // network, to a phone in each of five states: the main menu, a host's and a player's wait
 // room, and a host and a player in a game. The first byte picks the phone, the second who
 // the datagram comes from (the phone's room, the phone itself, a stranger, the room's host);
-// the rest is the datagram. Whatever arrives, nothing crashes and the phone runs on. A phone
-// that a datagram moved to another state (a stop ends a game) is set up afresh before the next.
+// the rest is the datagram. Whatever arrives, nothing crashes and the phone runs on. Phones
+// that a datagram moved to another state (a stop ends a game) are set up afresh for the next.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -73,13 +73,23 @@ struct Room {
       Press(lan, *host, "waitRoomButton");
       lan.Step(5);
     }
+    hostState = host->gm().currentState;
+    playerState = player->gm().currentState;
   }
+  // Whether both phones are still where they were set up.
+  bool AsSetUp() const {
+    return host->gm().currentState == hostState && player->gm().currentState == playerState;
+  }
+
+  GameState hostState{};
+  GameState playerState{};
 };
 
 struct Idle {
   Lan lan;
   Phone* phone = &lan.Add(kIdle, 5);
   Idle() { lan.Step(); }
+  bool AsSetUp() const { return phone->gm().currentState == GameState::MAIN_MENU; }
 };
 
 // The five phones, each set up again once it has left the state it was set up in.
@@ -87,7 +97,6 @@ struct World {
   std::unique_ptr<Idle> idle;
   std::unique_ptr<Room> waiting;
   std::unique_ptr<Room> playing;
-  GameState states[5] = {};
 
   struct Target {
     Lan* lan;
@@ -108,12 +117,11 @@ struct World {
     }
   }
 
-  // Drops the setting that a phone left.
-  void Check(int which, GameState before, GameState now) {
-    if (before == now) return;
-    if (which == 0) idle.reset();
-    if (which == 1 || which == 2) waiting.reset();
-    if (which == 3 || which == 4) playing.reset();
+  // Drops a setting that a phone of it has left.
+  void Check() {
+    if (idle && !idle->AsSetUp()) idle.reset();
+    if (waiting && !waiting->AsSetUp()) waiting.reset();
+    if (playing && !playing->AsSetUp()) playing.reset();
   }
 };
 
@@ -130,12 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   World& world = TheWorld();
   const int which = data[0] % 5;
   World::Target target = world.Pick(which);
-  const GameState before = target.phone->gm().currentState;
   const std::string senders[] = {target.room, target.phone->ip, kStranger, kHost};
   const std::string& from = senders[data[1] % 4];
   target.lan->network->Inject(from, target.phone->ip, Discovery::SERVER_PORT,
                               std::vector<char>(data + 2, data + size));
   target.lan->Step();
-  world.Check(which, before, target.phone->gm().currentState);
+  world.Check();
   return 0;
 }
