@@ -14,6 +14,8 @@ packages=(
   fonts-noto-color-emoji fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # fuzzing: clang with its libFuzzer and sanitizer runtimes
+  clang libclang-rt-dev
   # the window smoke test and message tools; python3 plays three windows of group play
   xvfb xauth liblo-tools python3
   # the Debian package (dpkg-shlibdeps) and the checks of its menu entry, AppStream file and

@@ -79,7 +79,10 @@ void DropTally::Add(const std::string& sender, std::string_view kind, std::strin
   const auto at = drops_.lower_bound({sender, {}});
   const bool known = at != drops_.end() && at->first.first == sender;
   if (!known && senders_ >= kMaxSenders) {
-    others_.count += count;
+    Drop& d = others_[std::string(kind)];
+    d.kind = kind;
+    d.detail = detail;
+    d.count += count;
     return;
   }
   if (!known) ++senders_;
@@ -95,11 +98,11 @@ void DropTally::Add(const std::string& sender, std::string_view kind, std::strin
 void DropTally::Flush(Format format) {
   std::map<std::pair<std::string, std::string>, Drop> drops;
   drops.swap(drops_);
-  Drop others;
-  std::swap(others, others_);
+  std::map<std::string, Drop> others;
+  others.swap(others_);
   senders_ = 0;
   for (const auto& entry : drops) Line(format(entry.second));
-  if (others.count > 0) Line(format(others));
+  for (const auto& entry : others) Line(format(entry.second));
 }
 
 namespace {
@@ -119,11 +122,9 @@ std::string HandlerDropLine(const DropTally::Drop& d) {
   const std::size_t cut = d.kind.find('\0');
   const std::string address = d.kind.substr(0, cut);
   const std::string why = cut == std::string::npos ? "" : d.kind.substr(cut + 1);
-  if (d.sender.empty()) {
-    return "Dropped " + std::to_string(d.count) + " messages from other senders this frame";
-  }
-  std::string line = "Dropped " + address + " from " + d.sender;
-  if (d.count > 1) line += " " + std::to_string(d.count) + " times this frame";
+  std::string line =
+      "Dropped " + address + " from " + (d.sender.empty() ? "other senders" : d.sender);
+  if (d.count > 1 || d.sender.empty()) line += " " + std::to_string(d.count) + " times this frame";
   line += ": " + why + d.detail;
   if (d.count > 1 && !d.detail.empty()) line += " (the last of them)";
   return line;

@@ -38,8 +38,8 @@ class Capture {
 // there were, so a flood writes a line or a few per frame. Not thread-safe by itself.
 class DropTally {
  public:
-  // Senders named one by one in a line of their own; drops from any further ones are summed in
-  // one line for all of them.
+  // Senders named one by one in lines of their own; drops from any further ones are summed in
+  // one line a kind for all of them.
   static constexpr std::size_t kMaxSenders = 64;
 
   struct Drop {
@@ -52,14 +52,14 @@ class DropTally {
 
   void Add(const std::string& sender, std::string_view kind, std::string_view detail = {},
            std::size_t count = 1);
-  bool empty() const { return drops_.empty() && others_.count == 0; }
+  bool empty() const { return drops_.empty() && others_.empty(); }
   // Writes one line for each (sender, kind), in that order, then the others', and starts over.
   void Flush(Format format);
 
  private:
   std::map<std::pair<std::string, std::string>, Drop> drops_;
   std::size_t senders_ = 0;
-  Drop others_;
+  std::map<std::string, Drop> others_;  // by kind
 };
 
 // The messages the game's handlers drop, summed per frame and sender. The single drop's line is

@@ -87,7 +87,9 @@ bool ReadMessage(const char* data, std::size_t size, std::vector<Message>& out, 
   for (int i = 0; i < argc; ++i) {
     Argument a;
     a.type = types[i];
-    if (a.type == LO_STRING) a.text = FromWire(&argv[i]->s);
+    // A text starts where liblo's argument does; its pointer is only 4-byte aligned, so it is
+    // read as the bytes it is, not through the 8-byte union lo_arg.
+    if (a.type == LO_STRING) a.text = FromWire(reinterpret_cast<const char*>(argv[i]));
     message.arguments.push_back(std::move(a));
   }
   out.push_back(std::move(message));

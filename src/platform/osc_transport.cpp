@@ -54,14 +54,11 @@ std::string ReceiverDropLine(const log::DropTally::Drop& d) {
   const std::string from = d.sender.empty() ? "other senders" : d.sender;
   if (d.kind == kNotOsc) {
     return "OSC receiver: " + std::to_string(d.count) +
-           " datagrams that are not OSC packets dropped, from " + from +
-           (d.sender.empty() ? "" : " (the last: " + d.detail + ")");
+           " datagrams that are not OSC packets dropped, from " + from + " (the last: " +
+           d.detail + ")";
   }
-  if (d.kind == kOverShare) {
-    return "OSC receiver queue full: " + std::to_string(d.count) + " messages dropped, from " +
-           from + ", over its share of the frame";
-  }
-  return "OSC receiver: " + std::to_string(d.count) + " messages from " + from + " dropped";
+  return "OSC receiver queue full: " + std::to_string(d.count) + " messages dropped, from " +
+         from + ", over its share of the frame";
 }
 
 }  // namespace
@@ -150,8 +147,9 @@ void OscReceiver::Drain() {
   // Handlers run outside the lock: a message a handler sends to this phone waits in the queue
   // for the next frame. What they drop is written once, after them.
   for (const Held& h : ready) {
-    for (const auto& [address, handler] : bindings_) {
-      if (address == h.message.address) Guard("message handler", [&] { handler(h.message); });
+    for (const auto& binding : bindings_) {
+      const Handler& handler = binding.second;
+      if (binding.first == h.message.address) Guard("message handler", [&] { handler(h.message); });
     }
   }
   log::FlushDropped();

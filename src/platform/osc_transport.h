@@ -96,7 +96,7 @@ class OscReceiver : public Component {
     log::DropTally drops;
   };
   // Queues one message of `from`, making room as the fair share allows (under the lock).
-  void Queue(Inbox& inbox, const std::string& from, osc::Message message);
+  static void Queue(Inbox& inbox, const std::string& from, osc::Message message);
 
   std::vector<std::pair<std::string, Handler>> bindings_;
   std::unique_ptr<Inbox> inbox_ = std::make_unique<Inbox>();
