@@ -17,7 +17,6 @@ namespace {
 
 using platform::GameObject;
 
-constexpr SDL_Color kLetterbox{22, 8, 28, 255};
 
 // A plain opaque panel over the whole canvas: nothing drawn before it can be seen.
 bool CoversCanvas(const GameObject& go, const Placement& p) {
@@ -142,6 +141,22 @@ bool Renderer::NeedsRedraw(double t) const {
   return focus_ != nullptr && CaretOn(t) != caretDrawnOn_;
 }
 
+double Renderer::NextChangeAt(double t) const {
+  if (fading_ || tweens_.playing()) return t;
+  if (focus_ == nullptr) return std::numeric_limits<double>::infinity();
+  // The caret turns on or off at every half period from focusSince_.
+  const double d = t - focusSince_;
+  if (d < 0) return focusSince_ + kCaretHalfPeriod;
+  return focusSince_ + (std::floor(d / kCaretHalfPeriod) + 1) * kCaretHalfPeriod;
+}
+
+void Renderer::SetTargetKeepsPicture(bool keeps) {
+  if (keeps == targetKeeps_) return;
+  targetKeeps_ = keeps;
+  frame_.reset();
+  frameValid_ = false;
+}
+
 void Renderer::Draw(const platform::Scene& scene, double t) {
   Update(scene, t);
   Show();
@@ -155,7 +170,7 @@ void Renderer::Invalidate() { frameValid_ = false; }
 bool Renderer::Update(const platform::Scene& scene, double t) {
   Bind(scene);
   const bool toFrame = BeginFrame();
-  const bool full = !toFrame || !frameValid_;
+  const bool full = (!toFrame && !targetKeeps_) || !frameValid_;
   Place(scene, t);
   FindCaret();
   const std::vector<SDL_Rect>& changed = changes_.Compare(
@@ -189,7 +204,7 @@ bool Renderer::BeginFrame() {
   painter_.SetLayout(layout_);
   panels_.Trim();
   redrawnPixels_ = 0;
-  const bool retained = SDL_RenderTargetSupported(renderer_) == SDL_TRUE &&
+  const bool retained = !targetKeeps_ && SDL_RenderTargetSupported(renderer_) == SDL_TRUE &&
                         layout_.outputWidth > 0 && layout_.outputHeight > 0;
   if (retained && (!frame_ || frameW_ != layout_.outputWidth || frameH_ != layout_.outputHeight)) {
     frame_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
@@ -295,7 +310,9 @@ LookMarks Renderer::MarksOn(const GameObject& go, double t) const {
 // Clears each region to the bars' colour and draws again, in order, the objects that overlap
 // it (on a full redraw, every object), clipped to the canvas.
 void Renderer::DrawRegions(const Redraw& redraw, double t) {
+  redrawnRegions_.clear();
   if (!redraw.any) return;
+  redrawnRegions_ = redraw.regions;
   const SDL_Rect canvas{static_cast<int>(std::floor(layout_.offsetX)),
                         static_cast<int>(std::floor(layout_.offsetY)),
                         static_cast<int>(std::ceil(platform::Scene::kCanvasWidth * layout_.scale)),
@@ -303,7 +320,7 @@ void Renderer::DrawRegions(const Redraw& redraw, double t) {
   for (const SDL_Rect& region : redraw.regions) {
     SDL_RenderSetClipRect(renderer_, redraw.full ? nullptr : &region);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, kLetterbox.r, kLetterbox.g, kLetterbox.b, 255);
+    SDL_SetRenderDrawColor(renderer_, kBarsColour.r, kBarsColour.g, kBarsColour.b, 255);
     if (redraw.full) {
       SDL_RenderClear(renderer_);
     } else {
@@ -327,6 +344,7 @@ void Renderer::EndFrame(bool toFrame, bool full) {
     SDL_SetRenderTarget(renderer_, outer_);
     frameValid_ = true;
   }
+  if (targetKeeps_) frameValid_ = true;
   directDrawn_ = !toFrame;
   if (full) texts_.Trim(drawCount_);
   firstDraw_ = false;
