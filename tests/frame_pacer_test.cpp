@@ -94,6 +94,44 @@ TEST(FramePacerTest, ARoutinesWaitEndsOnTheFrameTheLoopSleepsTo) {
   }
 }
 
+// A routine held on a condition (the caller under the exit menu) asks for no frame: the loop
+// sleeps until the input that ends the hold, and the routine goes on in that input's frame.
+TEST(FramePacerTest, AHeldRoutineSleepsUntilTheInputThatReleasesIt) {
+  Host* host = nullptr;
+  Engine engine([&](Scene& s) { host = s.Create("host", nullptr)->AddComponent<Host>(); }, nullptr,
+                nullptr);
+  engine.LoadScene();
+  bool paused = true;
+  std::uint64_t resumedOnFrame = 0;
+  auto routine = [&]() -> Routine {
+    co_await platform::WaitWhile([&] { return paused; });
+    resumedOnFrame = engine.clock().frameCount();
+  };
+  host->StartCoroutine(routine());
+  SimulatedWall wall;
+  wall.during = [&](std::int64_t) -> std::optional<std::int64_t> {
+    paused = false;  // the player presses Seguir, 2 s into the sleep
+    return 2'000'000;
+  };
+  FramePacer pacer(engine, wall.Sleeper());
+  pacer.Frame();
+  EXPECT_EQ(engine.NextDeadlineMicros(), Clock::kNever) << "held: nothing is due";
+  EXPECT_TRUE(pacer.Sleep(Clock::kNever));
+  EXPECT_EQ(engine.NextDeadlineMicros(), engine.clock().timeMicros()) << "released: due at once";
+  pacer.Frame();
+  EXPECT_EQ(resumedOnFrame, 2u);
+  EXPECT_EQ(wall.timeouts, std::vector<std::int64_t>{Clock::kNever});
+
+  // A routine waiting one frame at a time is served at 60 frames a second, not in a spin.
+  auto poll = [&]() -> Routine {
+    for (;;) co_await platform::NextFrame();
+  };
+  host->StartCoroutine(poll());
+  wall.during = nullptr;
+  pacer.Sleep(Clock::kNever);
+  EXPECT_EQ(wall.timeouts.back(), FramePacer::kShortestFrameMicros);
+}
+
 TEST(FramePacerTest, WhatIsDueNextFrameIsNotSleptOver) {
   Host* host = nullptr;
   platform::Animator* animator = nullptr;

@@ -112,12 +112,14 @@ void Renderer::Reset() {
 }
 
 void Renderer::OutputResized() {
+  painter_.ForgetTurned();
   panels_.Clear();
   texts_.Clear();
   frameValid_ = false;
 }
 
 void Renderer::ReloadTextures() {
+  painter_.ForgetTurned();
   art_->ReloadTextures();
   texts_.Clear();
   panels_.Clear();

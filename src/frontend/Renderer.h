@@ -105,6 +105,7 @@ class Renderer {
 
   Art& art() { return *art_; }
   std::size_t cachedTextCount() const { return texts_.size(); }
+  std::size_t turnedPictureCount() const { return painter_.turnedCount(); }
   bool hasFonts() const { return fontsPresent_; }
 
   static constexpr double kCaretHalfPeriod = 0.53;

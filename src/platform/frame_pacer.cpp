@@ -18,7 +18,10 @@ void FramePacer::Frame() {
 
 bool FramePacer::Sleep(std::int64_t drawAtMicros) {
   const std::int64_t gameNow = engine_.clock().timeMicros();
-  const std::int64_t wake = std::min(engine_.NextDeadlineMicros(), drawAtMicros);
+  const std::int64_t due = engine_.NextDeadlineMicros();
+  const std::int64_t wake =
+      std::min(due == Clock::kNever ? due : std::max(due, Clock::Later(gameNow, kShortestFrameMicros)),
+               drawAtMicros);
   plannedWake_ = wake;
   ++sleeps_;
   if (wake == Clock::kNever) {

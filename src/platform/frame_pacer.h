@@ -27,6 +27,10 @@ class FramePacer {
   // The longest frame a pause that nobody planned adds to the game clock (the machine was
   // suspended, a debugger held the process): the game goes on from where it was.
   static constexpr std::int64_t kLongestUnplannedMicros = 100000;
+  // What the game asks of the next frame comes at most 60 times a second (a routine that waits
+  // one frame at a time runs at that pace, not as fast as the machine goes); what the loop's
+  // own caller asks (`drawAtMicros`: a player's input, a command) comes when asked.
+  static constexpr std::int64_t kShortestFrameMicros = 16667;
 
   FramePacer(Engine& engine, Sleeper sleeper);
 

@@ -8,7 +8,7 @@
 #include "shell/GameManager.h"
 
 using platform::At;
-using platform::NextFrame;
+using platform::WaitWhile;
 using platform::WaitSeconds;
 
 GameManager& GamePlayAlone::Shell() {
@@ -76,12 +76,12 @@ platform::Routine GamePlayAlone::ShowCardSequence() {
   cardPanel->SetActive(true);
 
   // 3-4. Held by the exit menu, then shown for half the interval.
-  while (paused) co_await NextFrame();
+  co_await WaitWhile([this] { return paused; });
   animCard->SetTrigger("ShowCard");
   co_await WaitSeconds(timeBetweenCards * 0.5);
 
   // 5-6. Held again, then put away.
-  while (paused) co_await NextFrame();
+  co_await WaitWhile([this] { return paused; });
   animCard->SetTrigger("HideCard");
   co_await WaitSeconds(kPutAwaySeconds);
 
