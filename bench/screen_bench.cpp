@@ -105,8 +105,7 @@ int main(int argc, char** argv) {
   frontend::Renderer renderer(sdl, &game.catalogue);
   constexpr double kDt = 1.0 / 60;
 
-  // To the solo screen, as a player gets there, with the cards painted as the window paints
-  // them while the menus are idle.
+  // To the solo screen, as a player gets there (cards are painted when first shown).
   WindowFrame(engine, renderer, sdl, kDt);
   engine.scene().FindComponent<platform::InputField>("nameInputField")->SetText("Ana");
   WindowFrame(engine, renderer, sdl, kDt);
@@ -114,8 +113,6 @@ int main(int argc, char** argv) {
   WindowFrame(engine, renderer, sdl, kDt);
   Click(engine, "soloButton");
   for (int i = 0; i < 30; ++i) WindowFrame(engine, renderer, sdl, kDt);
-  while (renderer.art().WarmUp()) {
-  }
 
   // Comenzar to the first frame of the game screen.
   const auto pressed = Clock::now();

@@ -1227,6 +1227,26 @@ TEST_F(ArtTest, PicturesAreMadeAtTheSizeTheyAreDrawn) {
   EXPECT_FALSE(art_->Size("ui:nothing", &w, &h));
 }
 
+// A whole game's cards, each shown at two sizes (the card panel, the strip): what is kept stays
+// within bounds however many were called, and a card let go is painted again the same.
+TEST_F(ArtTest, ComposedArtIsKeptWithinBoundsAndPaintedAgainWhenAskedAgain) {
+  const SDL_Surface* first = art_->Surface("card:0");
+  ASSERT_NE(first, nullptr);
+  const std::vector<Uint32> before(static_cast<const Uint32*>(first->pixels),
+                                   static_cast<const Uint32*>(first->pixels) + first->w * first->h);
+  for (std::size_t i = 0; i < Catalogue().cards.size(); ++i) {
+    const std::string key = "card:" + std::to_string(i);
+    ASSERT_NE(art_->Texture(key, 150, 240), nullptr) << key;
+    ASSERT_NE(art_->Texture(key, 63, 100), nullptr) << key;
+    EXPECT_LE(art_->composedCount(), frontend::Art::kComposedKept);
+    EXPECT_LE(art_->composedSizedCount(), frontend::Art::kComposedSizedKept);
+  }
+  const SDL_Surface* again = art_->Surface("card:0");
+  ASSERT_NE(again, nullptr);
+  ASSERT_EQ(again->w * again->h, static_cast<int>(before.size()));
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), static_cast<const Uint32*>(again->pixels)));
+}
+
 TEST(ArtFiles, MissingPictureFilesAreLoggedOnceAndCardsAreStillMade) {
   platform::log::Capture capture;
   Target target(16, 16);
