@@ -26,6 +26,15 @@ namespace {
 
 class Host : public platform::Component {};
 
+// Shows in its Update what another part changed (as the strip of called cards follows the card
+// panel): it sees a change one frame after it.
+class Follower : public platform::Component {
+ public:
+  platform::GameObject* leader = nullptr;
+  platform::GameObject* mirror = nullptr;
+  void Update() override { mirror->SetActive(leader->activeSelf()); }
+};
+
 // A wall clock that moves only when the loop sleeps. `during` runs inside each sleep with the
 // time it would last; it may end the sleep early (an event) by returning how long it lasted.
 struct SimulatedWall {
@@ -130,6 +139,41 @@ TEST(FramePacerTest, AHeldRoutineSleepsUntilTheInputThatReleasesIt) {
   wall.during = nullptr;
   pacer.Sleep(Clock::kNever);
   EXPECT_EQ(wall.timeouts.back(), FramePacer::kShortestFrameMicros);
+}
+
+// A routine's change at its deadline is followed within a frame by what follows it in Update,
+// and then the loop sleeps again.
+TEST(FramePacerTest, AChangeIsFollowedByAFrameSoUpdatesCatchUp) {
+  Host* host = nullptr;
+  Follower* follower = nullptr;
+  Engine engine(
+      [&](Scene& s) {
+        host = s.Create("host", nullptr)->AddComponent<Host>();
+        follower = s.Create("strip", nullptr)->AddComponent<Follower>();
+        follower->leader = s.Create("panel", nullptr);
+        follower->mirror = s.Create("picture", nullptr);
+      },
+      nullptr, nullptr);
+  engine.LoadScene();
+  SimulatedWall wall;
+  FramePacer pacer(engine, wall.Sleeper());
+  pacer.Frame();
+  auto routine = [&]() -> Routine {
+    co_await platform::WaitSeconds(2);
+    follower->leader->SetActive(false);  // after the Updates of its frame
+  };
+  host->StartCoroutine(routine());
+  std::vector<double> hiddenAt;
+  for (int i = 0; i < 4; ++i) {
+    pacer.Sleep(Clock::ToMicros(5));
+    pacer.Frame();
+    hiddenAt.push_back(follower->mirror->activeSelf() ? -1 : engine.clock().time());
+  }
+  EXPECT_EQ(hiddenAt[0], -1) << "the routine's frame, at 2 s";
+  EXPECT_NEAR(hiddenAt[1], 2 + FramePacer::kShortestFrameMicros / 1e6, 1e-9) << "the next frame";
+  EXPECT_NEAR(hiddenAt[2], 2 + 2 * FramePacer::kShortestFrameMicros / 1e6, 1e-9)
+      << "one more after that change";
+  EXPECT_NEAR(hiddenAt[3], 5, 1e-9) << "then asleep to the end";
 }
 
 TEST(FramePacerTest, WhatIsDueNextFrameIsNotSleptOver) {
@@ -245,7 +289,7 @@ TEST(FramePacerTest, NothingUnseenMovesBumpsTheSceneOrWakesTheLoop) {
   auto seen = turnsOver(1.0);
   EXPECT_TRUE(seen.turned);
   EXPECT_EQ(seen.revisions, 8u) << "one a step";
-  EXPECT_LE(seen.sleeps, 9u) << "a sleep a step, not a wake a frame";
+  EXPECT_LE(seen.sleeps, 17u) << "two sleeps a step (to it, and after its change), not a frame's";
   EXPECT_EQ(wall.timeouts.front(), 140'000) << "to the fixed step that turns it a step";
 
   struct Unseen {

@@ -13,12 +13,17 @@ void FramePacer::Frame() {
   delta = std::min(delta, Clock::Later(plannedSpan_, kLongestUnplannedMicros));
   lastFrameWall_ = now;
   plannedSpan_ = 0;
+  const bool loaded = engine_.hasScene();
+  const std::uint64_t generation = engine_.sceneGeneration();
+  const std::uint64_t revision = loaded ? engine_.scene().revision() : 0;
   engine_.FrameMicros(delta);
+  changed_ = !loaded || !engine_.hasScene() || engine_.sceneGeneration() != generation ||
+             engine_.scene().revision() != revision;
 }
 
 bool FramePacer::Sleep(std::int64_t drawAtMicros) {
   const std::int64_t gameNow = engine_.clock().timeMicros();
-  const std::int64_t due = engine_.NextDeadlineMicros();
+  const std::int64_t due = changed_ ? gameNow : engine_.NextDeadlineMicros();
   const std::int64_t wake =
       std::min(due == Clock::kNever ? due : std::max(due, Clock::Later(gameNow, kShortestFrameMicros)),
                drawAtMicros);
