@@ -142,7 +142,7 @@ TEST(FramePacerTest, AHeldRoutineSleepsUntilTheInputThatReleasesIt) {
 }
 
 // A routine's change at its deadline is followed within a frame by what follows it in Update,
-// and then the loop sleeps again.
+// and then the loop sleeps again (what an Update changes, the Updates after it have seen).
 TEST(FramePacerTest, AChangeIsFollowedByAFrameSoUpdatesCatchUp) {
   Host* host = nullptr;
   Follower* follower = nullptr;
@@ -164,16 +164,14 @@ TEST(FramePacerTest, AChangeIsFollowedByAFrameSoUpdatesCatchUp) {
   };
   host->StartCoroutine(routine());
   std::vector<double> hiddenAt;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 3; ++i) {
     pacer.Sleep(Clock::ToMicros(5));
     pacer.Frame();
     hiddenAt.push_back(follower->mirror->activeSelf() ? -1 : engine.clock().time());
   }
   EXPECT_EQ(hiddenAt[0], -1) << "the routine's frame, at 2 s";
   EXPECT_NEAR(hiddenAt[1], 2 + FramePacer::kShortestFrameMicros / 1e6, 1e-9) << "the next frame";
-  EXPECT_NEAR(hiddenAt[2], 2 + 2 * FramePacer::kShortestFrameMicros / 1e6, 1e-9)
-      << "one more after that change";
-  EXPECT_NEAR(hiddenAt[3], 5, 1e-9) << "then asleep to the end";
+  EXPECT_NEAR(hiddenAt[2], 5, 1e-9) << "a change made in Update asks for no more: asleep to the end";
 }
 
 TEST(FramePacerTest, WhatIsDueNextFrameIsNotSleptOver) {
@@ -289,7 +287,7 @@ TEST(FramePacerTest, NothingUnseenMovesBumpsTheSceneOrWakesTheLoop) {
   auto seen = turnsOver(1.0);
   EXPECT_TRUE(seen.turned);
   EXPECT_EQ(seen.revisions, 8u) << "one a step";
-  EXPECT_LE(seen.sleeps, 17u) << "two sleeps a step (to it, and after its change), not a frame's";
+  EXPECT_LE(seen.sleeps, 9u) << "a sleep a step, not a wake a frame";
   EXPECT_EQ(wall.timeouts.front(), 140'000) << "to the fixed step that turns it a step";
 
   struct Unseen {

@@ -96,7 +96,7 @@ class Art {
   // Composed art (cards, boards) is painted when first asked for and kept within bounds: the
   // pictures at their own size of the last kComposedKept, and the copies at output sizes of the
   // last kComposedSizedKept; what was let go is painted again if it is asked for again.
-  static constexpr std::size_t kComposedKept = 18;  // a board's sixteen cards, and a little
+  static constexpr std::size_t kComposedKept = 4;
   static constexpr std::size_t kComposedSizedKept = 24;
   // How many composed pictures (at their own size), and copies of them at output sizes, are kept.
   std::size_t composedCount() const;

@@ -20,8 +20,10 @@ namespace {
 // source at pitch 0 stands still.
 constexpr float kLowestPitch = 0.1f;
 constexpr float kHighestPitch = 3.0f;
-// Kept conversions; past this many, those that are not playing are let go.
-constexpr std::size_t kKeptConversions = 256;
+// Kept conversions; past this many, those that are not playing are let go, and with them the
+// caller's calls they were made from (spoken again if asked again), so memory stays flat over a
+// game of 54 calls.
+constexpr std::size_t kKeptConversions = 16;
 // SDL 2.26's resampler keeps back the last stretch of its input on a flush: this much silence
 // after the clip makes what it keeps silence.
 constexpr int kFlushPadding = 1024;
@@ -210,6 +212,14 @@ void MixerAudio::ForgetUnused() {
   }
   std::erase_if(converted_, [&](const auto& entry) {
     return inUse.count(entry.second.chunk.get()) == 0;
+  });
+  // Speech can be spoken again; the sounds made once (music, fanfare) stay.
+  std::set<std::string> converting;
+  for (const auto& [key, c] : converted_) converting.insert(key.first);
+  std::erase_if(sources_, [&](const auto& entry) {
+    const std::size_t cut = entry.first.find('\n');
+    const bool spoken = cut != std::string::npos && cut + 1 < entry.first.size();
+    return spoken && converting.count(entry.first) == 0;
   });
 }
 

@@ -81,6 +81,7 @@ void Engine::FrameMicros(std::int64_t deltaMicros) {
     }
   }
 
+  revisionAfterUpdates_ = scene.revision();
   scene.routines().Step();
 
   const std::vector<Animator*>& animators = scene.animators();

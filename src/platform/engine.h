@@ -67,6 +67,10 @@ class Engine {
   // sleeps between frames sleeps to this (or to its own drawing's next frame, if earlier).
   std::int64_t NextDeadlineMicros() const;
 
+  // The scene's revision as the last frame's Updates left it: a change after them (a routine's,
+  // an animator's) is one that an Update following it has not seen yet.
+  std::uint64_t revisionAfterUpdates() const { return revisionAfterUpdates_; }
+
   // Whether the game can be seen at all: the front end clears it while its window is hidden or
   // minimised. Scene::Seen is false for everything meanwhile.
   bool onScreen() const { return onScreen_; }
@@ -132,6 +136,7 @@ class Engine {
   bool reloadRequested_ = false;
   bool audioMuted_ = false;
   bool onScreen_ = true;
+  std::uint64_t revisionAfterUpdates_ = 0;
   std::shared_ptr<WakeUp> wakeUp_ = std::make_shared<WakeUp>();
 };
 

@@ -13,12 +13,11 @@ void FramePacer::Frame() {
   delta = std::min(delta, Clock::Later(plannedSpan_, kLongestUnplannedMicros));
   lastFrameWall_ = now;
   plannedSpan_ = 0;
-  const bool loaded = engine_.hasScene();
   const std::uint64_t generation = engine_.sceneGeneration();
-  const std::uint64_t revision = loaded ? engine_.scene().revision() : 0;
   engine_.FrameMicros(delta);
-  changed_ = !loaded || !engine_.hasScene() || engine_.sceneGeneration() != generation ||
-             engine_.scene().revision() != revision;
+  // Changed after the Updates (by a routine, an animator, a reload): they have not seen it yet.
+  changed_ = !engine_.hasScene() || engine_.sceneGeneration() != generation ||
+             engine_.scene().revision() != engine_.revisionAfterUpdates();
 }
 
 bool FramePacer::Sleep(std::int64_t drawAtMicros) {

@@ -53,7 +53,7 @@ class FramePacer {
   std::int64_t plannedSpan_ = 0;  // how long the sleep since the last frame was meant to last
   std::int64_t plannedWake_ = Clock::kNever;
   std::uint64_t sleeps_ = 0;
-  bool changed_ = false;  // the last frame changed the scene
+  bool changed_ = false;  // the last frame changed the scene after its Updates
 };
 
 }  // namespace platform
