@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -526,6 +528,44 @@ TEST_F(CallerFixture, TheSoloCountdownShowsThreeTwoOneOverTheBoardAndKeepsTheFir
   EXPECT_LT(Now() - started, 3 + 1.01 * dt);
   Frame();
   EXPECT_FALSE(Shown("countdownText"));
+}
+
+}  // namespace
+
+namespace {
+
+// The caller screen's printing ---------------------------------------------------------------
+
+TEST_F(CallerFixture, PrintingWritesIntoTheDocumentsFolderAndSaysWhere) {
+  Open();
+  Press("callerPrintButton");
+  EXPECT_EQ(TextOf("callerPrintResult"), "Aquí no se puede imprimir");
+
+  std::vector<std::filesystem::path> asked;
+  std::string answer;
+  engine->printBoards = [&](const std::filesystem::path& to) {
+    asked.push_back(to);
+    return answer;
+  };
+  const std::filesystem::path docs = dir.path() / "Documentos";
+  ::setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+  Press("callerPrintButton");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], docs / TableCaller::kPrintFile);
+  EXPECT_TRUE(std::filesystem::is_directory(docs));
+  EXPECT_EQ(TextOf("callerPrintResult"), "Tablas para imprimir en " + asked[0].string());
+  answer = "disco lleno";
+  Press("callerPrintButton");
+  EXPECT_EQ(TextOf("callerPrintResult"), "No se pudo imprimir: disco lleno");
+  // A folder that is not a full path is not trusted: ~/Documents it is.
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home != nullptr ? home : "";
+  ::setenv("XDG_DOCUMENTS_DIR", "relative/docs", 1);
+  ::setenv("HOME", dir.path().c_str(), 1);
+  Press("callerPrintButton");
+  EXPECT_EQ(asked.back(), dir.path() / "Documents" / TableCaller::kPrintFile);
+  ::unsetenv("XDG_DOCUMENTS_DIR");
+  ::setenv("HOME", savedHome.c_str(), 1);
 }
 
 }  // namespace
