@@ -39,8 +39,15 @@ GameObject* BuildCallerScreen(Builder& b, TableCaller& caller, VerseSetting& ver
 
   platform::Button* exit = b.MakeButton("callerExitButton", screen, {30, 40, 120, 120}, "×",
                                         kNight, 84);
-  caller.callerCount = b.Label("callerCount", screen, {170, 40, 420, 120}, "", 72, kCream, true);
-  caller.callerPace = b.Label("callerPace", screen, {590, 40, 460, 120}, "", 42, kWarning, true);
+  // The count and the pace on dark plates, readable over the papel picado.
+  const platform::Color plate{38, 20, 72, 200};
+  b.Panel("callerCountPlate", screen, {180, 46, 400, 108}, plate, 54);
+  caller.callerCount = b.Label("callerCount", screen, {180, 40, 400, 120}, "", 68, kCream, true);
+  b.Panel("callerPacePlate", screen, {600, 46, 450, 108}, plate, 54);
+  platform::Text* pace =
+      b.Label("callerPace", screen, {600, 40, 450, 120}, "", 36, kWarning, true);
+  pace->wrap = false;
+  caller.callerPace = pace;
 
   GameObject* cardPanel = b.Framed("callerCardPanel", screen, kCardPanel, "ui:card_frame")
                               ->gameObject();
@@ -75,10 +82,13 @@ GameObject* BuildCallerScreen(Builder& b, TableCaller& caller, VerseSetting& ver
       b.MakeButton("callerCheckButton", screen, Control(1, 1), "Revisar", kRosa, 48);
   platform::Button* print =
       b.MakeButton("callerPrintButton", screen, Control(1, 2), "Imprimir", kNight, 46);
-  GameObject* versesObject = b.Group("callerVersesToggle", screen, Control(1, 3));
+  // A box and its caption, as the main menu's "Sin sonido".
+  const Rect box = Control(1, 3);
+  GameObject* versesObject =
+      b.Group("callerVersesToggle", screen, {box.x, box.y + 25, box.w, 90});
   versesToggle = versesObject->AddComponent<platform::Toggle>();
-  b.Label("callerVersesToggle.label", versesObject, {90, 0, 150, 140}, "Con versos", 40, kCream,
-          true, platform::TextAlign::kLeft);
+  b.Label("callerVersesToggle.label", versesObject, {98, -25, 140, 140}, "Con versos", 38,
+          kCream, true, platform::TextAlign::kLeft);
   caller.callerPrintResult =
       b.Label("callerPrintResult", screen, {40, 1872, 1000, 44}, "", 30, kCream);
   caller.callerSlowerButton = slower;

@@ -32,7 +32,9 @@ Rect RecordPlace(int i) {
 GameObject* FullSheet(Builder& b, const std::string& name, const std::string& title) {
   GameObject* panel = b.Panel(name, b.scene.root(), {0, 0, W, H}, kNight)->gameObject();
   b.Picture(name + ".backdrop", panel, {0, 0, W, H}, "ui:background");
-  b.Label(name + ".title", panel, {0, 40, W, 120}, title, 84, kCream, true);
+  // The title on a dark plate, readable over the papel picado.
+  b.Panel(name + ".plate", panel, {120, 46, W - 240, 108}, Color{38, 20, 72, 200}, 54);
+  b.Label(name + ".title", panel, {0, 40, W, 120}, title, 76, kCream, true);
   panel->SetActive(false);
   return panel;
 }
@@ -81,11 +83,14 @@ BoardCheck* BuildCheck(Builder& b, VerseSetting& cardTexts) {
   platform::Button* judge =
       b.MakeButton("checkBoardButton", panel, {670, 190, 270, 130}, "Revisar", kRosa, 56);
   judge->submits = true;
+  // The verdict names every missing card: room for five lines of them.
   check->checkVerdict =
-      b.Label("checkVerdict", panel, {60, 340, 960, 170}, "", 50, kWarning, true);
+      b.Label("checkVerdict", panel, {50, 330, 980, 250}, "", 40, kWarning, true);
   check->checkBoardTitle =
-      b.Label("checkBoardTitle", panel, {0, 510, W, 90}, "", 64, kCream, true);
-  constexpr Rect kCheckBoard{(W - kBoardArtWidth) / 2, 610, kBoardArtWidth, kBoardArtHeight};
+      b.Label("checkBoardTitle", panel, {0, 590, W, 80}, "", 60, kCream, true);
+  constexpr float kCheckWidth = 580;
+  constexpr Rect kCheckBoard{(W - kCheckWidth) / 2, 680, kCheckWidth,
+                             kCheckWidth * kBoardArtHeight / kBoardArtWidth};
   platform::Image* board = b.Picture("checkBoard", panel, kCheckBoard, "");
   check->checkBoard = board;
   for (int i = 0; i < kCells; ++i) {
@@ -99,7 +104,7 @@ BoardCheck* BuildCheck(Builder& b, VerseSetting& cardTexts) {
     check->checkMarks.push_back(mark);
   }
   platform::Button* close =
-      b.MakeButton("checkCloseButton", panel, {340, 1700, 400, 120}, "Cerrar", kNight, 56);
+      b.MakeButton("checkCloseButton", panel, {340, 1640, 400, 120}, "Cerrar", kNight, 56);
   close->cancels = true;
   judge->onClick.AddListener([check] { check->Check(); });
   close->onClick.AddListener([check] { check->Close(); });
