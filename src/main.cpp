@@ -14,6 +14,7 @@
 #include "driver/Headless.h"
 #include "frontend/Audio.h"
 #include "frontend/Window.h"
+#include "frontend/WindowLoop.h"
 #include "platform/log.h"
 #include "print/BoardPrinter.h"
 #include "scene/Game.h"
@@ -54,11 +55,28 @@ bool ParseNumber(const std::string& text, double& out) {
   }
 }
 
+// --commands: the headless driver's commands on standard input play the real window, one
+// window turn a frame, plus "screenshot PATH"; the window closing ends them.
+int RunCommands(frontend::WindowLoop& window, platform::Engine& engine) {
+  driver::Headless commands(engine, driver::Options{});
+  commands.SetFrame([&] {
+    window.Step();
+    if (!window.running()) commands.RequestQuit();
+  });
+  commands.AddCommand("screenshot", [&](const std::string& path) {
+    if (path.empty()) return std::string("error: usage: screenshot PATH");
+    return window.SaveScreenshot(path) ? std::string("ok")
+                                       : "error: could not write " + path + "; see the log";
+  });
+  return commands.Run(std::cin, std::cout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
   bool headless = false;
+  bool commands = false;
   scene::GameOptions options;
   driver::Options driverOptions;
   frontend::WindowOptions windowOptions;
@@ -79,8 +97,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--headless") {
       headless = true;
     } else if (arg == "--commands") {
-      windowOptions.commands = &std::cin;
-      windowOptions.answers = &std::cout;
+      commands = true;
     } else if (arg == "--fullscreen") {
       windowOptions.fullscreen = true;
     } else if (arg == "--ip") {
@@ -133,7 +150,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (headless && windowOptions.commands != nullptr) {
+  if (headless && commands) {
     return Fail("--headless and --commands do not go together");
   }
 
@@ -173,11 +190,13 @@ int main(int argc, char** argv) {
 
   // Commands come through standard input's own buffer, so that a failed read shows as a failed
   // stream rather than as the end of input.
-  if (headless || windowOptions.commands != nullptr) std::ios::sync_with_stdio(false);
+  if (headless || commands) std::ios::sync_with_stdio(false);
   if (headless) {
     driver::Headless driver(*game.engine, driverOptions);
     return driver.Run(std::cin, std::cout);
   }
   windowOptions.startedAt = started;
-  return frontend::RunWindow(*game.engine, game.catalogue, windowOptions);
+  if (!commands) return frontend::RunWindow(*game.engine, game.catalogue, windowOptions);
+  return frontend::RunWindow(*game.engine, game.catalogue, windowOptions,
+                             [&](frontend::WindowLoop& window) { return RunCommands(window, *game.engine); });
 }

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "frontend/Renderer.h"
+#include "frontend/Layout.h"
 #include "platform/scene.h"
 #include "platform/widgets.h"
 

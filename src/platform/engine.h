@@ -62,8 +62,9 @@ class Engine {
 
   Scene& scene() const { return *scene_; }
   bool hasScene() const { return scene_ != nullptr; }
-  // Bumped each time a scene is built: caches keyed on scene objects go stale with it.
-  std::uint64_t sceneGeneration() const { return generation_; }
+  // The loaded scene's generation (Scene::generation), 0 before the first load: it grows with
+  // every (re)load, and caches keyed on scene objects go stale with it.
+  std::uint64_t sceneGeneration() const { return scene_ ? scene_->generation() : 0; }
 
   const Clock& clock() const { return clock_; }
   PrefStore& prefs() { return *prefs_; }
@@ -104,7 +105,6 @@ class Engine {
   Clock clock_;
   ScreenSettings screen_;
   std::int64_t fixedAccumulator_ = 0;
-  std::uint64_t generation_ = 0;
   bool reloadRequested_ = false;
   bool audioMuted_ = false;
 };

@@ -1,12 +1,24 @@
 #include "platform/scene.h"
 
+#include <atomic>
+
 #include "platform/engine.h"
 #include "platform/fault.h"
 #include "platform/widgets.h"
 
 namespace platform {
 
-Scene::Scene(Engine& engine) : engine_(engine), routines_(engine.clock()) {
+namespace {
+
+std::uint64_t NextGeneration() {
+  static std::atomic<std::uint64_t> made{0};
+  return ++made;
+}
+
+}  // namespace
+
+Scene::Scene(Engine& engine)
+    : engine_(engine), generation_(NextGeneration()), routines_(engine.clock()) {
   root_ = Create("canvas", nullptr, Rect{0, 0, kCanvasWidth, kCanvasHeight});
 }
 

@@ -310,7 +310,7 @@ void DrawBoard(cairo_t* cr, Pictures& pictures, const Fonts& fonts,
     cairo_fill(cr);
   }
   const std::vector<int>& ids = catalogue.boards[board];
-  for (int i = 0; i < scene::kCells && static_cast<std::size_t>(i) < ids.size(); ++i) {
+  for (int i = 0; i < scene::BoardLayout::kCells && static_cast<std::size_t>(i) < ids.size(); ++i) {
     DrawCard(cr, pictures, fonts, catalogue, ids[static_cast<std::size_t>(i)], CellBox(box, i));
   }
   CropMarks(cr, box, kBoardMarks);
@@ -341,13 +341,13 @@ Box BoardBox(Paper paper, int slot) {
   const PageSize portrait = SizeOf(paper);
   const double pageW = portrait.height, pageH = portrait.width;  // boards print landscape
   const double h = pageH - 2 * kMargin - kTitle;
-  const double w = h * scene::kBoardArtWidth / scene::kBoardArtHeight;
+  const double w = h * scene::BoardLayout::kWidth / scene::BoardLayout::kHeight;
   const double gap = (pageW - 2 * w) / 3;
   return Box{gap + slot * (w + gap), kMargin + kTitle, w, h};
 }
 
 Box CellBox(const Box& board, int i) {
-  const platform::Rect r = scene::BoardCell(static_cast<float>(board.w), i);
+  const platform::Rect r = scene::BoardLayout::Cell(static_cast<float>(board.w), i);
   return Box{board.x + r.x, board.y + r.y, r.w, r.h};
 }
 

@@ -26,11 +26,14 @@ namespace {
 constexpr float W = Scene::kCanvasWidth;
 constexpr float H = Scene::kCanvasHeight;
 
+constexpr int kCells = BoardLayout::kCells;
 constexpr int kStripCards = 4;
 
 // Where the board sits, and the cells over its picture.
+constexpr float kBoardArtWidth = BoardLayout::kWidth;
+constexpr float kBoardArtHeight = BoardLayout::kHeight;
 constexpr Rect kBoard{40, 194, 680, 680 * kBoardArtHeight / kBoardArtWidth};
-Rect Cell(int i) { return BoardCell(kBoard.w, i); }
+Rect Cell(int i) { return BoardLayout::Cell(kBoard.w, i); }
 
 }  // namespace
 

@@ -90,11 +90,11 @@ BoardCheck* BuildCheck(Builder& b, VerseSetting& cardTexts) {
       b.Label("checkBoardTitle", panel, {0, 590, W, 80}, "", 60, kCream, true);
   constexpr float kCheckWidth = 580;
   constexpr Rect kCheckBoard{(W - kCheckWidth) / 2, 680, kCheckWidth,
-                             kCheckWidth * kBoardArtHeight / kBoardArtWidth};
+                             kCheckWidth * BoardLayout::kHeight / BoardLayout::kWidth};
   platform::Image* board = b.Picture("checkBoard", panel, kCheckBoard, "");
   check->checkBoard = board;
-  for (int i = 0; i < kCells; ++i) {
-    const Rect cell = BoardCell(kCheckBoard.w, i);
+  for (int i = 0; i < BoardLayout::kCells; ++i) {
+    const Rect cell = BoardLayout::Cell(kCheckBoard.w, i);
     GameObject* mark = b.Panel("checkMarks" + Index(i), board->gameObject(), cell,
                                Color{38, 20, 72, 70}, 10)->gameObject();
     const float beanW = cell.w * 0.86f, beanH = beanW * 0.8f;

@@ -1,0 +1,189 @@
+#include "frontend/CardArt.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "frontend/Svg.h"
+#include "platform/log.h"
+#include "platform/utf8.h"
+#include "scene/BoardLayout.h"
+
+namespace frontend {
+
+namespace {
+
+constexpr Rgb kInk{52, 28, 20};
+constexpr Rgb kWhite{255, 255, 255};
+
+// The card's layout (see assets/art/parts/card.svg): the picture frame and where things go.
+constexpr int kFrameX = 14, kFrameY = 14, kFrameH = 318;
+constexpr int kPictureBox = 196;  // the emoji is fitted into a square this big
+
+// A line of text in the card's ink (null when there is no font), at the largest size from
+// `size` down to `minSize` that fits maxWidth.
+SurfacePtr CardText(TTF_Font* font, const std::string& text, int size, int minSize, int maxWidth) {
+  if (font == nullptr || text.empty()) return nullptr;
+  for (int s = size; s >= minSize; --s) {
+    TTF_SetFontSize(font, s);
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return nullptr;
+    if (w <= maxWidth || s == minSize) break;
+  }
+  const SDL_Color ink{static_cast<Uint8>(kInk.r), static_cast<Uint8>(kInk.g),
+                      static_cast<Uint8>(kInk.b), 255};
+  return Argb(SurfacePtr(TTF_RenderUTF8_Blended(font, text.c_str(), ink)));
+}
+
+// A soft background colour per card number, going round the colour wheel.
+Rgb PastelFor(int number) {
+  const float hue = std::fmod(static_cast<float>(number) * 137.508f, 360.f) / 60.f;
+  const auto x = static_cast<int>(std::lround(255 * (1 - std::fabs(std::fmod(hue, 2.f) - 1))));
+  Rgb c;
+  switch (static_cast<int>(hue)) {
+    case 0: c = {255, x, 0}; break;
+    case 1: c = {x, 255, 0}; break;
+    case 2: c = {0, 255, x}; break;
+    case 3: c = {0, x, 255}; break;
+    case 4: c = {x, 0, 255}; break;
+    default: c = {255, 0, x}; break;
+  }
+  return Mix(c, kWhite, 0.72f);
+}
+
+// Pictures drawn instead of an emoji, by card name.
+bool IsHarp(const std::string& name) {
+  std::string lower;
+  for (char ch : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return lower == "el arpa" || lower == "arpa";
+}
+
+// The letter a medallion shows: the first after the article ("El gallo" -> G).
+std::string InitialOf(const std::string& name) {
+  std::string word = name;
+  if (const auto space = name.find(' '); space != std::string::npos) word = name.substr(space + 1);
+  std::string initial;
+  if (!word.empty()) {
+    initial = word.substr(0, platform::DecodeUtf8(word, 0).size);
+    if (initial.size() == 1) initial[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(initial[0])));
+  }
+  return initial;
+}
+
+// The emoji, fitted on its ink (not on the glyph box, which has room for the pen's advance),
+// with a soft shadow, centred on (cx, cy); false when the font cannot draw it.
+bool PaintEmoji(TTF_Font* emoji, std::uint32_t cp, SDL_Surface* card, float cx, float cy) {
+  // A glyph the font lacks renders blank without an error, so ask first.
+  if (cp == 0 || emoji == nullptr || !TTF_GlyphIsProvided32(emoji, cp)) return false;
+  // The colour bitmaps come out premultiplied: resampled as they are, then divided out.
+  SurfacePtr glyph =
+      Argb(SurfacePtr(TTF_RenderGlyph32_Blended(emoji, cp, SDL_Color{255, 255, 255, 255})));
+  SDL_Rect ink{};
+  if (!glyph || !InkBounds(glyph.get(), &ink)) return false;
+  const float scale = std::min(static_cast<float>(kPictureBox) / static_cast<float>(glyph->w),
+                               static_cast<float>(kPictureBox) / static_cast<float>(glyph->h));
+  SurfacePtr fitted = ResampledPremultiplied(glyph.get(),
+                                             static_cast<int>(std::lround(glyph->w * scale)),
+                                             static_cast<int>(std::lround(glyph->h * scale)));
+  if (!fitted) return false;
+  Unpremultiply(fitted.get());
+  const float inkCx = (static_cast<float>(ink.x) + static_cast<float>(ink.w) / 2) * scale;
+  const float inkCy = (static_cast<float>(ink.y) + static_cast<float>(ink.h) / 2) * scale;
+  const int ex = static_cast<int>(std::lround(cx - inkCx));
+  const int ey = static_cast<int>(std::lround(cy - inkCy));
+  SurfacePtr shadow = Silhouette(fitted.get(), kInk, 0.22f);
+  BlitAt(shadow.get(), card, ex + 5, ey + 6);
+  BlitAt(fitted.get(), card, ex, ey);
+  return true;
+}
+
+}  // namespace
+
+FontPtr OpenFont(const std::string& path, int size, const char* what) {
+  FontPtr f(TTF_OpenFont(path.c_str(), size));
+  if (!f) {
+    platform::log::Line(std::string("art: no ") + what + " font at " + path + " (" +
+                        TTF_GetError() + "); drawing without it");
+  }
+  return f;
+}
+
+std::uint32_t FirstCodePoint(const std::string& utf8) {
+  if (utf8.empty()) return 0;
+  const platform::Utf8Char c = platform::DecodeUtf8(utf8, 0);
+  return c.valid ? c.codePoint : 0;
+}
+
+SurfacePtr CardPainting::Paint(const scene::CatalogueData::CardInfo& info, bool* drawn) const {
+  SurfacePtr number;
+  if (bold != nullptr) {
+    TTF_SetFontSize(bold, 26);
+    number = CardText(bold, std::to_string(info.number), 26, 26, kWidth);
+  }
+
+  const Rgb pastel = PastelFor(info.number);
+  const int tabW = number ? number->w : 14, tabH = number ? number->h : 30;
+  SurfacePtr card = RenderSvg(Filled(part("card"), {{"pastel", Hex(pastel)},
+                                                    {"pastelLight", Hex(Mix(pastel, kWhite, 0.6f))},
+                                                    {"tabWidth", std::to_string(tabW + 12.5)},
+                                                    {"tabHeight", std::to_string(tabH + 0.5)}}),
+                              kWidth, kHeight);
+  if (!card || card->w != kWidth || card->h != kHeight) {
+    card = NewSurface(kWidth, kHeight);  // no stock to print on: a plain cream card
+    if (!card) return card;
+    SDL_FillRect(card.get(), nullptr, 0xFFFFF6E4u);
+  }
+  const float pcx = kWidth / 2.f, pcy = kFrameY + kFrameH / 2.f + 8;
+
+  const std::uint32_t cp = info.emoji ? FirstCodePoint(*info.emoji) : 0;
+  *drawn = !PaintEmoji(emoji, cp, card.get(), pcx, pcy);
+  if (*drawn && IsHarp(info.name)) {
+    SurfacePtr harp = RenderSvg(part("harp"), 200, 280);
+    BlitAt(harp.get(), card.get(), static_cast<int>(pcx) - 100, static_cast<int>(pcy) - 140);
+  } else if (*drawn) {
+    // A medallion with the initial of the card's name, so the card is never blank.
+    const Rgb deep = Mix(pastel, kInk, 0.55f);
+    SurfacePtr medal = RenderSvg(Filled(part("medallion"),
+                                        {{"deep", Hex(deep)}, {"deepLight", Hex(Mix(deep, kWhite, 0.25f))}}),
+                                 180, 180);
+    BlitAt(medal.get(), card.get(), static_cast<int>(pcx) - 88, static_cast<int>(pcy) - 88);
+    SurfacePtr initial = CardText(bold, InitialOf(info.name), 58, 58, 80);
+    BlitCentred(initial.get(), card.get(), pcx, pcy);
+  }
+
+  BlitAt(number.get(), card.get(), kFrameX + 13, kFrameY + 7);
+  SurfacePtr name = CardText(bold, info.name, 30, 16, kWidth - 28);
+  BlitCentred(name.get(), card.get(), kWidth / 2.f, (kFrameY + kFrameH + kHeight - 6) / 2.f);
+  return card;
+}
+
+SurfacePtr PaintBoard(const std::vector<int>& ids, const std::string& frameSvg,
+                      const std::function<const SDL_Surface*(int id)>& card) {
+  using scene::BoardLayout;
+  SurfacePtr board = RenderSvg(frameSvg, BoardLayout::kWidth, BoardLayout::kHeight);
+  if (!board || board->w != BoardLayout::kWidth || board->h != BoardLayout::kHeight) {
+    board = NewSurface(BoardLayout::kWidth, BoardLayout::kHeight);
+    if (!board) return board;
+    SDL_FillRect(board.get(), nullptr, 0xFF6E002Cu);
+  }
+  for (int cell = 0; cell < BoardLayout::kCells; ++cell) {
+    const platform::Rect r = BoardLayout::Cell(cell);
+    const int x = static_cast<int>(r.x), y = static_cast<int>(r.y);
+    const auto at = static_cast<std::size_t>(cell);
+    const SDL_Surface* picture = at < ids.size() ? card(ids[at]) : nullptr;
+    if (picture == nullptr) {
+      SurfacePtr empty = MakeRoundedRectSurface(BoardLayout::kCellWidth, BoardLayout::kCellHeight, 10);
+      if (empty) {
+        SDL_SetSurfaceColorMod(empty.get(), 255, 236, 208);
+        SDL_SetSurfaceAlphaMod(empty.get(), 128);
+      }
+      BlitAt(empty.get(), board.get(), x, y);
+      continue;
+    }
+    SurfacePtr small = Resampled(picture, BoardLayout::kCellWidth, BoardLayout::kCellHeight);
+    BlitAt(small.get(), board.get(), x, y);
+  }
+  return board;
+}
+
+}  // namespace frontend
