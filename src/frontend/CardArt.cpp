@@ -8,13 +8,19 @@
 #include "platform/log.h"
 #include "platform/utf8.h"
 #include "scene/BoardLayout.h"
+#include "scene/Palette.h"
 
 namespace frontend {
 
 namespace {
 
-constexpr Rgb kInk{52, 28, 20};
-constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb RgbOf(platform::Color c) { return Rgb{c.r, c.g, c.b}; }
+constexpr Uint32 ArgbOf(platform::Color c) {
+  return (Uint32{c.a} << 24) | (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | c.b;
+}
+
+constexpr Rgb kInk = RgbOf(scene::kInk);
+constexpr Rgb kWhite = RgbOf(scene::kWhite);
 
 // The card's layout (see assets/art/parts/card.svg): the picture frame and where things go.
 constexpr int kFrameX = 14, kFrameY = 14, kFrameH = 318;
@@ -131,7 +137,7 @@ SurfacePtr CardPainting::Paint(const scene::CatalogueData::CardInfo& info, bool*
   if (!card || card->w != kWidth || card->h != kHeight) {
     card = NewSurface(kWidth, kHeight);  // no stock to print on: a plain cream card
     if (!card) return card;
-    SDL_FillRect(card.get(), nullptr, 0xFFFFF6E4u);
+    SDL_FillRect(card.get(), nullptr, ArgbOf(scene::kCream));
   }
   const float pcx = kWidth / 2.f, pcy = kFrameY + kFrameH / 2.f + 8;
 
@@ -164,7 +170,7 @@ SurfacePtr PaintBoard(const std::vector<int>& ids, const std::string& frameSvg,
   if (!board || board->w != BoardLayout::kWidth || board->h != BoardLayout::kHeight) {
     board = NewSurface(BoardLayout::kWidth, BoardLayout::kHeight);
     if (!board) return board;
-    SDL_FillRect(board.get(), nullptr, 0xFF6E002Cu);
+    SDL_FillRect(board.get(), nullptr, ArgbOf(scene::kWine));
   }
   for (int cell = 0; cell < BoardLayout::kCells; ++cell) {
     const platform::Rect r = BoardLayout::Cell(cell);
