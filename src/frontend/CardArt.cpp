@@ -9,18 +9,22 @@
 #include "platform/utf8.h"
 #include "scene/BoardLayout.h"
 #include "scene/CardDesign.h"
+#include "scene/Palette.h"
 
 namespace frontend {
 
 namespace {
 
+constexpr Uint32 ArgbOf(platform::Color c) {
+  return (Uint32{c.a} << 24) | (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | c.b;
+}
+
 // The card's design, shared with the printed boards.
-using scene::kCardInk;
 using scene::kFrameH;
 using scene::kFrameX;
 using scene::kFrameY;
 using scene::kPictureBox;
-constexpr Rgb kInk = kCardInk;
+constexpr Rgb kInk = scene::kCardInk;
 
 // A line of text in the card's ink (null when there is no font), at the largest size from
 // `size` down to `minSize` that fits maxWidth.
@@ -97,7 +101,7 @@ SurfacePtr CardPainting::Paint(const scene::CatalogueData::CardInfo& info, bool*
   if (!card || card->w != kWidth || card->h != kHeight) {
     card = NewSurface(kWidth, kHeight);  // no stock to print on: a plain cream card
     if (!card) return card;
-    SDL_FillRect(card.get(), nullptr, 0xFFFFF6E4u);
+    SDL_FillRect(card.get(), nullptr, ArgbOf(scene::kCream));
   }
   const float pcx = scene::kPictureCx, pcy = scene::kPictureCy;
 
@@ -127,7 +131,7 @@ SurfacePtr PaintBoard(const std::vector<int>& ids, const std::string& frameSvg,
   if (!board || board->w != BoardLayout::kWidth || board->h != BoardLayout::kHeight) {
     board = NewSurface(BoardLayout::kWidth, BoardLayout::kHeight);
     if (!board) return board;
-    SDL_FillRect(board.get(), nullptr, 0xFF6E002Cu);
+    SDL_FillRect(board.get(), nullptr, ArgbOf(scene::kWine));
   }
   for (int cell = 0; cell < BoardLayout::kCells; ++cell) {
     const platform::Rect r = BoardLayout::Cell(cell);

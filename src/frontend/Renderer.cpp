@@ -10,6 +10,7 @@
 
 #include "platform/log.h"
 #include "platform/scene.h"
+#include "scene/Palette.h"
 
 namespace frontend {
 
@@ -17,7 +18,7 @@ namespace {
 
 using platform::GameObject;
 
-constexpr SDL_Color kLetterbox{22, 8, 28, 255};
+constexpr platform::Color kLetterbox = scene::kPlum;
 
 // A plain opaque panel over the whole canvas: nothing drawn before it can be seen.
 bool CoversCanvas(const GameObject& go, const Placement& p) {

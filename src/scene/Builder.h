@@ -1,23 +1,13 @@
 #pragma once
-// The scene's palette and the small constructors every screen is laid out with. Each screen of
+// The small constructors every screen is laid out with, in the game's palette. Each screen of
 // the scene has its own file (Screens.h); they all build through a Builder.
 #include <string>
 
 #include "platform/scene.h"
 #include "platform/widgets.h"
+#include "scene/Palette.h"
 
 namespace scene {
-
-// The palette: rosa mexicano, marigold, a deep night blue and the cream of a printed card.
-inline constexpr platform::Color kRosa{228, 0, 124, 255};
-inline constexpr platform::Color kMarigold{255, 166, 0, 255};
-inline constexpr platform::Color kTeal{0, 150, 136, 255};
-inline constexpr platform::Color kNight{38, 20, 72, 255};
-inline constexpr platform::Color kCream{255, 245, 225, 255};
-inline constexpr platform::Color kInk{52, 28, 20, 255};
-inline constexpr platform::Color kWhite{255, 255, 255, 255};
-inline constexpr platform::Color kShade{20, 8, 30, 190};
-inline constexpr platform::Color kWarning{255, 236, 130, 255};
 
 struct Builder {
   platform::Scene& scene;

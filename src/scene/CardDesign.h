@@ -6,13 +6,16 @@
 #include <utility>
 #include <vector>
 
+#include "scene/Palette.h"
+
 namespace scene {
 
 struct Rgb {
   int r = 0, g = 0, b = 0;
 };
-inline constexpr Rgb kCardInk{52, 28, 20};
-inline constexpr Rgb kCardWhite{255, 255, 255};
+constexpr Rgb RgbOf(platform::Color c) { return Rgb{c.r, c.g, c.b}; }
+inline constexpr Rgb kCardInk = RgbOf(kInk);
+inline constexpr Rgb kCardWhite = RgbOf(kWhite);
 
 Rgb Mix(Rgb x, Rgb y, float t);
 // "#rrggbb".
