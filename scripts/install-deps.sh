@@ -20,6 +20,9 @@ packages=(
   xvfb xauth liblo-tools python3
   # a printed page read back in the tests
   poppler-utils
+  # the Debian package (dpkg-shlibdeps) and the checks of its menu entry, AppStream file and
+  # manual page
+  dpkg-dev file desktop-file-utils appstream man-db
 )
 
 missing=()
