@@ -19,6 +19,7 @@
 #include "caller/BoardCheck.h"
 #include "caller/TableCaller.h"
 #include "platform/engine.h"
+#include "platform/fault.h"
 #include "platform/network.h"
 #include "scene/CatalogueFile.h"
 #include "scene/SceneBuilder.h"
@@ -97,8 +98,11 @@ TEST_F(CallerFixture, ItCountsDownThenCallsAShuffledDeckOfItsOwnAtThePace) {
   std::vector<std::int32_t> shellDeck;
   for (const CardRef& c : gm().cards) shellDeck.push_back(c->id);
   const double opened = Now();
+  auto& music = *scene().FindComponent<platform::AudioSource>("bgm");
+  EXPECT_TRUE(music.isPlaying());
   Open();
   EXPECT_TRUE(Shown("callerScreen"));
+  EXPECT_FALSE(music.isPlaying()) << "the menu's music stops for the caller's voice";
   EXPECT_EQ(TextOf("callerCount"), "0 de 54");
   // "3", "2", "1", one second each, then the first card.
   std::vector<std::string> seen;
@@ -566,6 +570,54 @@ TEST_F(CallerFixture, PrintingWritesIntoTheDocumentsFolderAndSaysWhere) {
   EXPECT_EQ(asked.back(), dir.path() / "Documents" / TableCaller::kPrintFile);
   ::unsetenv("XDG_DOCUMENTS_DIR");
   ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Calls that come in the middle of others, or twice, or with nothing open: each ends cleanly.
+TEST_F(CallerFixture, ReenteredTwiceOrOutOfTurnTheCallerRecordAndCheckStaySound) {
+  Open();
+  caller().Open();  // a second open starts a new round, with one countdown
+  caller().NewRound();
+  RunToCall(1);
+  EXPECT_EQ(Pending(), 1u);
+
+  // The record closed twice lets the caller go once; a close that reopens from its own
+  // callback leaves it open and holding.
+  int closed = 0;
+  record().Open(caller().calledCards(), [&] { ++closed; });
+  record().Close();
+  record().Close();
+  EXPECT_EQ(closed, 1);
+  record().Open(caller().calledCards(), [&] {
+    record().Open(caller().calledCards(), [&] { ++closed; });
+  });
+  record().Close();
+  EXPECT_TRUE(record().open());
+  record().Close();
+  EXPECT_EQ(closed, 2);
+
+  // A check with nothing opened ends that operation only, with a log line and no verdict.
+  Press("callerRecordButton");
+  Press("recordCloseButton");
+  check().Close();
+  const std::string before = TextOf("checkVerdict");
+  check().checkBoardNumber->SetText("3");
+  EXPECT_FALSE(platform::Guard("check", [&] { check().Check(); }));
+  EXPECT_EQ(TextOf("checkVerdict"), before);
+  // Pause, and the held/paused pair, in any order, never leaves two calls waiting.
+  for (int i = 0; i < 5; ++i) {
+    caller().PauseOrGoOn();
+    caller().OpenRecord();
+    caller().PauseOrGoOn();
+    record().Close();
+    caller().Faster();
+  }
+  EXPECT_LE(Pending(), 1u);
+  const std::size_t n = Called();
+  RunToCall(n + 2);
 }
 
 }  // namespace

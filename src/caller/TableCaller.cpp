@@ -34,6 +34,8 @@ void TableCaller::Start() { sfx = gameObject()->GetComponent<platform::AudioSour
 float TableCaller::Interval() const { return platform::At(paces, pace_, "paces"); }
 
 void TableCaller::Open() {
+  // The menu's music gives way to the caller's voice, as when a game starts.
+  platform::Deref(GameManager::instance, "GameManager.instance").bgm->Stop();
   callerScreen->SetActive(true);
   pace_ = std::min(pace, paces.empty() ? 0 : paces.size() - 1);
   NewRound();
