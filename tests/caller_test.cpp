@@ -18,6 +18,7 @@
 
 #include "caller/BoardCheck.h"
 #include "caller/TableCaller.h"
+#include "scene/CallerLayout.h"
 #include "platform/engine.h"
 #include "platform/fault.h"
 #include "platform/network.h"
@@ -618,6 +619,57 @@ TEST_F(CallerFixture, ReenteredTwiceOrOutOfTurnTheCallerRecordAndCheckStaySound)
   EXPECT_LE(Pending(), 1u);
   const std::size_t n = Called();
   RunToCall(n + 2);
+}
+
+}  // namespace
+
+namespace {
+
+bool Inside(const platform::Rect& inner, const platform::Rect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+bool Overlap(const platform::Rect& a, const platform::Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The caller screen fills either shape of window: in each, every object lies on the canvas and
+// no control, the name or the verse lies over the card.
+TEST_F(CallerFixture, InEitherShapeEveryPartIsOnTheCanvasAndNothingCoversTheCard) {
+  Open();
+  struct Case {
+    float aspect;
+    float width, height;
+  };
+  for (const Case c : {Case{16.0f / 9, 1920, 1080}, Case{9.0f / 16, 1080, 1920},
+                       Case{1.0f, 1080, 1920}, Case{4.0f / 3, 1920, 1080}}) {
+    engine->viewAspect = c.aspect;
+    Frame();
+    EXPECT_EQ(scene().canvasWidth(), c.width) << c.aspect;
+    EXPECT_EQ(scene().canvasHeight(), c.height) << c.aspect;
+    const platform::Rect canvas{0, 0, c.width, c.height};
+    const platform::Rect card = scene().Find("callerCardPanel")->WorldRect();
+    for (const scene::CallerPlace& place : scene::CallerPlaces()) {
+      const platform::Rect r = scene().Find(place.name)->WorldRect();
+      EXPECT_TRUE(Inside(r, canvas)) << place.name << " at " << c.aspect;
+      const bool overCard = place.name.find("Button") != std::string::npos ||
+                            place.name == "callerCardName" || place.name == "callerVerse" ||
+                            place.name == "callerVersesToggle";
+      if (overCard) {
+        EXPECT_FALSE(Overlap(r, card)) << place.name << " at " << c.aspect;
+      }
+    }
+    // A press lands where the button is drawn.
+    const platform::Rect pause = scene().Find("callerPauseButton")->WorldRect();
+    EXPECT_EQ(scene().HitTest(pause.CenterX(), pause.CenterY()), scene().Find("callerPauseButton"));
+  }
+  // Every other screen stands upright in a wide window: here, a solo game after the round.
+  engine->viewAspect = 16.0f / 9;
+  Press("callerExitButton");
+  Press("callerEndButton");
+  Frame();
+  Frame();
+  EXPECT_EQ(scene().canvasWidth(), Scene::kCanvasWidth);
 }
 
 }  // namespace

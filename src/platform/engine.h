@@ -79,6 +79,9 @@ class Engine {
 
   // Where sound goes: set by the front end before the scene loads; null plays nothing.
   AudioSink* audio = nullptr;
+  // The window's width over its height, as the front end last saw it; 0 with no window. A
+  // screen with a landscape layout reads it.
+  float viewAspect = 0;
   // Writes the printable boards into a PDF file; returns empty, or what went wrong. Absent
   // where the game cannot print.
   std::function<std::string(const std::filesystem::path&)> printBoards;

@@ -4,6 +4,8 @@
 // come up over it.
 #include "caller/BoardCheck.h"
 #include "caller/TableCaller.h"
+#include "platform/fault.h"
+#include "scene/CallerLayout.h"
 #include "scene/SceneBuilder.h"
 #include "scene/Screens.h"
 #include "shell/GameManager.h"
@@ -18,41 +20,39 @@ using platform::Scene;
 
 namespace {
 
-constexpr float W = Scene::kCanvasWidth;
-constexpr float H = Scene::kCanvasHeight;
-// The card frame keeps the card art's shape (306x478).
-constexpr Rect kCardPanel{190, 180, 700, 700 * 478.0f / 306};
-
-// The controls: two rows of four along the bottom.
-Rect Control(int row, int column) {
-  return Rect{40 + 250.0f * static_cast<float>(column), 1570 + 165.0f * static_cast<float>(row),
-              230, 140};
+// Where an object of the caller screen stands on the upright canvas (CallerLayout.cpp holds
+// both shapes).
+Rect Upright(const std::string& name) {
+  for (const CallerPlace& place : CallerPlaces()) {
+    if (place.name == name) return place.upright;
+  }
+  throw platform::Fault("the caller screen has no place for " + name);
 }
 
 }  // namespace
 
 GameObject* BuildCallerScreen(Builder& b, TableCaller& caller, VerseSetting& verses,
                               platform::Toggle*& versesToggle) {
-  GameObject* screen = b.Panel("callerScreen", b.scene.root(), {0, 0, W, H}, kNight)->gameObject();
+  GameObject* screen = b.Panel("callerScreen", b.scene.root(), Upright("callerScreen"), kNight)->gameObject();
   screen->SetActive(false);
-  b.Picture("callerBackdrop", screen, {0, 0, W, H}, "ui:background");
+  b.Picture("callerBackdrop", screen, Upright("callerBackdrop"), "ui:background")
+      ->preserveAspect = false;  // stretched over either shape
 
-  platform::Button* exit = b.MakeButton("callerExitButton", screen, {30, 40, 120, 120}, "×",
+  platform::Button* exit = b.MakeButton("callerExitButton", screen, Upright("callerExitButton"), "×",
                                         kNight, 84);
   // The count and the pace on dark plates, readable over the papel picado.
   const platform::Color plate{38, 20, 72, 200};
-  b.Panel("callerCountPlate", screen, {180, 46, 400, 108}, plate, 54);
-  caller.callerCount = b.Label("callerCount", screen, {180, 40, 400, 120}, "", 68, kCream, true);
-  b.Panel("callerPacePlate", screen, {600, 46, 450, 108}, plate, 54);
+  b.Panel("callerCountPlate", screen, Upright("callerCountPlate"), plate, 54);
+  caller.callerCount = b.Label("callerCount", screen, Upright("callerCount"), "", 68, kCream, true);
+  b.Panel("callerPacePlate", screen, Upright("callerPacePlate"), plate, 54);
   platform::Text* pace =
-      b.Label("callerPace", screen, {600, 40, 450, 120}, "", 36, kWarning, true);
+      b.Label("callerPace", screen, Upright("callerPace"), "", 36, kWarning, true);
   pace->wrap = false;
   caller.callerPace = pace;
 
-  GameObject* cardPanel = b.Framed("callerCardPanel", screen, kCardPanel, "ui:card_frame")
+  GameObject* cardPanel = b.Framed("callerCardPanel", screen, Upright("callerCardPanel"), "ui:card_frame")
                               ->gameObject();
-  caller.callerCard = b.Picture("callerCard", cardPanel,
-                                {30, 30, kCardPanel.w - 60, kCardPanel.h - 72}, "");
+  caller.callerCard = b.Picture("callerCard", cardPanel, Upright("callerCard"), "");
   auto* anim = cardPanel->AddComponent<platform::Animator>();
   anim->AddState("Shown");
   anim->AddTransition(platform::Animator::kAnyState, "ShowCard", "Shown",
@@ -61,36 +61,34 @@ GameObject* BuildCallerScreen(Builder& b, TableCaller& caller, VerseSetting& ver
   caller.callerCardPanel = cardPanel;
   caller.animCaller = anim;
   platform::Text* countdown =
-      b.Label("callerCountdown", screen, {0, 520, W, 420}, "", 380, kWarning, true);
+      b.Label("callerCountdown", screen, Upright("callerCountdown"), "", 380, kWarning, true);
   countdown->gameObject()->SetActive(false);
   caller.callerCountdown = countdown;
   caller.callerCardName =
-      b.Label("callerCardName", screen, {0, 1290, W, 130}, "", 104, kCream, true);
-  caller.callerVerse = b.Label("callerVerse", screen, {60, 1420, 960, 140}, "", 46, kWarning);
+      b.Label("callerCardName", screen, Upright("callerCardName"), "", 104, kCream, true);
+  caller.callerVerse = b.Label("callerVerse", screen, Upright("callerVerse"), "", 46, kWarning);
 
   platform::Button* slower =
-      b.MakeButton("callerSlowerButton", screen, Control(0, 0), "Más lento", kNight, 44);
+      b.MakeButton("callerSlowerButton", screen, Upright("callerSlowerButton"), "Más lento", kNight, 44);
   platform::Button* pause =
-      b.MakeButton("callerPauseButton", screen, Control(0, 1), "Pausa", kRosa, 52);
+      b.MakeButton("callerPauseButton", screen, Upright("callerPauseButton"), "Pausa", kRosa, 52);
   platform::Button* faster =
-      b.MakeButton("callerFasterButton", screen, Control(0, 2), "Más rápido", kNight, 44);
+      b.MakeButton("callerFasterButton", screen, Upright("callerFasterButton"), "Más rápido", kNight, 44);
   platform::Button* repeat =
-      b.MakeButton("callerRepeatButton", screen, Control(0, 3), "Otra vez", kTeal, 48);
+      b.MakeButton("callerRepeatButton", screen, Upright("callerRepeatButton"), "Otra vez", kTeal, 48);
   platform::Button* record =
-      b.MakeButton("callerRecordButton", screen, Control(1, 0), "Ya salieron", kTeal, 42);
+      b.MakeButton("callerRecordButton", screen, Upright("callerRecordButton"), "Ya salieron", kTeal, 42);
   platform::Button* check =
-      b.MakeButton("callerCheckButton", screen, Control(1, 1), "Revisar", kRosa, 48);
+      b.MakeButton("callerCheckButton", screen, Upright("callerCheckButton"), "Revisar", kRosa, 48);
   platform::Button* print =
-      b.MakeButton("callerPrintButton", screen, Control(1, 2), "Imprimir", kNight, 46);
+      b.MakeButton("callerPrintButton", screen, Upright("callerPrintButton"), "Imprimir", kNight, 46);
   // A box and its caption, as the main menu's "Sin sonido".
-  const Rect box = Control(1, 3);
-  GameObject* versesObject =
-      b.Group("callerVersesToggle", screen, {box.x, box.y + 25, box.w, 90});
+  GameObject* versesObject = b.Group("callerVersesToggle", screen, Upright("callerVersesToggle"));
   versesToggle = versesObject->AddComponent<platform::Toggle>();
   b.Label("callerVersesToggle.label", versesObject, {98, -25, 140, 140}, "Con versos", 38,
           kCream, true, platform::TextAlign::kLeft);
   caller.callerPrintResult =
-      b.Label("callerPrintResult", screen, {40, 1872, 1000, 44}, "", 30, kCream);
+      b.Label("callerPrintResult", screen, Upright("callerPrintResult"), "", 30, kCream);
   caller.callerSlowerButton = slower;
   caller.callerFasterButton = faster;
   caller.callerRepeatButton = repeat;
@@ -99,7 +97,7 @@ GameObject* BuildCallerScreen(Builder& b, TableCaller& caller, VerseSetting& ver
       b.scene.FindComponent<platform::Text>("callerPauseButton.label"));
 
   // The deck's end sits over the card and leaves the controls reachable (a check, the record).
-  GameObject* deckEnd = b.Framed("callerDeckEnd", screen, {110, 560, 860, 560}, "ui:sheet")
+  GameObject* deckEnd = b.Framed("callerDeckEnd", screen, Upright("callerDeckEnd"), "ui:sheet")
                             ->gameObject();
   b.Label("callerDeckEnd.title", deckEnd, {0, 110, 860, 120}, "Ya salieron todas", 84, kRosa,
           true);

@@ -8,6 +8,7 @@
 #include "platform/animator.h"
 #include "platform/ref.h"
 #include "platform/widgets.h"
+#include "scene/CallerLayout.h"
 #include "scene/Screens.h"
 #include "shell/GameManager.h"
 #include "shell/Verses.h"
@@ -232,6 +233,11 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
 
   caller->record = records.record;
   caller->check = records.check;
+  // The caller screen fills a landscape window too.
+  auto* shape = callerObject->AddComponent<CallerLayout>();
+  shape->callerScreen = scene.Find("callerScreen");
+  shape->recordPanel = scene.Find("recordPanel");
+  shape->checkPanel = scene.Find("checkPanel");
   verses->toggles = {soloVerses, callerVerses};
   for (platform::Toggle* t : {soloVerses, callerVerses}) {
     t->onValueChanged.AddListener([verses](bool on) { verses->Apply(on); });
