@@ -18,7 +18,7 @@
 
 #include "caller/BoardCheck.h"
 #include "caller/TableCaller.h"
-#include "scene/CallerLayout.h"
+#include "scene/ScreenShape.h"
 #include "platform/engine.h"
 #include "platform/fault.h"
 #include "platform/network.h"
@@ -670,6 +670,49 @@ TEST_F(CallerFixture, InEitherShapeEveryPartIsOnTheCanvasAndNothingCoversTheCard
   Frame();
   Frame();
   EXPECT_EQ(scene().canvasWidth(), Scene::kCanvasWidth);
+}
+
+}  // namespace
+
+namespace {
+
+// The game screen in a landscape window: every part on the canvas, the card panel large and
+// over no cell, every bean place pressable where it is drawn, the record upright over it.
+TEST_F(CallerFixture, TheGameScreenFillsALandscapeWindowAndTheCardCoversNoCell) {
+  engine->viewAspect = 16.0f / 9;
+  gm().StartSinglePlayerGame();
+  while (scene().FindComponent<GamePlayAlone>("gameManager")->calledCards().empty()) Frame();
+  EXPECT_EQ(scene().canvasWidth(), 1920);
+  const platform::Rect canvas{0, 0, 1920, 1080};
+  const platform::Rect panel = scene().Find("cardPanel")->WorldRect();
+  EXPECT_GT(panel.h, 800) << "the called card is large";
+  for (const scene::WidePlace& place : scene::GameScreenWidePlaces()) {
+    EXPECT_TRUE(Inside(scene().Find(place.name)->WorldRect(), canvas)) << place.name;
+  }
+  for (int i = 0; i < 16; ++i) {
+    const std::string name = "beansToggles[" + std::to_string(i) + "]";
+    const platform::Rect cell = scene().Find(name)->WorldRect();
+    EXPECT_FALSE(Overlap(cell, panel)) << name;
+    EXPECT_TRUE(Inside(cell, scene().Find("board")->WorldRect())) << name;
+    EXPECT_EQ(scene().HitTest(cell.CenterX(), cell.CenterY()), scene().Find(name)) << name;
+  }
+  for (const char* name : {"calledCardsStrip", "beansCounterTray", "loteriaButton"}) {
+    EXPECT_FALSE(Overlap(scene().Find(name)->WorldRect(), panel)) << name;
+  }
+  // The record from the strip stands upright; closed, the game is wide again.
+  Press("calledCardsButton");
+  Frame();
+  EXPECT_EQ(scene().canvasWidth(), Scene::kCanvasWidth);
+  Press("recordCloseButton");
+  Frame();
+  EXPECT_EQ(scene().canvasWidth(), 1920);
+  // Back to an upright window: the builder's own places again.
+  engine->viewAspect = 9.0f / 16;
+  Frame();
+  EXPECT_EQ(scene().canvasWidth(), Scene::kCanvasWidth);
+  const platform::Rect upright = scene().Find("cardPanel")->WorldRect();
+  EXPECT_EQ(upright.x, 752);
+  EXPECT_EQ(upright.w, 306);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "caller/BoardCheck.h"
 #include "caller/TableCaller.h"
 #include "platform/fault.h"
-#include "scene/CallerLayout.h"
+#include "scene/ScreenShape.h"
 #include "scene/SceneBuilder.h"
 #include "scene/Screens.h"
 #include "shell/GameManager.h"
@@ -20,7 +20,7 @@ using platform::Scene;
 
 namespace {
 
-// Where an object of the caller screen stands on the upright canvas (CallerLayout.cpp holds
+// Where an object of the caller screen stands on the upright canvas (ScreenShape.cpp holds
 // both shapes).
 Rect Upright(const std::string& name) {
   for (const CallerPlace& place : CallerPlaces()) {

@@ -41,7 +41,7 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
                                   GamePlayFriends& friends) {
   GameObject* gameplayUI = b.Panel("gameplayUI", b.scene.root(), {0, 0, W, H}, kNight)->gameObject();
   gameplayUI->SetActive(false);
-  b.Picture("gameBackdrop", gameplayUI, {0, 0, W, H}, "ui:background");
+  b.Picture("gameBackdrop", gameplayUI, {0, 0, W, H}, "ui:background")->preserveAspect = false;
 
   // Top bar: the exit button and the board's title.
   platform::Button* exitButton =

@@ -8,7 +8,7 @@
 #include "platform/animator.h"
 #include "platform/ref.h"
 #include "platform/widgets.h"
-#include "scene/CallerLayout.h"
+#include "scene/ScreenShape.h"
 #include "scene/Screens.h"
 #include "shell/GameManager.h"
 #include "shell/Verses.h"
@@ -233,11 +233,15 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
 
   caller->record = records.record;
   caller->check = records.check;
-  // The caller screen fills a landscape window too.
-  auto* shape = callerObject->AddComponent<CallerLayout>();
-  shape->callerScreen = scene.Find("callerScreen");
-  shape->recordPanel = scene.Find("recordPanel");
-  shape->checkPanel = scene.Find("checkPanel");
+  // The caller screen and the game screen fill a landscape window too.
+  auto* callerShape = callerObject->AddComponent<ScreenShape>();
+  callerShape->screen = scene.Find("callerScreen");
+  callerShape->uprightPanels = {scene.Find("recordPanel"), scene.Find("checkPanel")};
+  for (const CallerPlace& place : CallerPlaces()) callerShape->places.push_back({place.name, place.wide});
+  auto* gameShape = gmObject->AddComponent<ScreenShape>();
+  gameShape->screen = scene.Find("gameplayUI");
+  gameShape->uprightPanels = {scene.Find("recordPanel")};
+  gameShape->places = GameScreenWidePlaces();
   verses->toggles = {soloVerses, callerVerses};
   for (platform::Toggle* t : {soloVerses, callerVerses}) {
     t->onValueChanged.AddListener([verses](bool on) { verses->Apply(on); });
