@@ -3,11 +3,13 @@
 // keep a stranger from steering another phone's game. Time is the simulated frame clock.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "net/Discovery.h"
+#include "net/Registry.h"
 #include "net_support.h"
 #include "platform/fault.h"
 #include "platform/log.h"
@@ -43,6 +45,52 @@ std::vector<std::string> Clients(const std::vector<ToFrom>& list) {
   std::vector<std::string> out;
   for (const ToFrom& r : list) out.push_back(r.client);
   return out;
+}
+
+// ---- The registries ----------------------------------------------------------------------------
+
+TEST(Registry, HoldsEachAddressOnceInRegistrationOrder) {
+  Registry players(&ToFrom::client);
+  auto player = [](const std::string& ip, const std::string& name) {
+    ToFrom r("127.0.0.1", ip);
+    r.clientName = name;
+    return r;
+  };
+  struct Step {
+    const char* what;
+    std::function<bool()> run;
+    bool result;
+    std::vector<std::string> after;
+  };
+  const std::vector<Step> steps = {
+      {"first", [&] { return players.Add(player("127.0.0.5", "Ana")); }, true, {"127.0.0.5"}},
+      {"second", [&] { return players.Add(player("127.0.0.3", "Beto")); }, true,
+       {"127.0.0.5", "127.0.0.3"}},
+      {"again", [&] { return players.Add(player("127.0.0.5", "Otra")); }, false,
+       {"127.0.0.5", "127.0.0.3"}},
+      {"put in place", [&] { players.Put(player("127.0.0.5", "Ana B")); return true; }, true,
+       {"127.0.0.5", "127.0.0.3"}},
+      {"put new", [&] { players.Put(player("127.0.0.9", "Cata")); return true; }, true,
+       {"127.0.0.5", "127.0.0.3", "127.0.0.9"}},
+      {"remove", [&] { return players.Remove("127.0.0.3"); }, true, {"127.0.0.5", "127.0.0.9"}},
+      {"remove unknown", [&] { return players.Remove("127.0.0.3"); }, false,
+       {"127.0.0.5", "127.0.0.9"}},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(s.run(), s.result) << s.what;
+    EXPECT_EQ(Clients(players), s.after) << s.what;
+  }
+  ASSERT_NE(players.Find("127.0.0.5"), nullptr);
+  EXPECT_EQ(players.Find("127.0.0.5")->clientName, "Ana B");
+  EXPECT_EQ(players.Find("127.0.0.3"), nullptr);
+  players.Clear();
+  EXPECT_TRUE(players.empty());
+
+  // The rooms a scan found go by the room's address, not the asker's.
+  Registry rooms(&ToFrom::server);
+  EXPECT_TRUE(rooms.Add(ToFrom("127.0.0.40", "127.0.0.2")));
+  EXPECT_FALSE(rooms.Add(ToFrom("127.0.0.40", "127.0.0.7")));
+  EXPECT_TRUE(rooms.Contains("127.0.0.40"));
 }
 
 // ---- The phone's address -----------------------------------------------------------------------

@@ -303,7 +303,7 @@ TEST_F(Group, LeavingAndLosingTheRoom) {
   // The room gone from Beto's list (as a scan under way leaves it): the next joined list sends
   // him back to the room list, as his back button would.
   Lan::Use(*beto);
-  beto->discovery().servers.clear();
+  beto->discovery().servers.Clear();
   ASSERT_TRUE(lan.StepUntil([&] { return State(*beto) == GameState::MP_JOIN_ROOM; }, 3.5));
   const auto& triggers = beto->gm().uiAnimator->triggerLog();
   EXPECT_EQ(triggers.back(), "HideClientWaitRoom");

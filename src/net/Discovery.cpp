@@ -123,19 +123,19 @@ void Discovery::SendOSCMessage(const ToFromArrayWrapper& record, const std::stri
 
 void Discovery::BroadcastOSCMsg2Clients(const ToFrom& msg, const std::string& address) {
   // Copy: a send that ends in a fault must not leave the walk on a changed list.
-  const std::vector<ToFrom> recipients = currentClientsData;
+  const std::vector<ToFrom> recipients = clients;
   for (const ToFrom& r : recipients) SendOSCMessage(msg, address, r.client);
 }
 
 void Discovery::BroadcastOSCMsg2Clients(const ToFromArrayWrapper& msg,
                                         const std::string& address) {
-  const std::vector<ToFrom> recipients = currentClientsData;
+  const std::vector<ToFrom> recipients = clients;
   for (const ToFrom& r : recipients) SendOSCMessage(msg, address, r.client);
 }
 
 void Discovery::BroadcastOSCMsg2ClientsBut(const ToFrom& msg, const std::string& address,
                                            const std::string& but) {
-  const std::vector<ToFrom> recipients = currentClientsData;
+  const std::vector<ToFrom> recipients = clients;
   for (const ToFrom& r : recipients) {
     if (r.client != but) SendOSCMessage(msg, address, r.client);
   }
@@ -164,9 +164,7 @@ bool Discovery::FromOwnRoom(const Message& message) const {
 // ---- Discovery -------------------------------------------------------------------------------
 
 void Discovery::DiscoverServers() {
-  discoveredServersMap.clear();
-  discoveredServersData.clear();
-  servers = {};
+  servers.Clear();
   OnServersUpdate.Invoke();
 
   // On a machine held to loopback, a scan from an address that was not pinned would sweep a
@@ -201,21 +199,16 @@ void Discovery::AnswerPositiveServerHandler(const Message& message) {
   std::optional<ToFrom> record = RecordFromItsSender(message, &ToFrom::server);
   if (!record) return;
   platform::log::Line("Server On response: " + record->server);
-  if (discoveredServersMap.contains(record->server)) return;
-  discoveredServersMap.emplace(record->server, *record);
-  discoveredServersData.push_back(*record);
-  servers = discoveredServersData;
+  if (!servers.Add(*record)) return;
   OnServersUpdate.Invoke();
 }
 
 // ---- Host side -------------------------------------------------------------------------------
 
 void Discovery::JoinServer(const ToFrom& data) {
-  if (currentClientsMap.contains(data.client)) return;
-  if (static_cast<std::int64_t>(currentClientsMap.size()) >= maxPlayers) return;
-  currentClientsMap.emplace(data.client, data);
-  currentClientsData.push_back(data);
-  clients = currentClientsData;
+  if (clients.Contains(data.client)) return;
+  if (static_cast<std::int64_t>(clients.size()) >= maxPlayers) return;
+  clients.Add(data);
   OnClientsUpdate.Invoke();
   BroadcastOSCMsg2Clients(ToFromArrayWrapper{clients}, CLIENT_JOINED_LIST);
 }
@@ -231,21 +224,14 @@ void Discovery::RegisterServerAsClient() {
 }
 
 void Discovery::RegisterClientAsReady(const ToFrom& data) {
-  if (clientsReadyMap.contains(data.client)) return;
-  clientsReadyMap.emplace(data.client, data);
-  clientsReady.push_back(data);
-  clientsThatAreReady = clientsReady;
+  if (!clientsThatAreReady.Add(data)) return;
   OnClientReady.Invoke(data);
   BroadcastOSCMsg2Clients(ToFromArrayWrapper{clientsThatAreReady}, CLIENT_READY_LIST);
 }
 
 void Discovery::ClearClientLists() {
-  clients = {};
-  clientsThatAreReady = {};
-  currentClientsData.clear();
-  clientsReady.clear();
-  currentClientsMap.clear();
-  clientsReadyMap.clear();
+  clients.Clear();
+  clientsThatAreReady.Clear();
 }
 
 void Discovery::ServerJoinHandler(const Message& message) {
@@ -277,7 +263,7 @@ void Discovery::ClientWonHandler(const Message& message) {
   std::optional<ToFrom> winner = RecordFromItsSender(message, &ToFrom::client);
   if (!winner) return;
   // Only a player of this room can end its game.
-  if (!currentClientsMap.contains(winner->client) && !clientsReadyMap.contains(winner->client)) {
+  if (!clients.Contains(winner->client) && !clientsThatAreReady.Contains(winner->client)) {
     platform::log::Line("Dropped " + message.address + " from " + message.source +
                         ": not a player of this room");
     return;
@@ -303,22 +289,22 @@ void Discovery::SendCard2Clients(const std::vector<std::int32_t>& playedCards) {
 
 namespace {
 
-const ToFrom& StoredRoom(const std::map<std::string, ToFrom>& rooms, const std::string& server) {
-  const auto it = rooms.find(server);
-  if (it == rooms.end()) throw platform::Fault("no room found at " + server);
-  return it->second;
+const ToFrom& StoredRoom(const Registry& rooms, const std::string& server) {
+  const ToFrom* room = rooms.Find(server);
+  if (room == nullptr) throw platform::Fault("no room found at " + server);
+  return *room;
 }
 
 }  // namespace
 
 void Discovery::SendJoin2ServerMsg(const std::string& server) {
-  const ToFrom& room = StoredRoom(discoveredServersMap, server);
+  const ToFrom& room = StoredRoom(servers, server);
   joinedServerIP = server;
   SendOSCMessage(room, SERVER_JOIN, server);
 }
 
 void Discovery::SendReady2ServerMsg(const std::string& server) {
-  const ToFrom& room = StoredRoom(discoveredServersMap, server);
+  const ToFrom& room = StoredRoom(servers, server);
   joinedServerIP = server;
   SendOSCMessage(room, SERVER_CLIENT_IS_READY, server);
 }
@@ -330,7 +316,7 @@ void Discovery::SendWon2ServerMsg(const std::string& server) {
     OnClientWon.Invoke();
     return;
   }
-  SendOSCMessage(StoredRoom(discoveredServersMap, server), SERVER_CLIENT_WON, server);
+  SendOSCMessage(StoredRoom(servers, server), SERVER_CLIENT_WON, server);
 }
 
 void Discovery::ClientsJoinedListHandler(const Message& message) {

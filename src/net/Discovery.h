@@ -11,12 +11,12 @@
 // from a player registered in this room.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "net/MessageEvent.h"
+#include "net/Registry.h"
 #include "net/ToFrom.h"
 #include "platform/event.h"
 #include "platform/host_addresses.h"
@@ -54,15 +54,11 @@ class Discovery : public platform::Component {
   bool IsServing = true;
   bool IsAcceptingClients = true;
 
-  // Rooms found by the last scan, in the order their first answers came.
-  std::vector<ToFrom> discoveredServersData;
-  std::vector<ToFrom> servers;
-  // The joined registry (host), in registration order, and its published snapshot.
-  std::vector<ToFrom> currentClientsData;
-  std::vector<ToFrom> clients;
-  // The ready registry (host), likewise.
-  std::vector<ToFrom> clientsReady;
-  std::vector<ToFrom> clientsThatAreReady;
+  // Rooms found by the last scan, by the room's address, in the order their first answers came.
+  Registry servers{&ToFrom::server};
+  // The host's joined and ready registries, by the player's address, in registration order.
+  Registry clients{&ToFrom::client};
+  Registry clientsThatAreReady{&ToFrom::client};
 
   platform::Event<> OnServersUpdate;
   platform::Event<> OnClientsUpdate;
@@ -114,7 +110,7 @@ class Discovery : public platform::Component {
                                   const std::string& but);
 
  private:
-  friend struct DiscoveryPeer;  // tests reach the handlers and the maps
+  friend struct DiscoveryPeer;  // tests reach the handlers
 
   static platform::osc::Message EncodeMessage(const std::string& address, const ToFrom& record);
   static platform::osc::Message EncodeMessage(const std::string& address,
@@ -144,9 +140,6 @@ class Discovery : public platform::Component {
   // Whether a message for this phone as a player comes from itself or the room it joined.
   bool FromOwnRoom(const platform::osc::Message& message) const;
 
-  std::map<std::string, ToFrom> discoveredServersMap;
-  std::map<std::string, ToFrom> currentClientsMap;
-  std::map<std::string, ToFrom> clientsReadyMap;
   // The room this phone asked to join or to be ready in (the shell's selectedServerIP).
   std::string joinedServerIP;
 };
