@@ -306,6 +306,14 @@ TEST_F(ShellFixture, AHostileNameIsStoredAsTheSixteenCharactersTheFieldShows) {
   EXPECT_LT(std::filesystem::file_size(dir.path() / "prefs.json"), 200u);
 }
 
+TEST_F(ShellFixture, AStoredNameWithControlCharactersComesBackWithThemReplaced) {
+  engine.reset();
+  platform::PrefStore(dir.path() / "prefs.json").SetString("name", std::string("Jo\0s\n\x1b", 6));
+  Boot();
+  EXPECT_EQ(gm().playerName, "Jo?s??");
+  EXPECT_EQ(scene().FindComponent<platform::InputField>("nameInputField")->text(), "Jo?s??");
+}
+
 TEST_F(ShellFixture, ACorruptPrefsFileStartsWithTheScenesEmptyNameAndALogLine) {
   const std::string contents[] = {
       "{\"name\": ",

@@ -58,6 +58,7 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, GamePlayFriends& friends) {
   b.Label("newRoomNameLabel", createRoom, {80, 150, 800, 70}, "Nombre de la sala", 46);
   platform::InputField* newRoomName =
       b.Input("newRoomName", createRoom, {80, 220, 800, 120}, "La sala de…", 20);
+  newRoomName->holdsName = true;
   newRoomName->gameObject()->GetComponent<platform::Image>()->color = kRow;  // a box on the sheet
   b.Label("maxPlayersLabel", createRoom, {80, 380, 800, 70}, "¿Cuántos juegan?", 46);
   platform::Button* fewer =

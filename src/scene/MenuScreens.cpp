@@ -28,6 +28,7 @@ MenuScreens BuildMenus(Builder& b, GameManager& gm) {
   b.Label("nameLabel", nameArea, {0, 0, 800, 80}, "¿Cómo te llamas?", 56, kCream, true);
   platform::InputField* nameField = b.Input("nameInputField", nameArea, {0, 90, 800, 130},
                                             "Escribe tu nombre", 16);
+  nameField->holdsName = true;
   platform::Text* errorName = b.Label("errorName", nameArea, {-50, 230, 900, 80},
                                       "Escribe tu nombre para poder jugar.", 46, kWarning, true);
   errorName->gameObject()->SetActive(false);

@@ -8,6 +8,7 @@
 #include "net/Discovery.h"
 #include "platform/engine.h"
 #include "platform/fault.h"
+#include "platform/names.h"
 #include "shell/Blank.h"
 #include "shell/Catalogue.h"
 #include "solo/GamePlayAlone.h"
@@ -36,7 +37,7 @@ void GameManager::Start() {
 
   platform::PrefStore& prefs = engine().prefs();
   if (prefs.HasKey(kNameKey)) {
-    playerName = prefs.GetString(kNameKey);
+    playerName = platform::names::Cleaned(prefs.GetString(kNameKey));
     nameInputField->SetText(playerName);
   }
 
