@@ -5,6 +5,7 @@
 
 #include "group/GamePlayFriends.h"
 #include "group/WaitRoomCaption.h"
+#include "platform/names.h"
 #include "scene/SceneBuilder.h"
 #include "scene/Screens.h"
 #include "shell/GameManager.h"
@@ -57,7 +58,8 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, GamePlayFriends& friends) {
   b.Label("createRoomTitle", createRoom, {0, 30, 960, 100}, "Crear sala", 70, kRosa, true);
   b.Label("newRoomNameLabel", createRoom, {80, 150, 800, 70}, "Nombre de la sala", 46);
   platform::InputField* newRoomName =
-      b.Input("newRoomName", createRoom, {80, 220, 800, 120}, "La sala de…", 20);
+      b.Input("newRoomName", createRoom, {80, 220, 800, 120}, "La sala de…",
+              platform::names::kRoomNameLength);
   newRoomName->holdsName = true;
   newRoomName->gameObject()->GetComponent<platform::Image>()->color = kRow;  // a box on the sheet
   b.Label("maxPlayersLabel", createRoom, {80, 380, 800, 70}, "¿Cuántos juegan?", 46);
