@@ -309,15 +309,18 @@ TEST_F(Group, LeavingAndLosingTheRoom) {
   EXPECT_EQ(triggers.back(), "HideClientWaitRoom");
   lan.Step(2);
   EXPECT_EQ(Screen(*beto), "MultiplayerMode");
-  // Back on the room list he still gets the host's lists: they fill the hidden wait room with
-  // his own room size as the maximum.
+  // He left: the host was told, and its lists reach him no more.
+  EXPECT_EQ(host->discovery().clients.size(), 2u);
   lan.RunFor(3.5);
-  EXPECT_EQ(Text(*beto, "waitRoomCurrentPlayers"), "3 / 8");
+  EXPECT_EQ(Text(*beto, "waitRoomCurrentPlayers"), "3 / 4");
 
-  // Cata leaves by her back button; the host leaves its room: registries emptied, serving off.
+  // Cata leaves by her back button, with nothing of the room left on her phone; the host
+  // leaves its room: registries emptied, serving off.
   Press(*cata, "waitRoomBackButton");
   EXPECT_EQ(State(*cata), GameState::MP_JOIN_ROOM);
-  EXPECT_EQ(Peer::localReadyList(Friends(*cata)).size(), 1u) << "a player keeps its ready list";
+  EXPECT_TRUE(Peer::localReadyList(Friends(*cata)).empty()) << "its ready marks go with it";
+  lan.Step(2);
+  EXPECT_EQ(host->discovery().clients.size(), 1u);
   Press(*host, "waitRoomBackButton");
   EXPECT_EQ(State(*host), GameState::MP_CREATE_ROOM);
   EXPECT_EQ(host->gm().uiAnimator->triggerLog().back(), "HideWaitGame");
@@ -466,33 +469,57 @@ TEST_F(Group, AWinWhileTheLastCardShowsIsFollowedByTheDecksLoss) {
   EXPECT_TRUE(Active(*cata, "losePanel"));
 }
 
-TEST_F(Group, AJoinedButNeverReadyPhoneStaysInItsWaitRoomYetHearsTheGame) {
+TEST_F(Group, AJoinedButNeverReadyPhoneWatchesTheGameStartWithoutItAndChangesNothing) {
   ThreePhonesInTheRoom();
-  Start({beto});  // Cata never gets ready
+  for (Phone* p : {beto}) Press(*p, "waitRoomButton");  // Cata never gets ready
+  lan.Step(5);
+  // The host starts once, however often its button is pressed before its own start is back.
+  Lan::Use(*host);
+  W<platform::Button>(*host, "waitRoomButton").Click();
+  platform::log::Capture log;
+  host->gm().ReadyOrStartGame();
+  EXPECT_TRUE(log.Contains("no second deal"));
   lan.RunFor(10);
-  EXPECT_EQ(State(*cata), GameState::MP_CLIENT_WAIT_ROOM);
-  EXPECT_FALSE(Shown(*cata, "gameplayUI"));
-  EXPECT_TRUE(Shown(*cata, "waitRoomPanel"));
-  EXPECT_GE(Record(*cata).size(), 4u) << "the cards reach her controller";
-  EXPECT_EQ(Record(*cata), Record(*beto));
   const auto starts = lan.SentTo(Discovery::CLIENT_GAME_START);
   EXPECT_EQ(starts.size(), 2u);
   EXPECT_TRUE(std::none_of(starts.begin(), starts.end(),
                            [&](const Lan::Sent& s) { return s.to == cata->ip; }));
-  // The host starts once, however often its button is pressed before its own start is back.
-  platform::log::Capture log;
-  Lan::Use(*host);
-  host->gm().ReadyOrStartGame();
-  EXPECT_EQ(lan.SentTo(Discovery::CLIENT_GAME_START).size(), 2u);
-  EXPECT_TRUE(log.Contains("no second deal"));
+
+  // Cata's wait room says the game started without her, and nothing of it reaches her game.
+  EXPECT_EQ(State(*cata), GameState::MP_CLIENT_WAIT_ROOM);
+  EXPECT_FALSE(Shown(*cata, "gameplayUI"));
+  EXPECT_TRUE(Shown(*cata, "waitRoomPanel"));
+  EXPECT_GE(Record(*beto).size(), 4u);
+  EXPECT_TRUE(Record(*cata).empty()) << "the cards change nothing on her";
+  EXPECT_FALSE(Active(*cata, "cardPanel"));
+  EXPECT_TRUE(Shown(*cata, "waitRoomStartedNotice"));
+  EXPECT_EQ(Text(*cata, "waitRoomStartedNotice"), "La partida ya empezó");
+  EXPECT_FALSE(Shown(*cata, "waitRoomCurrentPlayers"));
+  EXPECT_FALSE(W<platform::Button>(*cata, "waitRoomButton").interactable());
+  EXPECT_EQ(Lobby(*cata)["waitRoom"]["startedWithoutYou"], true);
+  // No list comes from a room in play, yet that is no closed room.
+  EXPECT_FALSE(Shown(*cata, "roomClosedPanel"));
 
   ASSERT_TRUE(lan.StepUntil([&] { return BoardAllCalled(*beto); }, 130));
   lan.Step(2);
   FillBoard(*beto);
   Press(*beto, "loteriaButton");
   lan.Step(3);
-  EXPECT_EQ(State(*cata), GameState::ENDGAME) << "the stop reaches her too";
-  EXPECT_TRUE(Active(*cata, "losePanel"));
+  EXPECT_EQ(State(*host), GameState::ENDGAME);
+  EXPECT_EQ(State(*cata), GameState::MP_CLIENT_WAIT_ROOM) << "the stop changes nothing on her";
+  EXPECT_FALSE(Active(*cata, "losePanel"));
+  // A press that reaches the button anyway deals nothing: she is no host.
+  Lan::Use(*cata);
+  log.Clear();
+  cata->gm().ReadyOrStartGame();
+  lan.Step(3);
+  EXPECT_EQ(lan.SentTo(Discovery::CLIENT_GAME_START).size(), 2u);
+  EXPECT_TRUE(Friends(*cata).calledByHost().empty());
+  // Her way out is the room list.
+  Press(*cata, "waitRoomBackButton");
+  EXPECT_EQ(State(*cata), GameState::MP_JOIN_ROOM);
+  lan.Step(2);
+  EXPECT_FALSE(Shown(*cata, "waitRoomStartedNotice"));
 }
 
 // ---- What the network may say ----------------------------------------------------------------
@@ -512,6 +539,11 @@ TEST_F(Group, UnknownBoardsAndCardsFromTheRoomEndOnlyThatOperation) {
   }
   EXPECT_TRUE(log.Contains("out of range for sortedBoards"));
 
+  // A good start at a difficulty outside the table: the board, but the pace stays as it was.
+  fromHost(Discovery::CLIENT_GAME_START, R"({"playSet":6,"difficulty":-2147483648})");
+  EXPECT_EQ(State(*beto), GameState::GAMEPLAY);
+  EXPECT_EQ(Text(*beto, "boardTitle"), "Loteria 7");
+  EXPECT_EQ(Friends(*beto).timeBetweenCards, 0.0f);
   std::string huge = R"({"playedCards":[)";
   for (int i = 0; i < 5000; ++i) huge += std::to_string(i % kDeck) + ",";
   huge += "54]}";
@@ -534,11 +566,6 @@ TEST_F(Group, UnknownBoardsAndCardsFromTheRoomEndOnlyThatOperation) {
     EXPECT_FALSE(Active(*beto, "cardPanel"));
   }
 
-  // A good start at a difficulty outside the table: the board, but the pace stays as it was.
-  fromHost(Discovery::CLIENT_GAME_START, R"({"playSet":6,"difficulty":-2147483648})");
-  EXPECT_EQ(State(*beto), GameState::GAMEPLAY);
-  EXPECT_EQ(Text(*beto, "boardTitle"), "Loteria 7");
-  EXPECT_EQ(Friends(*beto).timeBetweenCards, 0.0f);
   // A card list records every card not yet recorded, in order, and shows the newest; the same
   // list again records nothing new.
   fromHost(Discovery::CLIENT_GAME_PLAY_CARD, R"({"playedCards":[5]})");
@@ -613,8 +640,23 @@ TEST_F(Group, WithOneDatagramInFiveLostTheLobbyConvergesAndAFullBoardStillWins) 
   // The start itself is not repeated: play on with the phones whose start came.
   Press(*host, "waitRoomButton");
   lan.Step(5);
-  Phone* player = State(*beto) == GameState::GAMEPLAY ? beto : cata;
-  ASSERT_EQ(State(*player), GameState::GAMEPLAY) << "both starts lost";
+  // A player whose start came and whose board's cards all come three calls before the deck's
+  // end, so that a lost call is made up by a later one.
+  auto endsEarly = [&](Phone& p) {
+    const std::vector<CardRef>& deck = host->gm().cards;
+    std::size_t last = 0;
+    for (std::int32_t id : Peer::idCards(Friends(p))) {
+      const auto it = std::find_if(deck.begin(), deck.end(),
+                                   [&](const CardRef& c) { return c->id == id; });
+      last = std::max(last, static_cast<std::size_t>(it - deck.begin()));
+    }
+    return last + 3 < deck.size();
+  };
+  Phone* player = nullptr;
+  for (Phone* p : {beto, cata}) {
+    if (State(*p) == GameState::GAMEPLAY && endsEarly(*p)) player = p;
+  }
+  ASSERT_NE(player, nullptr) << "both starts lost, or no board that ends early";
   ASSERT_TRUE(lan.StepUntil([&] { return BoardAllCalled(*player, 3); }, 130));
   lan.Step(2);
   int lostCards = 0;
