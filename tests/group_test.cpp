@@ -136,14 +136,18 @@ class Group : public ::testing::Test {
     Press(p, "roomJoinButton[" + std::to_string(row) + "]");
   }
 
-  // Ana hosts "Sala de Ana"; Beto and Cata join it.
-  void ThreePhonesInTheRoom(int size = 4) {
+  // Ana, Beto and Cata on the room list.
+  void ThreePhonesOnTheRoomList() {
     host = &AddPhone(2, 11);
     beto = &AddPhone(3, 22);
     cata = &AddPhone(4, 33);
     ToRoomList(*host, "Ana");
     ToRoomList(*beto, "Beto");
     ToRoomList(*cata, "Cata");
+  }
+  // Ana hosts "Sala de Ana"; Beto and Cata join it.
+  void ThreePhonesInTheRoom(int size = 4) {
+    ThreePhonesOnTheRoomList();
     CreateRoom(*host, "Sala de Ana", size);
     Join(*beto, "Sala de Ana");
     Join(*cata, "Sala de Ana");
@@ -190,12 +194,7 @@ class Group : public ::testing::Test {
 // ---- Lobby -----------------------------------------------------------------------------------
 
 TEST_F(Group, TheWaitRoomsFillCountAndKeepTheReadyMarks) {
-  host = &AddPhone(2, 11);
-  beto = &AddPhone(3, 22);
-  cata = &AddPhone(4, 33);
-  ToRoomList(*host, "Ana");
-  ToRoomList(*beto, "Beto");
-  ToRoomList(*cata, "Cata");
+  ThreePhonesOnTheRoomList();
   Press(*host, "createRoomOpenButton");
   Type(*host, "newRoomName", "Sala de Ana");
   Press(*host, "maxPlayerIncrementButton");
@@ -391,12 +390,7 @@ TEST_F(Group, TheRoomListHoldsEveryHostedRoomInItsHostsOrderAndTellsTwinNamesApa
 }
 
 TEST_F(Group, AJoinThatWasNotTakenIsToldTheRoomIsFull) {
-  host = &AddPhone(2, 11);
-  beto = &AddPhone(3, 22);
-  cata = &AddPhone(4, 33);
-  ToRoomList(*host, "Ana");
-  ToRoomList(*beto, "Beto");
-  ToRoomList(*cata, "Cata");
+  ThreePhonesOnTheRoomList();
   // Either way no list comes within 2 s: a host sends its lists to its players only.
   const struct {
     const char* what;
@@ -453,12 +447,7 @@ TEST_F(Group, AJoinThatWasNotTakenIsToldTheRoomIsFull) {
 }
 
 TEST_F(Group, LeavingARoomLeavesItHowEverThePlayerGoes) {
-  host = &AddPhone(2, 11);
-  beto = &AddPhone(3, 22);
-  cata = &AddPhone(4, 33);
-  ToRoomList(*host, "Ana");
-  ToRoomList(*beto, "Beto");
-  ToRoomList(*cata, "Cata");
+  ThreePhonesOnTheRoomList();
   CreateRoom(*host, "Sala de Ana", 4);
   CreateRoom(*cata, "Sala de Cata", 4);
   // Beto is ready in Ana's room, then goes: by Salir, by creating a room of his own, or by
@@ -533,12 +522,7 @@ TEST_F(Group, LeavingARoomLeavesItHowEverThePlayerGoes) {
 }
 
 TEST_F(Group, AClosedRoomSaysSoAndItsButtonLeadsBackToTheRoomList) {
-  host = &AddPhone(2, 11);
-  beto = &AddPhone(3, 22);
-  cata = &AddPhone(4, 33);
-  ToRoomList(*host, "Ana");
-  ToRoomList(*beto, "Beto");
-  ToRoomList(*cata, "Cata");
+  ThreePhonesOnTheRoomList();
   // Ana's room closes: she leaves her wait room, she leaves the game (Cata, not ready, watches
   // it from her wait room), or her phone goes silent (power lost: nothing she sends arrives).
   const struct {
@@ -606,12 +590,7 @@ TEST_F(Group, AClosedRoomSaysSoAndItsButtonLeadsBackToTheRoomList) {
 }
 
 TEST_F(Group, ANewRoomStartsFromNothingAndAJoinAgainIsNotReady) {
-  host = &AddPhone(2, 11);
-  beto = &AddPhone(3, 22);
-  cata = &AddPhone(4, 33);
-  ToRoomList(*host, "Ana");
-  ToRoomList(*beto, "Beto");
-  ToRoomList(*cata, "Cata");
+  ThreePhonesOnTheRoomList();
   // A phone built from the Parts joins Ana while she is still in the menus ("Nemi Room").
   ToFrom stray(host->ip, cata->ip);
   stray.clientName = "Cata";
@@ -927,12 +906,7 @@ TEST_F(Group, WithOneDatagramInFiveLostTheLobbyConvergesAndAFullBoardStillWins) 
     if (drop) lost.push_back(d);
     return drop;
   };
-  host = &AddPhone(2, 11);
-  beto = &AddPhone(3, 22);
-  cata = &AddPhone(4, 33);
-  ToRoomList(*host, "Ana");
-  ToRoomList(*beto, "Beto");
-  ToRoomList(*cata, "Cata");
+  ThreePhonesOnTheRoomList();
   CreateRoom(*host, "Sala de Ana", 4);
   lan.Step(3);
 
