@@ -591,7 +591,7 @@ TEST_F(Group, AClosedRoomSaysSoAndItsButtonLeadsBackToTheRoomList) {
 
 TEST_F(Group, ANewRoomStartsFromNothingAndAJoinAgainIsNotReady) {
   ThreePhonesOnTheRoomList();
-  // A phone built from the Parts joins Ana while she is still in the menus ("Nemi Room").
+  // An older phone joins Ana while she is still in the menus ("Nemi Room").
   ToFrom stray(host->ip, cata->ip);
   stray.clientName = "Cata";
   lan.Inject(cata->ip, host->ip, Discovery::SERVER_JOIN, tofrom::ToJson(stray));
