@@ -293,7 +293,12 @@ TEST_F(Group, RoomSizesStayBetweenTwoAndEightAndAFullRoomCannotBeJoined) {
   EXPECT_TRUE(full) << Lobby(*cata).dump();
   // A join that reaches the host anyway (an old list) is refused: nobody else is registered.
   Lan::Use(*cata);
-  cata->gm().JoinRoom(cata->gm().GetLocalServerIndexFromIP(host->ip));
+  const std::vector<std::string>& rows = Friends(*cata).RoomsShown();
+  const auto row = std::find(rows.begin(), rows.end(), host->ip);
+  ASSERT_NE(row, rows.end());
+  lan.network->sent.clear();
+  cata->gm().JoinRoom(static_cast<std::int32_t>(row - rows.begin()));
+  EXPECT_EQ(lan.SentTo(Discovery::SERVER_JOIN).size(), 1u);
   lan.Step(5);
   EXPECT_EQ(host->discovery().clients.size(), 2u);
 }
