@@ -570,6 +570,13 @@ TEST_F(Group, AClosedRoomSaysSoAndItsButtonLeadsBackToTheRoomList) {
     EXPECT_EQ(Text(*cata, "roomClosedPanel.text"), "La sala se cerró");
     EXPECT_EQ(Lobby(*cata)["roomClosed"], true);
     EXPECT_TRUE(Shown(*cata, "waitRoomPanel")) << "over the wait room";
+    EXPECT_FALSE(W<platform::Button>(*cata, "waitRoomButton").interactable());
+    // A ready that reaches the shell anyway goes nowhere: the room is left.
+    lan.network->sent.clear();
+    Lan::Use(*cata);
+    cata->gm().ReadyOrStartGame();
+    EXPECT_TRUE(lan.SentTo(Discovery::SERVER_CLIENT_IS_READY).empty());
+    EXPECT_TRUE(cata->discovery().JoinedServer().empty());
     Press(*cata, "roomClosedButton");
     EXPECT_EQ(State(*cata), GameState::MP_JOIN_ROOM);
     lan.Step(2);
