@@ -127,6 +127,7 @@ void SubscribeToTheNetwork(Discovery& discovery, GameManager& gm, GamePlayFriend
   discovery.OnClientGamePlayCard.AddListener([group](const ToFrom& card) { group->ShowCard(card); });
   discovery.OnClientWon.AddListener([group] { group->StopSingCards(); });
   discovery.OnGameStop.AddListener([group] { group->YouLose(); });
+  discovery.OnRoomClosed.AddListener([shell] { shell->RoomClosed(); });
 }
 
 // A tap on the strip of called cards opens the game's record; in solo play it holds the caller
@@ -148,7 +149,7 @@ void DeclareKeys(platform::Scene& scene) {
       "playButton",       "nextInstructionsButton", "closeInstructionsButton",
       "soloButton",       "startSoloButton",        "resumeButton",
       "winRestartButton", "loseButton",             "createRoomButton",
-      "waitRoomButton"};
+      "waitRoomButton",   "roomFullButton",         "roomClosedButton"};
   constexpr const char* kEscape[] = {
       "playModeBackButton", "soloBackButton",       "closeInstructionsButton",
       "exitButton",         "resumeButton",         "roomListBackButton",
@@ -230,6 +231,7 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   const RecordScreens records =
       BuildRecordScreens(b, static_cast<int>(catalogue.cards.size()), *verses);
   const InstructionsScreen instructions = BuildInstructions(b, *gm);
+  BuildRoomNotices(b, *gm, *friends);
 
   caller->record = records.record;
   caller->check = records.check;
