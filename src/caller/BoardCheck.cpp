@@ -3,6 +3,7 @@
 #include "platform/fault.h"
 #include "shell/GameManager.h"
 #include "shell/Verses.h"
+#include "solo/CallRecord.h"
 #include "solo/ClaimRule.h"
 
 std::optional<std::size_t> BoardNumber(const std::string& text, std::size_t boards) {
@@ -71,9 +72,7 @@ void BoardCheck::Check() {
 void BoardCheck::Close() {
   checkPanel->SetActive(false);
   called_ = nullptr;
-  std::function<void()> closed = std::move(whenClosed_);
-  whenClosed_ = {};
-  if (closed) closed();
+  RunOnce(whenClosed_);
 }
 
 bool BoardCheck::open() const { return checkPanel->activeSelf() && called_ != nullptr; }

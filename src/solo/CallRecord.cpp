@@ -26,10 +26,7 @@ void CallRecord::ShowGrid() {
 void CallRecord::Close() {
   recordPanel->SetActive(false);
   called_ = nullptr;
-  // Taken out first: what it runs may open the panel again.
-  std::function<void()> closed = std::move(whenClosed_);
-  whenClosed_ = {};
-  if (closed) closed();
+  RunOnce(whenClosed_);
 }
 
 bool CallRecord::open() const { return recordPanel->activeSelf() && called_ != nullptr; }

@@ -10,6 +10,14 @@
 #include "platform/ref.h"
 #include "platform/widgets.h"
 
+// Runs `then` once and leaves it empty. It is taken out first: what it runs may set it again
+// (a panel that closes and is opened anew from its own closing).
+inline void RunOnce(std::function<void()>& then) {
+  std::function<void()> run = std::move(then);
+  then = {};
+  if (run) run();
+}
+
 class CallRecord : public platform::Component {
  public:
   platform::Ref<platform::GameObject> recordPanel{"recordPanel"};
