@@ -28,6 +28,8 @@
 #include "shell/Verses.h"
 #include "solo/CallRecord.h"
 #include "solo/GamePlayAlone.h"
+#include "group/GamePlayFriends.h"
+#include "net/ToFrom.h"
 #include "test_support.h"
 
 namespace {
@@ -713,6 +715,38 @@ TEST_F(CallerFixture, TheGameScreenFillsALandscapeWindowAndTheCardCoversNoCell) 
   const platform::Rect upright = scene().Find("cardPanel")->WorldRect();
   EXPECT_EQ(upright.x, 752);
   EXPECT_EQ(upright.w, 306);
+}
+
+}  // namespace
+
+namespace {
+
+// In a group game the strip opens the same record on the group's calls, and holds nothing: a
+// card that arrives while it is open is shown, put away and recorded as ever.
+TEST_F(CallerFixture, InAGroupGameTheStripOpensTheRecordAndHoldsNothing) {
+  auto& friends = *scene().FindComponent<GamePlayFriends>("gameManager");
+  scene().Find("gameplayUI")->SetActive(true);
+  friends.timeBetweenCards = 4;
+  friends.StartGame();
+  ToFrom play;
+  play.playedCards = {3};
+  friends.ShowCard(play);
+  RunFor(0.5);
+  Press("calledCardsButton");
+  EXPECT_TRUE(record().open());
+  EXPECT_EQ(TextOf("recordCount"), "1 de 54");
+  const auto& triggers = scene().FindComponent<platform::Animator>("cardPanel")->triggerLog();
+  play.playedCards = {3, 9};
+  friends.ShowCard(play);
+  Frame();
+  EXPECT_EQ(TextOf("recordCount"), "2 de 54");
+  EXPECT_EQ(record().recordOrder[1]->sprite().key, scene::CardKey(9));
+  // Shown and put away after half the interval, as with no record open: nothing holds it.
+  RunFor(2.1);
+  EXPECT_EQ(std::count(triggers.begin(), triggers.end(), "ShowCard"), 2);
+  EXPECT_EQ(std::count(triggers.begin(), triggers.end(), "HideCard"), 2);
+  Press("recordCloseButton");
+  EXPECT_FALSE(record().open());
 }
 
 }  // namespace
