@@ -8,11 +8,16 @@
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "scene/BoardLayout.h"
 #include "scene/CardDesign.h"
@@ -331,6 +336,32 @@ Box CardPlace(Paper paper, int i) {
              kMargin + kTitle + static_cast<double>(i / kCardColumns) * (h + kGap), w, h};
 }
 
+// A new file of its own beside `pdf` (created, never opened if something is there), with the
+// permissions a new file gets: the pages go there and it is renamed over `pdf` at the end, so
+// the file is never half written.
+bool OpenPartial(const std::filesystem::path& pdf, std::FILE*& out, std::string& partial) {
+  partial = pdf.string() + ".XXXXXX";
+  const int fd = ::mkstemp(partial.data());
+  if (fd < 0) return false;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  out = ::fdopen(fd, "wb");
+  if (out == nullptr) {
+    ::close(fd);
+    std::error_code ec;
+    std::filesystem::remove(partial, ec);
+    return false;
+  }
+  return true;
+}
+
+cairo_status_t WriteTo(void* closure, const unsigned char* data, unsigned int length) {
+  return std::fwrite(data, 1, length, static_cast<std::FILE*>(closure)) == length
+             ? CAIRO_STATUS_SUCCESS
+             : CAIRO_STATUS_WRITE_ERROR;
+}
+
 }  // namespace
 
 PageSize SizeOf(Paper paper) {
@@ -351,53 +382,71 @@ Box CellBox(const Box& board, int i) {
   return Box{board.x + r.x, board.y + r.y, r.w, r.h};
 }
 
+namespace {
+
+// The boards two to a landscape page, then the cards on an upright one; empty, or what went
+// wrong.
+std::string DrawPages(const scene::CatalogueData& catalogue, std::FILE* out,
+                      const std::filesystem::path& artDir, const PrintOptions& options) {
+  const PageSize portrait = SizeOf(options.paper);
+  cairo_surface_t* surface =
+      cairo_pdf_surface_create_for_stream(WriteTo, out, portrait.height, portrait.width);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return "cannot make the PDF";
+  }
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "Lotería: tablas y cartas");
+  std::string error;
+  Fonts fonts(options);
+  Pictures pictures(catalogue, fonts, artDir);
+  cairo_t* cr = cairo_create(surface);
+  for (std::size_t b = 0; b < catalogue.boards.size(); ++b) {
+    DrawBoard(cr, pictures, fonts, catalogue, b, BoardBox(options.paper, static_cast<int>(b % 2)));
+    if (b % 2 == 1 || b + 1 == catalogue.boards.size()) cairo_show_page(cr);
+  }
+  // The deck for a caller without a screen, on an upright page.
+  cairo_pdf_surface_set_size(surface, portrait.width, portrait.height);
+  Title(cr, fonts, "Las cartas, para recortar y cantar", portrait.width / 2, kMargin + 16);
+  for (std::size_t i = 0; i < catalogue.cards.size(); ++i) {
+    const Box place = CardPlace(options.paper, static_cast<int>(i));
+    DrawCard(cr, pictures, fonts, catalogue, static_cast<int>(i), place);
+    CropMarks(cr, place, kCardMarks);
+  }
+  cairo_show_page(cr);
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) error = cairo_status_to_string(cairo_status(cr));
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  if (error.empty() && cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    error = cairo_status_to_string(cairo_surface_status(surface));
+  }
+  cairo_surface_destroy(surface);
+  return error;
+}
+
+}  // namespace
+
 std::string PrintBoards(const scene::CatalogueData& catalogue, const std::filesystem::path& pdf,
                         const PrintOptions& options) {
   const std::filesystem::path artDir =
       options.artDir.empty() ? scene::AssetsDir() / "art" : options.artDir;
-  // Written beside the file and renamed over it at the end: never half written.
-  const std::filesystem::path partial = pdf.string() + ".part";
-  const PageSize portrait = SizeOf(options.paper);
-  cairo_surface_t* surface =
-      cairo_pdf_surface_create(partial.c_str(), portrait.height, portrait.width);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return "cannot write " + pdf.string();
-  }
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "Lotería: tablas y cartas");
-  std::string error;
-  {
-    Fonts fonts(options);
-    Pictures pictures(catalogue, fonts, artDir);
-    cairo_t* cr = cairo_create(surface);
-    for (std::size_t b = 0; b < catalogue.boards.size(); ++b) {
-      DrawBoard(cr, pictures, fonts, catalogue, b, BoardBox(options.paper, static_cast<int>(b % 2)));
-      if (b % 2 == 1 || b + 1 == catalogue.boards.size()) cairo_show_page(cr);
-    }
-    // The deck for a caller without a screen, on an upright page.
-    cairo_pdf_surface_set_size(surface, portrait.width, portrait.height);
-    Title(cr, fonts, "Las cartas, para recortar y cantar", portrait.width / 2, kMargin + 16);
-    for (std::size_t i = 0; i < catalogue.cards.size(); ++i) {
-      const Box place = CardPlace(options.paper, static_cast<int>(i));
-      DrawCard(cr, pictures, fonts, catalogue, static_cast<int>(i), place);
-      CropMarks(cr, place, kCardMarks);
-    }
-    cairo_show_page(cr);
-    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) error = cairo_status_to_string(cairo_status(cr));
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    if (error.empty() && cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-      error = cairo_status_to_string(cairo_surface_status(surface));
-    }
-    cairo_surface_destroy(surface);
-  }
+  // Only a regular file, or nothing, is replaced: never a device, a pipe or a folder.
   std::error_code ec;
-  if (error.empty()) {
-    std::filesystem::rename(partial, pdf, ec);
-    if (ec) error = "cannot write " + pdf.string() + ": " + ec.message();
+  const std::filesystem::file_status there = std::filesystem::status(pdf, ec);
+  if (std::filesystem::exists(there) && !std::filesystem::is_regular_file(there)) {
+    return pdf.string() + " is not a regular file";
   }
-  if (!error.empty()) std::filesystem::remove(partial, ec);
-  return error;
+  std::FILE* out = nullptr;
+  std::string partial;
+  if (!OpenPartial(pdf, out, partial)) return "cannot write " + pdf.string();
+  const std::string error = DrawPages(catalogue, out, artDir, options);
+  const bool closed = std::fclose(out) == 0;
+  std::string result = error.empty() && !closed ? "cannot write " + pdf.string() : error;
+  if (result.empty()) {
+    std::filesystem::rename(partial, pdf, ec);
+    if (ec) result = "cannot write " + pdf.string() + ": " + ec.message();
+  }
+  if (!result.empty()) std::filesystem::remove(partial, ec);
+  return result;
 }
 
 }  // namespace print

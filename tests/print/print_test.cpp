@@ -3,6 +3,9 @@
 // and the answers when the file cannot be written.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -112,11 +115,27 @@ TEST_F(PrintTest, EveryCardOfABoardIsInItsCellWithItsOwnColour) {
 }
 
 TEST_F(PrintTest, AFileThatCannotBeWrittenIsSaidAndNothingIsLeftBehind) {
-  for (const fs::path& bad : {dir.path(), dir.path() / "no" / "such" / "folder" / "t.pdf"}) {
+  // A pipe, a device and a folder are never written or replaced (nor waited on).
+  const fs::path fifo = dir.path() / "pipe.pdf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(dir.path() / "folder.pdf");
+  for (const fs::path& bad : {fifo, fs::path("/dev/null"), dir.path() / "folder.pdf",
+                              dir.path() / "no" / "such" / "folder" / "t.pdf"}) {
     const std::string error = print::PrintBoards(catalogue, bad);
     EXPECT_FALSE(error.empty()) << bad;
-    EXPECT_FALSE(fs::exists(bad.string() + ".part")) << bad;
   }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  // Nothing half written is left beside them.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"folder.pdf", "pipe.pdf"}));
+  // A file already there is replaced whole, with a new file's permissions.
+  { std::ofstream(pdf) << "old"; }
+  ASSERT_EQ(print::PrintBoards(catalogue, pdf), "");
+  EXPECT_GT(fs::file_size(pdf), 100000u);
+  EXPECT_NE(fs::status(pdf).permissions() & fs::perms::owner_read, fs::perms::none);
   // Without the emoji font or the art, the boards still print (medallions on plain cards).
   print::PrintOptions bare;
   bare.emojiFont = (dir.path() / "none.ttf").string();
