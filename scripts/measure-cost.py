@@ -17,7 +17,8 @@ Each figure is taken --runs times (3 or more) and printed as min and median:
 
   - exec to the first frame on screen, game and bare program alternating;
   - the CPU of a still screen (a solo game held by its exit menu), the game's and the X
-    server's, against the bare program waiting for events;
+    server's, against the bare program waiting for events; and of the caller screen ("Cantar
+    para la mesa") calling, and paused;
   - the CPU of the main menu with its sun, against the bare program redrawing every 1/60 s;
   - the CPU while a solo game calls its cards (the fastest caller);
   - a datagram's way from its sending to its handler in a window at rest: a room query
@@ -368,6 +369,19 @@ def session(binary, env, display, work, address, probe_address, seconds, index):
         game.ask("wait 30")  # frames go on while the queries come
         out["datagram"] = datagram_ms(address, probe_address, 15)
         game.answer("wait 30")
+
+        # The table's caller: calling (a card every 5.5 s, each flipping up), then paused.
+        for command in ("press exitLeaveButton", "wait 1", "press playButton", "wait 1",
+                        "press callerButton", "wait 4"):
+            game.send(command)
+        meter = CpuMeter(game.proc.pid, display)
+        game.send("wait %g" % seconds)
+        out["caller"] = meter.read()
+        game.send("press callerPauseButton")
+        game.send("wait 1")
+        meter = CpuMeter(game.proc.pid, display)
+        game.send("wait %g" % seconds)
+        out["callerPaused"] = meter.read()
     finally:
         game.close()
     out["frames"] = calling_frames(frame_log, since, until) if until > since else ([], 0)
@@ -502,6 +516,11 @@ def main():
         text, median = cpu(sessions, "calling")
         row("CPU during a solo game while cards are called", text, "", "at most 1.0 %",
             check(median <= 1.0))
+        text, median = cpu(sessions, "caller")
+        row("CPU on the caller screen calling, a card every 5.5 s", text, "", "at most 10 %",
+            check(median <= 10))
+        text, median = cpu(sessions, "callerPaused")
+        row("CPU on the caller screen paused", text, "", "under 1 %", check(median < 1))
 
         medians = [statistics.median(s["datagram"]) for s in sessions]
         every = [ms for s in sessions for ms in s["datagram"]]

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "driver/Headless.h"
@@ -14,6 +16,7 @@
 #include "frontend/Window.h"
 #include "frontend/WindowLoop.h"
 #include "platform/log.h"
+#include "print/BoardPrinter.h"
 #include "scene/Game.h"
 
 namespace {
@@ -33,6 +36,8 @@ const char* const kUsage =
     "  --frames N          quit after N frames (smoke tests)\n"
     "  --screenshot PATH   save the last frame as a PNG when quitting\n"
     "  --frame-log PATH    write how long each drawn frame took, when quitting\n"
+    "  --print-boards PDF  write the 20 boards and the cards to cut out into PDF, and quit\n"
+    "  --paper SIZE        the printed boards' paper: a4 (default) or letter\n"
     "  --help              this text\n";
 
 int Fail(const std::string& message) {
@@ -75,6 +80,8 @@ int main(int argc, char** argv) {
   scene::GameOptions options;
   driver::Options driverOptions;
   frontend::WindowOptions windowOptions;
+  std::string printTo;
+  print::PrintOptions printOptions;
 
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -132,6 +139,12 @@ int main(int argc, char** argv) {
     } else if (arg == "--frame-log") {
       if (!value(v) || v.empty()) return Fail("--frame-log needs a file path");
       windowOptions.frameLogPath = v;
+    } else if (arg == "--print-boards") {
+      if (!value(v) || v.empty()) return Fail("--print-boards needs a file path");
+      printTo = v;
+    } else if (arg == "--paper") {
+      if (!value(v) || (v != "a4" && v != "letter")) return Fail("--paper is a4 or letter");
+      printOptions.paper = v == "letter" ? print::Paper::kLetter : print::Paper::kA4;
     } else {
       return Fail("unknown option " + arg);
     }
@@ -141,12 +154,26 @@ int main(int argc, char** argv) {
     return Fail("--headless and --commands do not go together");
   }
 
+  if (!printTo.empty()) {
+    try {
+      const std::string error =
+          print::PrintBoards(scene::LoadCatalogue(scene::AssetsDir() / "catalogue.json"), printTo,
+                             printOptions);
+      if (!error.empty()) throw std::runtime_error(error);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "loteria: %s\n", e.what());
+      return 1;
+    }
+    return 0;
+  }
+
   // Sound for the window; headless runs are silent. Without a device the game plays silently.
   std::unique_ptr<frontend::MixerAudio> audio;
   if (!headless) {
     audio = frontend::MixerAudio::Open();
     options.audio = audio.get();
   }
+
 
   scene::Game game;
   try {
@@ -155,6 +182,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "loteria: %s\n", e.what());
     return 1;
   }
+  // The caller screen's printing, on the paper the command line chose.
+  game.engine->printBoards = [catalogue = game.catalogue,
+                              printOptions](const std::filesystem::path& to) {
+    return print::PrintBoards(catalogue, to, printOptions);
+  };
 
   // Commands come through standard input's own buffer, so that a failed read shows as a failed
   // stream rather than as the end of input.

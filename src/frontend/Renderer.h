@@ -101,7 +101,7 @@ class Renderer {
 
   // The layout of the last draw, and the one the current output size gives.
   const Layout& layout() const { return layout_; }
-  Layout CurrentLayout() const;
+  Layout CurrentLayout(const platform::Scene& scene) const;
 
   Art& art() { return *art_; }
   std::size_t cachedTextCount() const { return texts_.size(); }
@@ -110,12 +110,12 @@ class Renderer {
 
   static constexpr double kCaretHalfPeriod = 0.53;
   // The colour of the bars beside the canvas, and of the window before anything is drawn.
-  static constexpr SDL_Color kBarsColour{22, 8, 28, 255};
+  static SDL_Color BarsColour();
 
  private:
   // The steps of an update.
   void Bind(const platform::Scene& scene);
-  bool BeginFrame();
+  bool BeginFrame(const platform::Scene& scene);
   void Place(const platform::Scene& scene, double t);
   void FindCaret();
   void DrawRegions(const Redraw& redraw, double t);

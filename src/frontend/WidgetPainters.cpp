@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "scene/Palette.h"
+
 namespace frontend {
 
 namespace {
@@ -11,12 +13,12 @@ namespace {
 using platform::Color;
 using platform::GameObject;
 
-constexpr SDL_Color kRosa{228, 0, 124, 255};
-constexpr SDL_Color kTrack{214, 190, 178, 255};
-constexpr SDL_Color kInk{52, 28, 20, 255};
-constexpr SDL_Color kCream{255, 246, 228, 255};
+constexpr SDL_Color ToSdl(Color c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
 
-SDL_Color ToSdl(Color c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+constexpr SDL_Color kRosa = ToSdl(scene::kRosa);
+constexpr SDL_Color kRail = ToSdl(scene::kRail);
+constexpr SDL_Color kInk = ToSdl(scene::kInk);
+constexpr SDL_Color kCream = ToSdl(scene::kCream);
 
 float Luma(SDL_Color c) { return Lightness(c.r, c.g, c.b); }
 
@@ -121,7 +123,7 @@ void WidgetPainters::Slider(const platform::Slider& slider, const Placement& p) 
   const float f = span != 0 ? std::clamp((slider.value() - slider.minValue()) / span, 0.f, 1.f) : 0.f;
   const float kx = track.x0 + f * (track.x1 - track.x0);
   const float bar = std::max(p.h * 0.18f, 2.f);
-  SDL_Color fill = kRosa, rail = kTrack, knob{255, 255, 255, 255};
+  SDL_Color fill = kRosa, rail = kRail, knob{255, 255, 255, 255};
   if (p.disabled) {
     fill = Greyed(fill);
     rail = Greyed(rail);

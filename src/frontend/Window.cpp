@@ -48,7 +48,7 @@ int RunWindow(platform::Engine& engine, const scene::CatalogueData& cat, const W
     return 1;
   }
   // The window shows its backdrop colour at once, while the first screen's art renders.
-  const SDL_Color bars = Renderer::kBarsColour;
+  const SDL_Color bars = Renderer::BarsColour();
   SDL_SetRenderDrawColor(sdl, bars.r, bars.g, bars.b, 255);
   SDL_RenderClear(sdl);
   SDL_RenderPresent(sdl);

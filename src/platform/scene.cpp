@@ -57,6 +57,16 @@ void Scene::Registered(Component* c, bool updates, bool fixedUpdates) {
   if (auto* r = dynamic_cast<OscReceiver*>(c)) receivers_.push_back(r);
 }
 
+float Scene::canvasWidth() const { return root_ != nullptr ? root_->rect.w : kCanvasWidth; }
+float Scene::canvasHeight() const { return root_ != nullptr ? root_->rect.h : kCanvasHeight; }
+
+void Scene::SetCanvasSize(float width, float height) {
+  if (root_ == nullptr || (root_->rect.w == width && root_->rect.h == height)) return;
+  root_->rect.w = width;
+  root_->rect.h = height;
+  Touch();
+}
+
 GameObject* Scene::Find(std::string_view name) const {
   auto it = byName_.find(name);
   return it == byName_.end() ? nullptr : it->second;

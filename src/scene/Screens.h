@@ -1,16 +1,20 @@
 #pragma once
 // The screens of the scene, one builder each, in drawing order: the menus (backdrop, name field,
-// main menu, play-mode choice), the solo screen, the lobby, the game screen and the
-// instructions. Each lays out its widgets, hands the shell the fields it owns and binds its
+// main menu, play-mode choice), the solo screen, the lobby, the game screen, the
+// instructions and the lobby's notices. Each lays out its widgets, hands the shell the fields it owns and binds its
 // widgets to the shell's operations; it returns what the menu animator shows.
 #include <vector>
 
 #include "platform/object.h"
 #include "scene/Builder.h"
 
+class BoardCheck;
+class CallRecord;
 class GameManager;
 class GamePlayAlone;
 class GamePlayFriends;
+class TableCaller;
+class VerseSetting;
 
 namespace scene {
 
@@ -18,9 +22,10 @@ struct MenuScreens {
   platform::GameObject* mainMenu = nullptr;
   platform::GameObject* playMode = nullptr;
 };
-MenuScreens BuildMenus(Builder& b, GameManager& gm);
+MenuScreens BuildMenus(Builder& b, GameManager& gm, TableCaller& caller);
 
-platform::GameObject* BuildSoloScreen(Builder& b, GameManager& gm);
+// The solo screen; its "Con versos" toggle is handed back for the verse setting.
+platform::GameObject* BuildSoloScreen(Builder& b, GameManager& gm, platform::Toggle*& versesToggle);
 
 struct LobbyScreens {
   platform::GameObject* roomList = nullptr;
@@ -28,9 +33,25 @@ struct LobbyScreens {
   platform::GameObject* waitRoom = nullptr;
 };
 LobbyScreens BuildLobby(Builder& b, GameManager& gm, GamePlayFriends& friends);
+// The lobby's notices (a full room, a closed room), drawn over every other screen, the game's
+// included.
+void BuildRoomNotices(Builder& b, GameManager& gm, GamePlayFriends& friends);
 
 // One game screen for both controllers: solo play and the group game draw on the same widgets.
-void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo, GamePlayFriends& friends);
+// Returns the button over its strip of called cards, which opens the call record.
+platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo,
+                                  GamePlayFriends& friends);
+
+// The caller screen; its "Con versos" toggle is handed back for the verse setting.
+platform::GameObject* BuildCallerScreen(Builder& b, TableCaller& caller, VerseSetting& verses,
+                                        platform::Toggle*& versesToggle);
+
+// The call record and the board check, over every other screen.
+struct RecordScreens {
+  CallRecord* record = nullptr;
+  BoardCheck* check = nullptr;
+};
+RecordScreens BuildRecordScreens(Builder& b, int cards, VerseSetting& cardTexts);
 
 inline constexpr int kInstructionPages = 4;
 struct InstructionsScreen {

@@ -925,7 +925,7 @@ TEST_F(RenderTest, ATurnedPictureIsRotatedOncePerAngleAndLooksRotated) {
 
   // The same picture rotated on the spot, where the renderer puts it.
   SDL_Renderer* r = target_->renderer();
-  const SDL_Color bars = frontend::Renderer::kBarsColour;
+  const SDL_Color bars = frontend::Renderer::BarsColour();
   SDL_SetRenderDrawColor(r, bars.r, bars.g, bars.b, 255);
   SDL_RenderClear(r);
   SDL_Texture* art = renderer_->art().Texture("ui:sun", 150, 150);
