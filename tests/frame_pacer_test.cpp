@@ -10,6 +10,8 @@
 
 #include "platform/animator.h"
 #include "platform/engine.h"
+#include "platform/fault.h"
+#include "platform/log.h"
 #include "platform/frame_pacer.h"
 #include "platform/osc.h"
 #include "platform/osc_transport.h"
@@ -172,6 +174,31 @@ TEST(FramePacerTest, AChangeIsFollowedByAFrameSoUpdatesCatchUp) {
   EXPECT_EQ(hiddenAt[0], -1) << "the routine's frame, at 2 s";
   EXPECT_NEAR(hiddenAt[1], 2 + FramePacer::kShortestFrameMicros / 1e6, 1e-9) << "the next frame";
   EXPECT_NEAR(hiddenAt[2], 5, 1e-9) << "a change made in Update asks for no more: asleep to the end";
+}
+
+// A component whose deadline faults (a scene reference missing) is left out of the reckoning,
+// with one log line however often the loop asks; the others still wake the loop.
+class FaultyTimer : public platform::Component {
+ public:
+  void Update() override {}
+  std::int64_t NextDeadlineMicros() const override { throw platform::Fault("missing reference: x"); }
+};
+
+TEST(FramePacerTest, AFaultInADeadlineIsLoggedOnceAndLeftOut) {
+  Host* host = nullptr;
+  Engine engine(
+      [&](Scene& s) {
+        s.Create("faulty", nullptr)->AddComponent<FaultyTimer>();
+        host = s.Create("host", nullptr)->AddComponent<Host>();
+      },
+      nullptr, nullptr);
+  engine.LoadScene();
+  auto routine = [&]() -> Routine { co_await platform::WaitSeconds(1); };
+  host->StartCoroutine(routine());
+  platform::log::Capture log;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(engine.NextDeadlineMicros(), Clock::ToMicros(1));
+  EXPECT_EQ(log.Lines().size(), 1u);
+  EXPECT_TRUE(log.Contains("missing reference: x"));
 }
 
 TEST(FramePacerTest, WhatIsDueNextFrameIsNotSleptOver) {

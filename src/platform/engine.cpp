@@ -35,6 +35,7 @@ void Engine::SetAudioMuted(bool muted) {
 }
 
 void Engine::BuildScene() {
+  deadlineFaults_.clear();
   scene_ = std::make_unique<Scene>(*this);
   builder_(*scene_);
   for (auto& hook : onSceneLoaded) hook(*scene_);
@@ -111,10 +112,14 @@ std::int64_t Engine::NextDeadlineMicros() const {
   for (const OscReceiver* r : scene_->receivers()) {
     if (r->queued() > 0) return now;
   }
-  auto due = [&next](const std::vector<Component*>& list) {
+  auto due = [this, &next](const std::vector<Component*>& list) {
     for (const Component* c : list) {
-      if (c->enabled() && c->gameObject()->activeInHierarchy()) {
+      if (!c->enabled() || !c->gameObject()->activeInHierarchy()) continue;
+      try {
         next = std::min(next, c->NextDeadlineMicros());
+      } catch (...) {
+        // Its own Update meets the same fault and ends there; it is told here once.
+        if (deadlineFaults_.insert(c).second) ReportFault("deadline", std::current_exception());
       }
     }
   };

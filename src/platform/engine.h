@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,8 @@ class Engine {
   // routine's wait ends, an animator has a transition to take, a shown component's deadline
   // comes (Component::NextDeadlineMicros), a message waits in a receiver, a reload is pending. The clock's time when that is
   // the next frame; Clock::kNever when only input or a message can change anything. A loop that
-  // sleeps between frames sleeps to this (or to its own drawing's next frame, if earlier).
+  // sleeps between frames sleeps to this (or to its own drawing's next frame, if earlier). A
+  // component whose deadline faults is left out (one log line for it).
   std::int64_t NextDeadlineMicros() const;
 
   // The scene's revision as the last frame's Updates left it: a change after them (a routine's,
@@ -144,6 +146,7 @@ class Engine {
   bool audioMuted_ = false;
   bool onScreen_ = true;
   std::uint64_t revisionAfterUpdates_ = 0;
+  mutable std::set<const Component*> deadlineFaults_;  // told once each, for this scene
   std::shared_ptr<WakeUp> wakeUp_ = std::make_shared<WakeUp>();
 };
 

@@ -74,7 +74,8 @@ class GameManager : public platform::Component {
   void Awake() override;
   void Start() override;
   void Update() override;
-  // In the room list, the next scan (every discoveryTime seconds).
+  // In the room list, the next scan (every discoveryTime seconds); in a player's wait room, the
+  // next look at whether the seat was taken or the room fell silent.
   std::int64_t NextDeadlineMicros() const override;
 
   void UpdatePlayerName();
@@ -128,6 +129,7 @@ class GameManager : public platform::Component {
   void CleanWaitRoom();
   void LeaveJoinedRoom();
   void WatchJoinedRoom();
+  std::int64_t JoinedRoomDeadlineMicros() const;
   // The difficulty table: the pitch of sfx and the game's time between cards.
   void ApplyDifficulty(GamePlayAlone& game);
   platform::Routine EnableNameText();
