@@ -18,6 +18,9 @@ packages=(
   clang libclang-rt-dev
   # the window smoke test and message tools; python3 plays three windows of group play
   xvfb xauth liblo-tools python3
+  # the Debian package (dpkg-shlibdeps) and the checks of its menu entry, AppStream file and
+  # manual page
+  dpkg-dev file desktop-file-utils appstream man-db
 )
 
 missing=()
