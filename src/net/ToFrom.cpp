@@ -65,10 +65,11 @@ void Text(const json& j, const char* key, std::string& out) {
   if (it != j.end() && it->is_string()) out = it->get<std::string>();
 }
 
-// A player's or a room's name: what a name may not hold is replaced.
-void Name(const json& j, const char* key, std::string& out) {
+// A player's or a room's name: what a name may not hold is replaced, and what is longer than
+// the name fields take is cut.
+void Name(const json& j, const char* key, std::size_t limit, std::string& out) {
   Text(j, key, out);
-  out = platform::names::Cleaned(out);
+  out = platform::names::Received(out, limit);
 }
 
 void Int(const json& j, const char* key, std::int32_t& out) {
@@ -80,8 +81,8 @@ ToFrom FromObject(const json& j) {
   ToFrom r;
   Text(j, "client", r.client);
   Text(j, "server", r.server);
-  Name(j, "clientName", r.clientName);
-  Name(j, "serverName", r.serverName);
+  Name(j, "clientName", platform::names::kPlayerNameLength, r.clientName);
+  Name(j, "serverName", platform::names::kRoomNameLength, r.serverName);
   Int(j, "maxPlayers", r.maxPlayers);
   Int(j, "difficulty", r.difficulty);
   Int(j, "usedSeats", r.usedSeats);

@@ -33,4 +33,8 @@ std::string Typed(std::string_view text) { return Keep(text, ""); }
 
 std::string Cleaned(std::string_view text) { return Keep(text, "?"); }
 
+std::string Received(std::string_view text, std::size_t limit) {
+  return TruncateCodePoints(Cleaned(text), limit);
+}
+
 }  // namespace platform::names

@@ -4,6 +4,7 @@
 // (U+0000 to U+001F, U+007F, U+0080 to U+009F: NUL, tabs, line breaks, escapes, ...). Typed,
 // such a character is ignored; loaded or received, it becomes "?", so the name keeps its
 // length and shows where something was. Malformed UTF-8 is left to ValidUtf8 (platform/utf8.h).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,5 +19,13 @@ std::string Typed(std::string_view text);
 
 // A name as loaded or received: each character a name may not hold is a "?".
 std::string Cleaned(std::string_view text);
+
+// The longest names, in characters: what the name fields take, and what a phone keeps of a
+// name it receives, so that a full room's list fits what it was sized for.
+constexpr std::size_t kPlayerNameLength = 16;
+constexpr std::size_t kRoomNameLength = 20;
+
+// A name as received from another phone: cleaned, then cut to `limit` characters.
+std::string Received(std::string_view text, std::size_t limit);
 
 }  // namespace platform::names

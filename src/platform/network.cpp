@@ -30,6 +30,16 @@ bool ParseIPv4(const std::string& dotted, in_addr& out) {
   return inet_pton(AF_INET, dotted.c_str(), &out) == 1;
 }
 
+}  // namespace
+
+std::optional<std::uint32_t> Ipv4Number(std::string_view dotted) {
+  in_addr a{};
+  if (!ParseIPv4(std::string(dotted), a)) return std::nullopt;
+  return ntohl(a.s_addr);
+}
+
+namespace {
+
 std::string ErrorText(int error) { return std::strerror(error); }
 
 // A socket that closes itself.
@@ -151,9 +161,11 @@ bool UdpNetwork::Send(const std::string& local, const std::string& remote, std::
     return false;
   }
   const int on = 1;
-  const int dontFragment = IP_PMTUDISC_DO;
+  // May fragment: a full room's list is longer than one Ethernet frame holds, and the network
+  // fragments and reassembles it with its bytes unchanged.
+  const int mayFragment = IP_PMTUDISC_DONT;
   if (::setsockopt(s.fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-      ::setsockopt(s.fd(), IPPROTO_IP, IP_MTU_DISCOVER, &dontFragment, sizeof dontFragment) != 0) {
+      ::setsockopt(s.fd(), IPPROTO_IP, IP_MTU_DISCOVER, &mayFragment, sizeof mayFragment) != 0) {
     log::Line("UDP send: socket options refused: " + ErrorText(errno));
     return false;
   }
