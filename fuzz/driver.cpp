@@ -4,6 +4,7 @@
 // milliseconds; what a long wait does is the same frames, more of them.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.ip = "127.0.0.2";
   options.network = std::make_shared<platform::MemoryNetwork>();
   options.prefsPath = fuzzing::ScratchDir() / "prefs.json";
+  options.assetsDir = std::filesystem::path(LOTERIA_SOURCE_DIR) / "assets";
   scene::Game game = scene::MakeGame(options);
   driver::Options driverOptions;
   driverOptions.paced = false;

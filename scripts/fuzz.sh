@@ -45,24 +45,22 @@ run_target() {
   {
     if [[ -d fuzz/regressions/$t ]]; then
       echo "== $t: regression inputs =="
-      "$bin/fuzz_$t" "${options[@]}" fuzz/regressions/"$t"/*
+      "$bin/fuzz_$t" "${options[@]}" fuzz/regressions/"$t"/* || return 1
     fi
     echo "== $t: $seconds s of fuzzing =="
-    "$bin/fuzz_$t" "${options[@]}" -max_total_time="$seconds" "$corpus" "fuzz/corpus/$t"
+    "$bin/fuzz_$t" "${options[@]}" -max_total_time="$seconds" "$corpus" "fuzz/corpus/$t" || return 1
   } >"$log" 2>&1
 }
 
-pids=()
-names=()
-failed=()
+# Each target's exit status lands in logs/TARGET.status.
 for t in "${targets[@]}"; do
   while [[ $(jobs -rp | wc -l) -ge $jobs ]]; do wait -n || true; done
-  run_target "$t" &
-  pids+=($!)
-  names+=("$t")
+  ( if run_target "$t"; then echo 0; else echo 1; fi >"$work/logs/$t.status" ) &
 done
-for i in "${!pids[@]}"; do
-  if ! wait "${pids[$i]}"; then failed+=("${names[$i]}"); fi
+wait
+failed=()
+for t in "${targets[@]}"; do
+  [[ "$(cat "$work/logs/$t.status" 2>/dev/null)" == 0 ]] || failed+=("$t")
 done
 
 # A sanitizer report that did not end the run is a failure all the same.

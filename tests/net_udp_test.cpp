@@ -340,6 +340,7 @@ TEST_F(RealUdp, AQueryEveryThirtyMillisecondsIsAnsweredWhileAStarvingBundleComes
     engine.Frame(frame);
   }
   FramesUntil(engine, [&] { return answers() >= asked; }, 10);
+  RecordProperty("answered", static_cast<int>(answers()));
   EXPECT_GE(answers(), 95u);
   // A line or two a frame for the flood, not one a datagram or a message.
   EXPECT_LE(log.Lines().size(), static_cast<std::size_t>(3 * frames + 200));

@@ -836,6 +836,18 @@ TEST(PrefStoreTest, AWriteThroughASymbolicLinkReplacesItsTargetKeepingTheTargets
   std::filesystem::create_symlink("real/new.json", dir.path() / "dangling.json");
   platform::PrefStore(dir.path() / "dangling.json").SetString("name", "Eva");
   EXPECT_EQ(platform::PrefStore(dir.path() / "real" / "new.json").GetString("name"), "Eva");
+  // A link that another user planted is not followed (only root can make one here).
+  if (::geteuid() == 0) {
+    std::filesystem::create_symlink(target, dir.path() / "planted.json");
+    ASSERT_EQ(::lchown((dir.path() / "planted.json").c_str(), 12345, 12345), 0);
+    platform::log::Capture log;
+    platform::PrefStore planted(dir.path() / "planted.json");
+    EXPECT_FALSE(planted.HasKey("name"));
+    planted.SetString("name", "Mallory");
+    EXPECT_EQ(platform::PrefStore(target).GetString("name"), "Luz3");
+    EXPECT_TRUE(log.Contains("is a symbolic link of another user's"));
+  }
+
   // A link to a FIFO is left alone as the FIFO would be.
   ASSERT_EQ(::mkfifo((dir.path() / "real" / "fifo").c_str(), 0600), 0);
   std::filesystem::create_symlink("real/fifo", dir.path() / "fifo.json");

@@ -302,8 +302,7 @@ void Discovery::ClientIsReadyHandler(const Message& message) {
   if (!record) return;
   // A seat that was never given is never ready: it would be dealt a board and sent no card.
   if (!clients.Contains(record->client)) {
-    platform::log::Line("Dropped " + message.address + " from " + message.source +
-                        ": not joined to this room");
+    platform::log::Dropped(message.address, message.source, "not joined to this room");
     return;
   }
   RegisterClientAsReady(*record);
@@ -426,8 +425,7 @@ void Discovery::ClientGameStopHandler(const Message& message) {
 void Discovery::ClientRoomClosedHandler(const Message& message) {
   // Only the room this phone joined can say it is gone; a host never tells itself.
   if (joinedServerIP.empty() || joinedServerIP == localIP || message.source != joinedServerIP) {
-    platform::log::Line("Dropped " + message.address + " from " + message.source +
-                        ": not the room this phone joined");
+    platform::log::Dropped(message.address, message.source, "not the room this phone joined");
     return;
   }
   OnRoomClosed.Invoke();

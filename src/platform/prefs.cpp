@@ -55,12 +55,16 @@ bool IsTemporaryOf(const std::string& name, const std::string& file) {
 }
 
 // What `path` names in the end: its symbolic links followed (a loop, or one too many: the path
-// itself, so the write fails or replaces the link rather than going round).
+// itself, so the write fails or replaces the link rather than going round). Only links of this
+// user's or root's are followed: one that another user planted (in /tmp, say) could point the
+// write at any file of ours. Empty when such a link is on the way.
 std::filesystem::path Resolved(const std::filesystem::path& path) {
   std::filesystem::path at = path;
   for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) return {};
     std::error_code ec;
-    if (!std::filesystem::is_symlink(at, ec)) return at;
     const std::filesystem::path target = std::filesystem::read_symlink(at, ec);
     if (ec) return path;
     at = target.is_absolute() ? target : at.parent_path() / target;
@@ -114,8 +118,15 @@ Read ReadRegularFile(const std::filesystem::path& path, std::size_t limit, std::
 void PrefStore::Reload() {
   values_ = nlohmann::json::object();
   state_ = FileState::kOurs;
-  file_ = Resolved(path_);
   if (path_.empty()) return;
+  file_ = Resolved(path_);
+  if (file_.empty()) {
+    file_ = path_;
+    state_ = FileState::kNotAFile;
+    log::Line("preferences: " + path_.string() +
+              " is a symbolic link of another user's; nothing is read through it or written");
+    return;
+  }
   RemoveStaleTemporaries();
 
   std::string text, why;

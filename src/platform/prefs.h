@@ -15,7 +15,8 @@
 //   written: the store lives in memory for this run;
 // - a path that is a symbolic link is read and written through the link: the file it points
 //   to is replaced, keeping its mode, and the link stays (a link that cannot be read through
-//   is moved aside itself, as above);
+//   is moved aside itself, as above; a link of another user's, but root's, is not followed:
+//   the store lives in memory for this run);
 // - temporary files that a write killed half-way left beside the file ("<name>.XXXXXX", no
 //   longer locked by a live writer) are removed when the store is opened.
 #include <filesystem>
