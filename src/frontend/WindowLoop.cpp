@@ -104,7 +104,6 @@ void WindowLoop::PumpEvents() {
     dirty_ = true;
   }
   SetMapping();
-  wakePending_->store(false);  // a wake-up from here on pushes an event again
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) {
     if (wakeEvent_ != 0 && e.type == wakeEvent_) continue;  // it only ended the sleep
@@ -129,6 +128,10 @@ void WindowLoop::PumpEvents() {
         break;
     }
   }
+  // Only once the queue is drained: a wake-up whose event this drain took must not leave the
+  // flag set, or no later wake-up would push one (the loop would sleep through them). One that
+  // comes after the drain leaves its event queued, and the next sleep ends at once on it.
+  wakePending_->store(false);
   if (input_.Validate()) dirty_ = true;
   renderer_.SetFocus(input_.focusedObject(), input_.focusSince());
   renderer_.SetPressed(input_.pressed());
