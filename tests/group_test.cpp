@@ -379,20 +379,22 @@ TEST_F(Group, AWholeDeckWithNoClaimEndsInALossEverywhere) {
   EXPECT_EQ(deck, hostDeck) << "the host's deck, in its own order";
   for (Phone* p : {host, beto, cata}) {
     SCOPED_TRACE(p->ip);
+    // One message a card, the deck's last three times.
     const auto sent = CardsSentTo(*p);
-    ASSERT_EQ(sent.size(), static_cast<std::size_t>(kDeck));
+    ASSERT_EQ(sent.size(), static_cast<std::size_t>(kDeck + 2));
+    EXPECT_EQ(sent[kDeck - 1], hostDeck);
     EXPECT_EQ(sent.back(), hostDeck);
     EXPECT_EQ(Record(*p), hostDeck);
     EXPECT_NEAR(lost[p] - hidden[p], kT, 2.5 * Lan::kFrame);
     EXPECT_EQ(State(*p), GameState::ENDGAME);
     EXPECT_TRUE(W<platform::Button>(*p, "loseButton").interactable());
   }
-  // Each call sounds twice on the host (caller and display) and nowhere else.
-  EXPECT_EQ(CardSounds(*host), 2 * kDeck);
+  // Each call sounds once on the host, by its caller, and nowhere else.
+  EXPECT_EQ(CardSounds(*host), kDeck);
   EXPECT_EQ(CardSounds(*beto), 0);
   // The caller's last run ends without a 55th card.
   lan.RunFor(5);
-  EXPECT_EQ(CardsSentTo(*beto).size(), static_cast<std::size_t>(kDeck));
+  EXPECT_EQ(CardsSentTo(*beto).size(), static_cast<std::size_t>(kDeck + 2));
 }
 
 TEST_F(Group, ALostClaimOnTheHostLeavesTheOthersPlaying) {
@@ -441,7 +443,7 @@ void Group::ExpectAWinEndsTheGame(bool hostWins) {
   lan.RunFor(6);
   EXPECT_EQ(CardsSentTo(*cata).size(), sent) << "calling stopped";
   const auto stops = lan.SentTo(Discovery::CLIENT_GAME_STOP);
-  EXPECT_EQ(stops.size(), 2u);
+  EXPECT_EQ(stops.size(), 2u * Discovery::kRepeats);
   EXPECT_TRUE(std::none_of(stops.begin(), stops.end(),
                            [&](const Lan::Sent& s) { return s.to == winner->ip; }));
 }
@@ -450,7 +452,7 @@ TEST_F(Group, APlayersGoodClaimWinsAndEveryOtherPhoneLoses) { ExpectAWinEndsTheG
 
 TEST_F(Group, TheHostsGoodClaimWinsAndEveryOtherPhoneLoses) { ExpectAWinEndsTheGame(true); }
 
-TEST_F(Group, AWinWhileTheLastCardShowsIsFollowedByTheDecksLoss) {
+TEST_F(Group, AWinWhileTheLastCardShowsStaysTheOnlyVerdict) {
   ThreePhonesInTheRoom();
   Start({beto, cata});
   FillBoard(*beto);
@@ -461,9 +463,10 @@ TEST_F(Group, AWinWhileTheLastCardShowsIsFollowedByTheDecksLoss) {
   EXPECT_FALSE(Active(*beto, "losePanel"));
   lan.RunFor(kT * 0.5 + 1.5 + kT + 0.1);
   EXPECT_TRUE(Active(*beto, "winPanel"));
-  EXPECT_TRUE(Active(*beto, "losePanel")) << "the last card's display still ends the game";
+  EXPECT_FALSE(Active(*beto, "losePanel")) << "the last card's display shows no second verdict";
   EXPECT_TRUE(W<platform::Button>(*beto, "loseButton").interactable());
   EXPECT_TRUE(Active(*cata, "losePanel"));
+  EXPECT_FALSE(Active(*cata, "winPanel"));
 }
 
 TEST_F(Group, AJoinedButNeverReadyPhoneStaysInItsWaitRoomYetHearsTheGame) {
@@ -476,14 +479,14 @@ TEST_F(Group, AJoinedButNeverReadyPhoneStaysInItsWaitRoomYetHearsTheGame) {
   EXPECT_GE(Record(*cata).size(), 4u) << "the cards reach her controller";
   EXPECT_EQ(Record(*cata), Record(*beto));
   const auto starts = lan.SentTo(Discovery::CLIENT_GAME_START);
-  EXPECT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts.size(), 2u * Discovery::kRepeats);
   EXPECT_TRUE(std::none_of(starts.begin(), starts.end(),
                            [&](const Lan::Sent& s) { return s.to == cata->ip; }));
   // The host starts once, however often its button is pressed before its own start is back.
   platform::log::Capture log;
   Lan::Use(*host);
   host->gm().ReadyOrStartGame();
-  EXPECT_EQ(lan.SentTo(Discovery::CLIENT_GAME_START).size(), 2u);
+  EXPECT_EQ(lan.SentTo(Discovery::CLIENT_GAME_START).size(), 2u * Discovery::kRepeats);
   EXPECT_TRUE(log.Contains("no second deal"));
 
   ASSERT_TRUE(lan.StepUntil([&] { return BoardAllCalled(*beto); }, 130));

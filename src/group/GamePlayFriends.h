@@ -51,6 +51,11 @@ class GamePlayFriends : public GamePlayAlone {
   void maxPlayerIncrement();
   void maxPlayerDecrement();
 
+  // The verdict this phone shows. Once one shows, no later step shows another, but for one
+  // thing: a stop from the room replaces a win (another player's report reached the host first).
+  enum class Verdict { kNone, kWin, kLose };
+  Verdict verdict() const { return shownVerdict; }
+
   // The group caller's record: the ids called so far on the host, in call order.
   const std::vector<std::int32_t>& calledByHost() const { return serverCardShowedIndex; }
 
@@ -63,6 +68,12 @@ class GamePlayFriends : public GamePlayAlone {
   friend struct GamePlayFriendsPeer;  // tests read the private state
 
   void ShowRoomSize();
+  void ShowLosePanel();
+
+  Verdict shownVerdict = Verdict::kNone;
+  // The length of the longest card list shown in this game: a list no longer than it is a copy
+  // or a late one, and shows nothing.
+  std::size_t longestCardList = 0;
 
   std::vector<ToFrom> localReadyList;
   std::vector<std::int32_t> serverCardShowedIndex;

@@ -133,6 +133,12 @@ void GameManager::SendStartData() {
 }
 
 void GameManager::StartPlayWithFriendsGame(const ToFrom& gameData) {
+  // The room sends its start more than once: a phone already in the game takes a copy as
+  // nothing new.
+  if (playWithFriends->started()) {
+    platform::log::Line("Start again from the room: this phone's game is already on");
+    return;
+  }
   bgm->Stop();
   playWithFriends->SetBoard(gameData.playSet);
   difficulty = static_cast<Difficulty>(gameData.difficulty);
