@@ -469,6 +469,114 @@ TEST_F(Group, AWinWhileTheLastCardShowsStaysTheOnlyVerdict) {
   EXPECT_FALSE(Active(*cata, "winPanel"));
 }
 
+TEST_F(Group, TwoGoodClaimsAtOnceLeaveTheFirstReportTheOnlyWinner) {
+  ThreePhonesInTheRoom();
+  Start({beto, cata});
+  ASSERT_TRUE(lan.StepUntil([&] { return BoardAllCalled(*beto, 1) && BoardAllCalled(*cata, 1); },
+                            130));
+  FillBoard(*beto);
+  FillBoard(*cata);
+  // Both claims in one frame: Beto's report is on the wire first.
+  Lan::Use(*beto);
+  W<platform::Button>(*beto, "loteriaButton").Click();
+  Lan::Use(*cata);
+  W<platform::Button>(*cata, "loteriaButton").Click();
+  EXPECT_TRUE(Active(*cata, "winPanel")) << "each phone judges its own claim at once";
+  lan.RunFor(2);
+  EXPECT_TRUE(Active(*beto, "winPanel"));
+  EXPECT_FALSE(Active(*beto, "losePanel"));
+  for (Phone* p : {host, cata}) {
+    SCOPED_TRACE(p->ip);
+    EXPECT_TRUE(Active(*p, "losePanel"));
+    EXPECT_FALSE(Active(*p, "winPanel")) << "the stop replaced the later win";
+    EXPECT_EQ(Friends(*p).verdict(), GamePlayFriends::Verdict::kLose);
+  }
+  // The host ended the game once: three stops each to itself and Cata, none to Beto; Cata's
+  // later report only brought her the stop once more.
+  std::map<std::string, int> stops;
+  for (const auto& st : lan.SentTo(Discovery::CLIENT_GAME_STOP)) ++stops[st.to];
+  EXPECT_EQ(stops, (std::map<std::string, int>{{host->ip, 3}, {cata->ip, 3 + 3}}));
+}
+
+// Each message that starts or ends something may lose two of its three copies on the way to
+// (or, for the win report, from) one phone: the game still ends right everywhere.
+enum class Ending { kBetoWins, kNoClaim };
+struct LostCopies {
+  const char* what;
+  const char* address;
+  bool toCata;  // whose copies are lost: Cata's, else Beto's
+  Ending ending;
+};
+
+class GroupLostCopies : public Group, public ::testing::WithParamInterface<LostCopies> {};
+
+TEST_P(GroupLostCopies, TheGameStillEndsRightOnEveryPhone) {
+  const LostCopies& c = GetParam();
+  ThreePhonesInTheRoom();
+  Phone& target = c.toCata ? *cata : *beto;
+  const bool fromTarget = c.address == std::string(Discovery::SERVER_CLIENT_WON);
+  int lost = 0;
+  lan.network->drop = [&](const platform::MemoryNetwork::Datagram& d) {
+    std::vector<platform::osc::Message> m;
+    if ((fromTarget ? d.from : d.to) != target.ip ||
+        !platform::osc::Decode(d.bytes.data(), d.bytes.size(), m) ||
+        m.front().address != c.address) {
+      return false;
+    }
+    if (m.front().address == Discovery::CLIENT_GAME_PLAY_CARD &&
+        tofrom::ReadToFrom(*m.front().FirstText())->playedCards.size() != kDeck) {
+      return false;  // only the deck's last card
+    }
+    return lost < 2 ? (++lost, true) : false;
+  };
+  Start({beto, cata});
+  lan.RunFor(1);
+  EXPECT_EQ(State(*beto), GameState::GAMEPLAY);
+  EXPECT_EQ(State(*cata), GameState::GAMEPLAY);
+  if (c.ending == Ending::kBetoWins) {
+    ASSERT_TRUE(lan.StepUntil([&] { return BoardAllCalled(*beto, 1); }, 130));
+    lan.Step(2);
+    FillBoard(*beto);
+    Press(*beto, "loteriaButton");
+    lan.RunFor(2);
+    EXPECT_EQ(Friends(*beto).verdict(), GamePlayFriends::Verdict::kWin);
+    const std::size_t sent = CardsSentTo(*cata).size();
+    lan.RunFor(4);
+    EXPECT_EQ(CardsSentTo(*cata).size(), sent) << "calling stopped";
+  } else {
+    ASSERT_TRUE(
+        lan.StepUntil([&] { return Friends(*host).calledByHost().size() == kDeck; }, 130));
+    lan.RunFor(kT * 0.5 + 1.5 + kT + 1);
+    EXPECT_EQ(Friends(*beto).verdict(), GamePlayFriends::Verdict::kLose);
+  }
+  EXPECT_EQ(lost, 2);
+  EXPECT_EQ(Friends(*host).verdict(), GamePlayFriends::Verdict::kLose);
+  EXPECT_EQ(Friends(*cata).verdict(), GamePlayFriends::Verdict::kLose);
+  for (Phone* p : {host, beto, cata}) EXPECT_EQ(State(*p), GameState::ENDGAME) << p->ip;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, GroupLostCopies,
+    ::testing::Values(
+        LostCopies{"LostStart", Discovery::CLIENT_GAME_START, false, Ending::kBetoWins},
+        LostCopies{"LostWon", Discovery::SERVER_CLIENT_WON, false, Ending::kBetoWins},
+        LostCopies{"LostStop", Discovery::CLIENT_GAME_STOP, true, Ending::kBetoWins},
+        LostCopies{"LostLastCard", Discovery::CLIENT_GAME_PLAY_CARD, true, Ending::kNoClaim}),
+    [](const ::testing::TestParamInfo<LostCopies>& info) { return std::string(info.param.what); });
+
+TEST_F(Group, ACopyOfTheStartChangesNothingOnAPhoneInTheGame) {
+  ThreePhonesInTheRoom();
+  Start({beto, cata});
+  lan.Step(3);
+  W<platform::Toggle>(*beto, "beansToggles[0]").SetIsOn(true);
+  const std::string title = Text(*beto, "boardTitle");
+  platform::log::Capture log;
+  lan.RunFor(1);
+  EXPECT_TRUE(log.Contains("this phone's game is already on"));
+  EXPECT_TRUE(W<platform::Toggle>(*beto, "beansToggles[0]").isOn()) << "the bean stays";
+  EXPECT_EQ(Text(*beto, "boardTitle"), title);
+}
+
 TEST_F(Group, AJoinedButNeverReadyPhoneStaysInItsWaitRoomYetHearsTheGame) {
   ThreePhonesInTheRoom();
   Start({beto});  // Cata never gets ready
@@ -613,7 +721,7 @@ TEST_F(Group, WithOneDatagramInFiveLostTheLobbyConvergesAndAFullBoardStillWins) 
   ASSERT_TRUE(agreed()) << Lobby(*host).dump() << Lobby(*beto).dump() << Lobby(*cata).dump();
   for (Phone* p : {host, beto, cata}) EXPECT_EQ(Text(*p, "waitRoomCurrentPlayers"), "3 / 4");
 
-  // The start itself is not repeated: play on with the phones whose start came.
+  // Play on with a phone whose start came (one of three copies is enough).
   Press(*host, "waitRoomButton");
   lan.Step(5);
   Phone* player = State(*beto) == GameState::GAMEPLAY ? beto : cata;
