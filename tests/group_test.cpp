@@ -21,17 +21,7 @@
 #include "platform/log.h"
 #include "platform/widgets.h"
 #include "shell/GameManager.h"
-
-struct GamePlayFriendsPeer {
-  static const std::vector<ToFrom>& localReadyList(const GamePlayFriends& g) {
-    return g.localReadyList;
-  }
-  static const std::vector<std::string>& playersIP(const GamePlayFriends& g) {
-    return g.playersIP;
-  }
-  static std::int32_t cardShowedCount(const GamePlayFriends& g) { return g.cardShowedCount; }
-  static const CardIds& idCards(const GamePlayFriends& g) { return *g.idCards; }
-};
+#include "table_support.h"
 
 namespace {
 

@@ -144,6 +144,9 @@ void GamePlayFriends::StopSingCards() {
   if (!isServer) return;
   StopAllCoroutines();
   loseButton->SetInteractable(true);
+  // A player's win: the host's own stop is on its way, but the host, which took the win,
+  // shows its loss now rather than count on that datagram.
+  if (shownVerdict == Verdict::kNone) ShowLosePanel();
 }
 
 void GamePlayFriends::YouLose() {
