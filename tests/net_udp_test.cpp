@@ -254,17 +254,17 @@ TEST(OscInterop, OscsendReachesOurHandlers) {
   const std::string host = PhoneAddress(6);
   scene::Game game = RealGame(host, dir);
   Discovery& d = *game.engine->scene().FindComponent<Discovery>("discovery");
-  std::vector<ToFrom> ready;
-  d.OnClientReady.AddListener([&](const ToFrom& r) { ready.push_back(r); });
+  int joins = 0;
+  d.OnClientsUpdate.AddListener([&] { ++joins; });
 
   // oscsend's datagrams leave from 127.0.0.1, so its record names that address.
   ToFrom r("127.0.0.1", "127.0.0.1");
   r.clientName = "liblo";
-  const std::string command = "oscsend " + host + " 7000 /server/ready s '" + tofrom::ToJson(r) + "'";
+  const std::string command = "oscsend " + host + " 7000 /server/join s '" + tofrom::ToJson(r) + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  ASSERT_TRUE(FramesUntil(*game.engine, [&] { return !ready.empty(); }));
-  EXPECT_EQ(ready[0].clientName, "liblo");
-  EXPECT_EQ(d.clientsThatAreReady.size(), 1u);
+  ASSERT_TRUE(FramesUntil(*game.engine, [&] { return joins > 0; }));
+  ASSERT_EQ(d.clients.size(), 1u);
+  EXPECT_EQ(d.clients[0].clientName, "liblo");
 }
 
 TEST(OscInterop, OscdumpReadsOurDatagramsAsOscMessages) {

@@ -93,9 +93,10 @@ struct ShellFixture : ::testing::Test {
           GameManager* gm = s.FindComponent<GameManager>("gameManager");
           solo = s.Create("soloStandIn", nullptr)->AddComponent<RecordingSolo>(log, "solo");
           friends = s.Create("friendsStandIn", nullptr)->AddComponent<RecordingFriends>(log);
-          for (int i = 0; i < 5; ++i) {
+          for (int i = 0; i < 8; ++i) {
             const std::string idx = "[" + std::to_string(i) + "]";
             friends->roomName.push_back(s.FindComponent<platform::Text>("roomName" + idx));
+            friends->roomAddress.push_back(s.FindComponent<platform::Text>("roomAddress" + idx));
             friends->roomPlayers.push_back(s.FindComponent<platform::Text>("roomPlayers" + idx));
             friends->roomJoinButton.push_back(
                 s.FindComponent<platform::Button>("roomJoinButton" + idx));

@@ -113,7 +113,13 @@ inline bool FillLobby(Lan& lan, std::vector<Phone*>& phones) {
     Lan::Use(*phones[k]);
     phones[k]->gm().ShowWithFriendsMode();
   }
-  auto listed = [&](Phone& p) { return p.gm().GetLocalServerIndexFromIP(host.ip) >= 0; };
+  // The room list's row of the host's room, -1 while it is not shown.
+  auto row = [&](Phone& p) {
+    const std::vector<std::string>& rows = p.gm().playWithFriends->RoomsShown();
+    const auto it = std::find(rows.begin(), rows.end(), host.ip);
+    return it == rows.end() ? -1 : static_cast<std::int32_t>(it - rows.begin());
+  };
+  auto listed = [&](Phone& p) { return row(p) >= 0; };
   if (!lan.StepUntil(
           [&] { return std::all_of(phones.begin() + 1, phones.end(), [&](Phone* p) { return listed(*p); }); },
           20)) {
@@ -121,7 +127,7 @@ inline bool FillLobby(Lan& lan, std::vector<Phone*>& phones) {
   }
   for (std::size_t k = 1; k < phones.size(); ++k) {
     Lan::Use(*phones[k]);
-    phones[k]->gm().JoinRoom(phones[k]->gm().GetLocalServerIndexFromIP(host.ip));
+    phones[k]->gm().JoinRoom(row(*phones[k]));
     lan.Step(2);
   }
   if (!lan.StepUntil([&] { return host.discovery().clients.size() == phones.size(); }, 5)) {

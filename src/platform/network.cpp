@@ -30,6 +30,16 @@ bool ParseIPv4(const std::string& dotted, in_addr& out) {
   return inet_pton(AF_INET, dotted.c_str(), &out) == 1;
 }
 
+}  // namespace
+
+std::optional<std::uint32_t> Ipv4Number(std::string_view dotted) {
+  in_addr a{};
+  if (!ParseIPv4(std::string(dotted), a)) return std::nullopt;
+  return ntohl(a.s_addr);
+}
+
+namespace {
+
 std::string ErrorText(int error) { return std::strerror(error); }
 
 // A socket that closes itself.

@@ -89,6 +89,7 @@ void GameManager::EnterState(GameState state) {
       nameInputField->gameObject()->SetActive(false);
       CleanRoomList();
       discoverTimer = time().time();
+      discovery->ForgetServers();
       discovery->DiscoverServers();
       break;
     case GameState::MP_HOST_WAIT_ROOM:
@@ -114,6 +115,9 @@ void GameManager::OnState() {
       break;
     case GameState::MP_CREATE_ROOM:
       createRoomButton->SetInteractable(!IsBlank(playWithFriends->newRoomName->text()));
+      break;
+    case GameState::MP_CLIENT_WAIT_ROOM:
+      WatchJoinedRoom();
       break;
     case GameState::MP_JOIN_ROOM: {
       const platform::Clock& clock = time();
@@ -238,4 +242,9 @@ void GameManager::CheckLoteriaButton() {
   }
 }
 
-void GameManager::RestartGame() { engine().RequestReload(); }
+void GameManager::RestartGame() {
+  // Leaving the game leaves its room: a host closes it, a player tells its host.
+  discovery->CloseRoom();
+  discovery->LeaveServer();
+  engine().RequestReload();
+}
