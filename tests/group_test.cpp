@@ -872,6 +872,53 @@ INSTANTIATE_TEST_SUITE_P(
         LostCopies{"LostLastCard", Discovery::CLIENT_GAME_PLAY_CARD, true, Ending::kNoClaim}),
     [](const ::testing::TestParamInfo<LostCopies>& info) { return std::string(info.param.what); });
 
+// A player's game that hears nothing from its room for three call intervals before a verdict,
+// or hears that the room closed, shows the closed-room panel over the game; its button goes back
+// to the main menu. The host, which calls, never waits for anyone.
+TEST_F(Group, ARoomThatFallsSilentOrClosesInTheGameSaysSoOverIt) {
+  ThreePhonesInTheRoom();
+  // Every copy of the stop to Cata is lost.
+  lan.network->drop = [&](const platform::MemoryNetwork::Datagram& d) {
+    return d.to == cata->ip && testing_support::table::AddressOf(d) == Discovery::CLIENT_GAME_STOP;
+  };
+  Start({beto, cata});
+  ASSERT_TRUE(lan.StepUntil([&] { return BoardAllCalled(*beto, 1); }, 130));
+  lan.Step(2);
+  FillBoard(*beto);
+  Press(*beto, "loteriaButton");
+  const double silence = 3 * GamePlayFriends::CallInterval(kT);
+  lan.RunFor(silence - 1);
+  EXPECT_EQ(State(*cata), GameState::GAMEPLAY);
+  EXPECT_FALSE(Shown(*cata, "roomClosedPanel"));
+  lan.RunFor(1.5);
+  EXPECT_TRUE(Shown(*cata, "roomClosedPanel"));
+  EXPECT_EQ(Text(*cata, "roomClosedPanel.text"), "La sala se cerró");
+  for (Phone* p : {host, beto}) EXPECT_FALSE(Shown(*p, "roomClosedPanel")) << p->ip;
+  Press(*cata, "roomClosedButton");
+  lan.Step(3);
+  EXPECT_EQ(State(*cata), GameState::MAIN_MENU);
+  EXPECT_FALSE(Shown(*cata, "gameplayUI"));
+}
+
+TEST_F(Group, TheHostLeavingItsGameClosesTheRoomForEveryPlayerStillPlaying) {
+  ThreePhonesInTheRoom();
+  Start({beto, cata});
+  lan.RunFor(8);
+  // Beto's claim was too early: he shows his loss, and the room's closing changes nothing on him.
+  Lan::Use(*beto);
+  Friends(*beto).CheckLoteria();
+  ASSERT_EQ(Friends(*beto).verdict(), GamePlayFriends::Verdict::kLose);
+  Press(*host, "exitButton");
+  Press(*host, "exitLeaveButton");
+  const auto closed = lan.SentTo(Discovery::CLIENT_ROOM_CLOSED);
+  EXPECT_EQ(closed.size(), 2u);
+  lan.Step(2);
+  EXPECT_TRUE(Shown(*cata, "roomClosedPanel"));
+  EXPECT_FALSE(Shown(*beto, "roomClosedPanel"));
+  EXPECT_TRUE(Active(*beto, "losePanel"));
+  EXPECT_EQ(State(*host), GameState::MAIN_MENU);
+}
+
 TEST_F(Group, ACopyOfTheStartChangesNothingOnAPhoneInTheGame) {
   ThreePhonesInTheRoom();
   Start({beto, cata});

@@ -43,6 +43,7 @@ void GamePlayFriends::StartGame() {
   cardShowedIndex.clear();
   longestCardList = 0;
   shownVerdict = Verdict::kNone;
+  lastHeardInGame = time().time();
   gameStarted = true;
 }
 
@@ -71,6 +72,7 @@ platform::Routine GamePlayFriends::SingSequence() {
 }
 
 void GamePlayFriends::ShowCard(const ToFrom& cardData) {
+  lastHeardInGame = time().time();
   // A phone dealt no board only watches: the cards change nothing on it.
   if (!gameStarted) {
     GameStartedWithoutMe();
@@ -165,6 +167,18 @@ void GamePlayFriends::YouLose() {
   if (shownVerdict == Verdict::kLose) return;
   if (shownVerdict == Verdict::kWin) winPanel->SetActive(false);
   ShowLosePanel();
+}
+
+bool GamePlayFriends::PlayingForARoom() const {
+  return gameStarted && !isServer && shownVerdict == Verdict::kNone;
+}
+
+void GamePlayFriends::WatchRoomInGame() {
+  if (!PlayingForARoom() || roomClosedPanel->activeSelf()) return;
+  if (time().time() - lastHeardInGame >= 3 * CallInterval(timeBetweenCards)) {
+    platform::log::Line("Nothing from the room for three calls: the room is closed");
+    Shell().ShowRoomClosed();
+  }
 }
 
 void GamePlayFriends::ShowLosePanel() {

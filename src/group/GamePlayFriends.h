@@ -81,6 +81,13 @@ class GamePlayFriends : public GamePlayAlone {
   const std::vector<std::string>& RoomsShown() const { return roomsShown; }
   void ShowRooms(std::vector<std::string> servers) { roomsShown = std::move(servers); }
 
+  // A player's phone in a game with no verdict yet that hears nothing from its room for three
+  // call intervals takes the room as closed: the closed-room panel over the game. Run every
+  // frame of a game.
+  void WatchRoomInGame();
+  // Whether this phone plays the room's game as a player (not the host) with no verdict yet.
+  bool PlayingForARoom() const;
+
   // The group caller's record: the ids called so far on the host, in call order.
   const std::vector<std::int32_t>& calledByHost() const { return serverCardShowedIndex; }
 
@@ -96,6 +103,8 @@ class GamePlayFriends : public GamePlayAlone {
   void ShowLosePanel();
 
   Verdict shownVerdict = Verdict::kNone;
+  // When this phone's game last heard from its room (its start, then its cards).
+  double lastHeardInGame = 0;
   // The length of the longest card list shown in this game: a list no longer than it is a copy
   // or a late one, and shows nothing.
   std::size_t longestCardList = 0;

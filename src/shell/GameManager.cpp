@@ -119,6 +119,9 @@ void GameManager::OnState() {
     case GameState::MP_CLIENT_WAIT_ROOM:
       WatchJoinedRoom();
       break;
+    case GameState::GAMEPLAY:
+      if (isMultiplayer) playWithFriends->WatchRoomInGame();
+      break;
     case GameState::MP_JOIN_ROOM: {
       const platform::Clock& clock = time();
       if (clock.timeMicros() - platform::Clock::ToMicros(discoverTimer) >=

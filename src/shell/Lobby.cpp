@@ -173,14 +173,18 @@ void GameManager::ShowRoomFull() {
 }
 
 void GameManager::ShowRoomClosed() {
-  // Over the wait room, until the player goes back to the room list.
+  // Over the wait room, until the player goes back to the room list; or over a game, until the
+  // player goes back to the main menu.
   LeaveJoinedRoom();
   playWithFriends->roomClosedPanel->SetActive(true);
   waitRoomButton->SetInteractable(false);
 }
 
 void GameManager::RoomClosed() {
-  if (currentState == GameState::MP_CLIENT_WAIT_ROOM) ShowRoomClosed();
+  if (currentState == GameState::MP_CLIENT_WAIT_ROOM ||
+      (currentState == GameState::GAMEPLAY && playWithFriends->PlayingForARoom())) {
+    ShowRoomClosed();
+  }
 }
 
 void GameManager::HideRoomNotice() {
@@ -188,6 +192,11 @@ void GameManager::HideRoomNotice() {
   friends.roomFullPanel->SetActive(false);
   if (friends.roomClosedPanel->activeSelf() && currentState == GameState::MP_CLIENT_WAIT_ROOM) {
     HideWaitRoom();
+  }
+  // A game whose room closed has nothing left to play: the main menu, as after a game.
+  if (friends.roomClosedPanel->activeSelf() && currentState == GameState::GAMEPLAY) {
+    RestartGame();
+    return;
   }
   friends.roomClosedPanel->SetActive(false);
 }
