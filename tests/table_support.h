@@ -141,6 +141,92 @@ inline bool FillLobby(Lan& lan, std::vector<Phone*>& phones) {
       [&] { return host.discovery().clientsThatAreReady.size() == phones.size(); }, 5);
 }
 
+// The players of one room through one game from the deal on: each claims 0.2 to 2.5 s after
+// its board fills, and one in four never looks. After every frame of the network, AfterFrame.
+class TableGame {
+ public:
+  TableGame(std::vector<Phone*> phones, std::mt19937_64& random)
+      : phones_(std::move(phones)), random_(random), claimAt_(phones_.size(), -1) {
+    for (std::size_t k = 0; k < phones_.size(); ++k) looks_.push_back(Coin() >= 0.25);
+  }
+
+  void Deal(double now) {
+    Lan::Use(*phones_[0]);
+    phones_[0]->gm().ReadyOrStartGame();
+    dealtAt_ = now;
+  }
+
+  void AfterFrame(double now) {
+    for (std::size_t k = 0; k < phones_.size(); ++k) {
+      Phone& p = *phones_[k];
+      if (!looks_[k] || !Playing(p) || HasVerdict(p) || ShowsClosedRoom(p)) continue;
+      if (claimAt_[k] < 0 && BoardFull(p)) claimAt_[k] = now + 0.2 + 2.3 * Coin();
+      if (claimAt_[k] >= 0 && now >= claimAt_[k]) {
+        Lan::Use(p);
+        p.gm().CheckLoteriaButton();
+      }
+    }
+    GamePlayFriends& caller = *phones_[0]->gm().playWithFriends;
+    if (lastCardAt_ < 0 && caller.calledByHost().size() == Deck()) lastCardAt_ = now;
+    // The deck's last card shows t/2 + 1.5 s and the loss comes t s later; its copies leave
+    // within 0.6 s.
+    if (!stuckCounted_ && lastCardAt_ >= 0 && now >= lastCardAt_ + kT * 0.5 + 1.5 + kT + 1.1) {
+      stuckCounted_ = true;
+      for (Phone* p : phones_) {
+        if (Unended(*p)) ++stuck_;
+      }
+    }
+  }
+
+  // Every phone shows how its game ended (or never left its wait room), or time is up.
+  bool Done(double now) const {
+    const double limit = dealtAt_ + 3 + static_cast<double>(Deck()) * GamePlayFriends::CallInterval(kT) + 30;
+    if (now >= limit) return true;
+    if (!HasVerdict(*phones_[0])) return false;
+    return std::all_of(phones_.begin(), phones_.end(), [](Phone* p) {
+      return HasVerdict(*p) || ShowsClosedRoom(*p) || !p->gm().playWithFriends->started();
+    });
+  }
+
+  void AddTo(TableTally& tally) const {
+    ++tally.games;
+    int winners = 0;
+    for (Phone* p : phones_) {
+      if (ShowsWin(*p)) ++winners;
+      if (ShowsClosedRoom(*p)) ++tally.closedPanels;
+      if (!p->gm().playWithFriends->started()) ++tally.phonesStartLost;
+      if (Unended(*p)) ++tally.phonesUnended;
+    }
+    tally.phonesStuck += stuck_;
+    (winners == 0 ? tally.noWinner : winners == 1 ? tally.oneWinner : tally.moreWinners) += 1;
+  }
+
+ private:
+  static bool Unended(Phone& p) { return Playing(p) && !HasVerdict(p) && !ShowsClosedRoom(p); }
+  std::size_t Deck() const { return phones_[0]->gm().cards.size(); }
+  double Coin() { return std::uniform_real_distribution<double>(0, 1)(random_); }
+
+  std::vector<Phone*> phones_;
+  std::mt19937_64& random_;
+  std::vector<double> claimAt_;
+  std::vector<bool> looks_;
+  double dealtAt_ = 0;
+  double lastCardAt_ = -1;
+  bool stuckCounted_ = false;
+  int stuck_ = 0;
+};
+
+// `size` phones at 127.x.y.(first) and on, their caller at the tests' pace.
+inline std::vector<Phone*> AddPhones(Lan& lan, int first, int size, std::mt19937_64& random) {
+  std::vector<Phone*> phones;
+  for (int k = 0; k < size; ++k) {
+    Phone& p = lan.Add(PhoneAddress(first + k), random());
+    p.gm().easyTime = p.gm().mediumTime = p.gm().hardTime = kT;
+    phones.push_back(&p);
+  }
+  return phones;
+}
+
 }  // namespace table
 
 // Plays `games` games at a table of `size` phones; `seed` sets the shuffles, the losses and the
@@ -153,14 +239,9 @@ inline TableTally PlayTable(int size, int games, TableNetwork net, std::uint64_t
   for (int game = 0; game < games; ++game) {
     Lan lan;
     lan.frame = kFrame;
-    std::vector<Phone*> phones;
-    for (int k = 0; k < size; ++k) {
-      Phone& p = lan.Add(PhoneAddress(2 + k), random());
-      p.gm().easyTime = p.gm().mediumTime = p.gm().hardTime = kT;
-      phones.push_back(&p);
-    }
-    ++tally.games;
+    std::vector<Phone*> phones = AddPhones(lan, 2, size, random);
     if (!FillLobby(lan, phones)) {
+      ++tally.games;
       ++tally.lobbyFailed;
       continue;
     }
@@ -225,54 +306,14 @@ inline TableTally PlayTable(int size, int games, TableNetwork net, std::uint64_t
       };
     }
 
-    // Each player claims 0.2 to 2.5 s after its board fills; one in four never looks.
-    std::vector<double> claimAt(phones.size(), -1);
-    std::vector<bool> looks(phones.size());
-    for (std::size_t k = 0; k < phones.size(); ++k) looks[k] = coin(random) >= 0.25;
-
-    Lan::Use(*phones[0]);
-    phones[0]->gm().ReadyOrStartGame();
-    GamePlayFriends& caller = *phones[0]->gm().playWithFriends;
-    const std::size_t deck = phones[0]->gm().cards.size();
-    const double limit = 3 + static_cast<double>(deck) * GamePlayFriends::CallInterval(kT) + 30;
-    double lastCardAt = -1;
-    bool stuckCounted = false;
-    auto ended = [&](Phone& p) { return HasVerdict(p) || ShowsClosedRoom(p) || !p.gm().playWithFriends->started(); };
-    for (double now = 0; now < limit; now += kFrame) {
+    TableGame table(phones, random);
+    table.Deal(0);
+    for (double now = 0; !table.Done(now); now += kFrame) {
       lan.Step();
       feedOlderCopies();
-      for (std::size_t k = 0; k < phones.size(); ++k) {
-        Phone& p = *phones[k];
-        if (!looks[k] || !Playing(p) || HasVerdict(p) || ShowsClosedRoom(p)) continue;
-        if (claimAt[k] < 0 && BoardFull(p)) claimAt[k] = now + 0.2 + 2.3 * coin(random);
-        if (claimAt[k] >= 0 && now >= claimAt[k]) {
-          Lan::Use(p);
-          p.gm().CheckLoteriaButton();
-        }
-      }
-      if (lastCardAt < 0 && caller.calledByHost().size() == deck) lastCardAt = now;
-      // The deck's last card is shown t/2 + 1.5 s and the loss comes t s after; its copies
-      // leave within 0.6 s.
-      if (!stuckCounted && lastCardAt >= 0 &&
-          now >= lastCardAt + kT * 0.5 + 1.5 + kT + 0.6 + 0.5) {
-        stuckCounted = true;
-        for (Phone* p : phones) {
-          if (Playing(*p) && !HasVerdict(*p) && !ShowsClosedRoom(*p)) ++tally.phonesStuck;
-        }
-      }
-      if (std::all_of(phones.begin(), phones.end(), [&](Phone* p) { return ended(*p); }) &&
-          (caller.verdict() != GamePlayFriends::Verdict::kNone)) {
-        break;
-      }
+      table.AfterFrame(now);
     }
-    int winners = 0;
-    for (Phone* p : phones) {
-      if (ShowsWin(*p)) ++winners;
-      if (ShowsClosedRoom(*p)) ++tally.closedPanels;
-      if (!p->gm().playWithFriends->started()) ++tally.phonesStartLost;
-      if (Playing(*p) && !HasVerdict(*p) && !ShowsClosedRoom(*p)) ++tally.phonesUnended;
-    }
-    (winners == 0 ? tally.noWinner : winners == 1 ? tally.oneWinner : tally.moreWinners) += 1;
+    table.AddTo(tally);
   }
   return tally;
 }
