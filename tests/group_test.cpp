@@ -872,7 +872,8 @@ INSTANTIATE_TEST_SUITE_P(
         LostCopies{"LostLastCard", Discovery::CLIENT_GAME_PLAY_CARD, true, Ending::kNoClaim}),
     [](const ::testing::TestParamInfo<LostCopies>& info) { return std::string(info.param.what); });
 
-// A player's game that hears nothing from its room for three call intervals before a verdict,
+// A player's game that hears nothing from its room for three call intervals past the next card
+// before a verdict,
 // or hears that the room closed, shows the closed-room panel over the game; its button goes back
 // to the main menu. The host, which calls, never waits for anyone.
 TEST_F(Group, ARoomThatFallsSilentOrClosesInTheGameSaysSoOverIt) {
@@ -886,7 +887,8 @@ TEST_F(Group, ARoomThatFallsSilentOrClosesInTheGameSaysSoOverIt) {
   lan.Step(2);
   FillBoard(*beto);
   Press(*beto, "loteriaButton");
-  const double silence = 3 * GamePlayFriends::CallInterval(kT);
+  // Three call intervals after the next card was due.
+  const double silence = 4 * GamePlayFriends::CallInterval(kT);
   lan.RunFor(silence - 1);
   EXPECT_EQ(State(*cata), GameState::GAMEPLAY);
   EXPECT_FALSE(Shown(*cata, "roomClosedPanel"));

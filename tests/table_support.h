@@ -166,6 +166,16 @@ class TableGame {
         p.gm().CheckLoteriaButton();
       }
     }
+    const bool ended = HasVerdict(*phones_[0]) &&
+                       std::all_of(phones_.begin(), phones_.end(), [](Phone* p) {
+                         return HasVerdict(*p) || ShowsClosedRoom(*p) ||
+                                !p->gm().playWithFriends->started();
+                       });
+    if (!ended) {
+      endedSince_ = -1;
+    } else if (endedSince_ < 0) {
+      endedSince_ = now;
+    }
     GamePlayFriends& caller = *phones_[0]->gm().playWithFriends;
     if (lastCardAt_ < 0 && caller.calledByHost().size() == Deck()) lastCardAt_ = now;
     // The deck's last card shows t/2 + 1.5 s and the loss comes t s later; its copies leave
@@ -178,14 +188,11 @@ class TableGame {
     }
   }
 
-  // Every phone shows how its game ended (or never left its wait room), or time is up.
+  // Every phone has shown how its game ended (or never left its wait room) for 3 s, long
+  // enough for a stop on its way to replace a win; or time is up.
   bool Done(double now) const {
     const double limit = dealtAt_ + 3 + static_cast<double>(Deck()) * GamePlayFriends::CallInterval(kT) + 30;
-    if (now >= limit) return true;
-    if (!HasVerdict(*phones_[0])) return false;
-    return std::all_of(phones_.begin(), phones_.end(), [](Phone* p) {
-      return HasVerdict(*p) || ShowsClosedRoom(*p) || !p->gm().playWithFriends->started();
-    });
+    return now >= limit || (endedSince_ >= 0 && now - endedSince_ >= 3);
   }
 
   void AddTo(TableTally& tally) const {
@@ -212,6 +219,7 @@ class TableGame {
   std::vector<bool> looks_;
   double dealtAt_ = 0;
   double lastCardAt_ = -1;
+  double endedSince_ = -1;
   bool stuckCounted_ = false;
   int stuck_ = 0;
 };

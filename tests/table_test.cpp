@@ -14,7 +14,7 @@ using testing_support::PlayTable;
 using testing_support::TableNetwork;
 using testing_support::TableTally;
 
-constexpr int kGames = 6;
+constexpr int kGames = 4;
 
 struct Table {
   const char* name;

@@ -175,7 +175,10 @@ bool GamePlayFriends::PlayingForARoom() const {
 
 void GamePlayFriends::WatchRoomInGame() {
   if (!PlayingForARoom() || roomClosedPanel->activeSelf()) return;
-  if (time().time() - lastHeardInGame >= 3 * CallInterval(timeBetweenCards)) {
+  // Three call intervals with no message, counted from when the next card was due: two lost
+  // cards in a row are no closed room.
+  const double interval = CallInterval(timeBetweenCards);
+  if (time().time() - lastHeardInGame >= interval + 3 * interval) {
     platform::log::Line("Nothing from the room for three calls: the room is closed");
     Shell().ShowRoomClosed();
   }

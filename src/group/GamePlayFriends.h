@@ -82,8 +82,8 @@ class GamePlayFriends : public GamePlayAlone {
   void ShowRooms(std::vector<std::string> servers) { roomsShown = std::move(servers); }
 
   // A player's phone in a game with no verdict yet that hears nothing from its room for three
-  // call intervals takes the room as closed: the closed-room panel over the game. Run every
-  // frame of a game.
+  // call intervals after the next card was due takes the room as closed: the closed-room panel
+  // over the game. Run every frame of a game.
   void WatchRoomInGame();
   // Whether this phone plays the room's game as a player (not the host) with no verdict yet.
   bool PlayingForARoom() const;
