@@ -71,14 +71,10 @@ inline bool ShowsClosedRoom(Phone& p) {
 }
 inline bool Playing(Phone& p) { return p.gm().currentState == GameState::GAMEPLAY; }
 
+// Whether the player, looking at the board and the cards called, sees a full board.
 inline bool BoardFull(Phone& p) {
   GamePlayFriends& g = *p.gm().playWithFriends;
-  if (!g.started()) return false;
-  const std::vector<std::int32_t>& called = g.calledCards();
-  for (std::int32_t id : GamePlayFriendsPeer::idCards(g)) {
-    if (std::find(called.begin(), called.end(), id) == called.end()) return false;
-  }
-  return true;
+  return g.started() && GamePlayAlone::ClaimIsGood(GamePlayFriendsPeer::idCards(g), g.calledCards());
 }
 
 // The datagram's OSC address, or "" when it is not one message.

@@ -133,11 +133,9 @@ void GamePlayFriends::CheckLoteria() {
     platform::log::Line("The game is over on this phone: no second claim");
     return;
   }
-  for (std::int32_t id : Deref(idCards.get(), "idCards")) {
-    if (!WasCalled(id)) {
-      ShowLosePanel();
-      return;
-    }
+  if (!BoardIsCalled()) {
+    ShowLosePanel();
+    return;
   }
   shownVerdict = Verdict::kWin;
   winPanel->SetActive(true);

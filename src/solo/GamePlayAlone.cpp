@@ -123,15 +123,23 @@ bool GamePlayAlone::WasCalled(std::int32_t id) const {
   return std::find(cardShowedIndex.begin(), cardShowedIndex.end(), id) != cardShowedIndex.end();
 }
 
+bool GamePlayAlone::ClaimIsGood(const CardIds& board, const std::vector<std::int32_t>& called) {
+  return std::all_of(board.begin(), board.end(), [&](std::int32_t id) {
+    return std::find(called.begin(), called.end(), id) != called.end();
+  });
+}
+
+bool GamePlayAlone::BoardIsCalled() const {
+  return ClaimIsGood(platform::Deref(idCards.get(), "idCards"), cardShowedIndex);
+}
+
 void GamePlayAlone::CheckLoteria() {
   // Won when every card printed on the board has been called, the one on screen included.
-  for (std::int32_t id : platform::Deref(idCards.get(), "idCards")) {
-    if (!WasCalled(id)) {
-      StopAllCoroutines();
-      losePanel->SetActive(true);
-      Shell().currentState = GameState::ENDGAME;
-      return;
-    }
+  if (!BoardIsCalled()) {
+    StopAllCoroutines();
+    losePanel->SetActive(true);
+    Shell().currentState = GameState::ENDGAME;
+    return;
   }
   StopAllCoroutines();
   winPanel->SetActive(true);

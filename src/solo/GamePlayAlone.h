@@ -69,6 +69,10 @@ class GamePlayAlone : public platform::Component {
   void Start() override;
   void Update() override;
 
+  // The claim rule of solo and group play alike: good when every card printed on `board` has
+  // been called (is in `called`); the beans are not looked at.
+  static bool ClaimIsGood(const CardIds& board, const std::vector<std::int32_t>& called);
+
   // What the screen shows of the call record (the strip of called cards reads it).
   const std::vector<std::int32_t>& calledCards() const { return cardShowedIndex; }
   bool started() const { return gameStarted; }
@@ -84,6 +88,8 @@ class GamePlayAlone : public platform::Component {
   // Every bean place usable and empty.
   void ClearBeanPlaces();
   bool WasCalled(std::int32_t id) const;
+  // The claim of the board in play, against the cards called in this game.
+  bool BoardIsCalled() const;
 
  private:
   friend struct GamePlayAlonePeer;  // tests read the private state
