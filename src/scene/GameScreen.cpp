@@ -109,7 +109,6 @@ void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo, GamePlayF
     picture->gameObject()->SetActive(false);
     strip->pictures.push_back(picture);
   }
-  strip->callers = {&solo, &friends};
   strip->cardPanel = cardPanel;
 
   // The bean counter: one bean for each place still without one.
@@ -184,11 +183,8 @@ void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo, GamePlayF
 
   GameManager* shell = &gm;
   // The exit menu belongs to the game in play.
-  auto inPlay = [solo = &solo, group = &friends]() -> GamePlayAlone& {
-    return group->started() ? *group : *solo;
-  };
-  exitButton->onClick.AddListener([inPlay] { inPlay().ExitGame(); });
-  resumeButton->onClick.AddListener([inPlay] { inPlay().HidePanel(); });
+  exitButton->onClick.AddListener([shell] { shell->InPlay().ExitGame(); });
+  resumeButton->onClick.AddListener([shell] { shell->InPlay().HidePanel(); });
   leaveButton->onClick.AddListener([shell] { shell->RestartGame(); });
   loteriaButton->onClick.AddListener([shell] { shell->CheckLoteriaButton(); });
   winRestart->onClick.AddListener([shell] { shell->RestartGame(); });

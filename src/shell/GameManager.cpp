@@ -120,7 +120,7 @@ void GameManager::OnState() {
       WatchJoinedRoom();
       break;
     case GameState::GAMEPLAY:
-      if (isMultiplayer) playWithFriends->WatchRoomInGame();
+      playWithFriends->WatchRoomInGame();  // a group game's only
       break;
     case GameState::MP_JOIN_ROOM: {
       const platform::Clock& clock = time();
@@ -237,12 +237,11 @@ void GameManager::ApplyDifficulty(GamePlayAlone& game) {
   }
 }
 
-void GameManager::CheckLoteriaButton() {
-  if (isMultiplayer) {
-    playWithFriends->CheckLoteria();
-  } else {
-    playAlone->CheckLoteria();
-  }
+void GameManager::CheckLoteriaButton() { InPlay().CheckLoteria(); }
+
+GamePlayAlone& GameManager::InPlay() const {
+  if (isMultiplayer) return *playWithFriends;
+  return *playAlone;
 }
 
 void GameManager::RestartGame() {

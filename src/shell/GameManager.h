@@ -91,6 +91,9 @@ class GameManager : public platform::Component {
   void StartSinglePlayerGame();
   void RestartGame();
   void CheckLoteriaButton();
+  // The game controller that plays: the group controller once group play was chosen, else the
+  // solo one. The claim, the exit menu and the called-cards strip all ask here.
+  GamePlayAlone& InPlay() const;
 
   // The lobby: the room list, the create-room screen and the wait rooms.
   void FillServerList();
@@ -130,6 +133,7 @@ class GameManager : public platform::Component {
   void ApplyDifficulty(GamePlayAlone& game);
   platform::Routine EnableNameText();
 
+  // Which controller plays: set by the choice of solo or group play; read only by InPlay.
   bool isMultiplayer = false;
   platform::Ref<platform::AudioSource> sfx{"sfx"};
   GameState oldState = GameState::ENDGAME;
