@@ -1004,9 +1004,13 @@ TEST_F(Group, UnknownBoardsAndCardsFromTheRoomEndOnlyThatOperation) {
   }
   EXPECT_TRUE(log.Contains("out of range for sortedBoards"));
 
-  // A good start at a difficulty outside the table: the board, but the pace stays as it was.
+  // A good start at a difficulty outside the table: the board, but the difficulty and the pace
+  // stay as they were.
+  const Difficulty before = beto->gm().difficulty;
   fromHost(Discovery::CLIENT_GAME_START, R"({"playSet":6,"difficulty":-2147483648})");
   EXPECT_EQ(State(*beto), GameState::GAMEPLAY);
+  EXPECT_EQ(beto->gm().difficulty, before);
+  EXPECT_TRUE(log.Contains("difficulty -2147483648 is not in the table"));
   EXPECT_EQ(Text(*beto, "boardTitle"), "Loteria 7");
   EXPECT_EQ(Friends(*beto).timeBetweenCards, 0.0f);
   std::string huge = R"({"playedCards":[)";

@@ -247,8 +247,15 @@ void GameManager::StartPlayWithFriendsGame(const ToFrom& gameData) {
   }
   bgm->Stop();
   playWithFriends->SetBoard(gameData.playSet);
-  difficulty = static_cast<Difficulty>(gameData.difficulty);
-  ApplyDifficulty(*playWithFriends);
+  // The room's level is looked up in the table before it becomes a Difficulty: one outside it
+  // leaves the difficulty, the pitch and the pace as they were.
+  if (DifficultyRowOf(gameData.difficulty)) {
+    difficulty = static_cast<Difficulty>(gameData.difficulty);
+    ApplyDifficulty(*playWithFriends);
+  } else {
+    platform::log::Line("The room's difficulty " + std::to_string(gameData.difficulty) +
+                        " is not in the table: the pace stays as it was");
+  }
   gameplayUI->SetActive(true);
   playWithFriends->StartGame();
   currentState = GameState::GAMEPLAY;
