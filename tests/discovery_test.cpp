@@ -710,6 +710,50 @@ TEST_F(Room, ABadMessageIsDroppedAndTheNextOneHandled) {
   EXPECT_TRUE(log.Contains("Dropped /server/join from " + ip(1) + ": its argument is not a JSON record"));
 }
 
+TEST_F(Room, HostileLeaveAndClosedMessagesChangeNothingButWhatTheySay) {
+  Join(1);
+  Join(2);
+  player(2).SendJoin2ServerMsg("127.0.0.10");
+  lan.Step(2);
+  platform::log::Capture log;
+  const std::string broken[] = {"not json", "[1,2]", std::string(100000, '['),
+                                "{\"client\":\"\xff\"}",
+                                R"({"client":")" + ip(1) + R"(","maxPlayers":NaN})",
+                                R"({"client":")" + ip(1) + R"(","maxPlayers":1e999})"};
+  // A leave in any of these forms is no record: nobody leaves.
+  for (const std::string& text : broken) lan.Inject(ip(1), "127.0.0.10", Discovery::SERVER_LEAVE, text);
+  lan.network->Inject(ip(1), "127.0.0.10", Discovery::SERVER_PORT,
+                      platform::osc::Encode({Discovery::SERVER_LEAVE, {}, {}}));
+  lan.Step(2);
+  EXPECT_EQ(host().clients.size(), 3u);
+  // A record with a huge name is still its sender's leave.
+  lan.Inject(ip(1), "127.0.0.10", Discovery::SERVER_LEAVE,
+             R"({"client":")" + ip(1) + R"(","clientName":")" +
+                 std::string(1 << 20, 'x') + "\"}");
+  lan.Step(2);
+  EXPECT_EQ(Clients(host().clients), (std::vector<std::string>{"127.0.0.10", ip(2)}));
+  Join(1);
+  lan.Step(2);
+  // The room's closed notice carries nothing to read: from its room, in any form, it closes
+  // once per message; the host leaving mid-notification tells each player once.
+  Seen closed;
+  closed.Watch(player(2).OnRoomClosed);
+  player(2).OnRoomClosed.AddListener([&] { player(2).LeaveServer(); });  // re-enters: leaves
+  lan.Inject("127.0.0.10", ip(2), Discovery::CLIENT_ROOM_CLOSED, std::string(100000, '['));
+  lan.Inject("127.0.0.10", ip(2), Discovery::CLIENT_ROOM_CLOSED, "\xff\xfe");
+  lan.Step(3);
+  EXPECT_EQ(closed.count, 1) << "the second came after it left: not its room any more";
+  EXPECT_EQ(Clients(host().clients), (std::vector<std::string>{"127.0.0.10", ip(1)}));
+  // A leave handled while the host closes from inside its notification.
+  host().OnClientsUpdate.AddListener([&] { host().CloseRoom(); });
+  Seen closed1;
+  closed1.Watch(player(1).OnRoomClosed);
+  player(1).LeaveServer();
+  lan.Step(3);
+  EXPECT_TRUE(host().clients.empty());
+  EXPECT_EQ(closed1.count, 0) << "it had left";
+}
+
 TEST(LossyLan, ListsHealByRepetitionAndDelayedDatagramsArriveLater) {
   Lan lan;
   Phone& hostPhone = lan.Add("127.0.0.10");

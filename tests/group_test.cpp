@@ -283,7 +283,12 @@ TEST_F(Group, RoomSizesStayBetweenTwoAndEightAndAFullRoomCannotBeJoined) {
   EXPECT_TRUE(full) << Lobby(*cata).dump();
   // A join that reaches the host anyway (an old list) is refused: nobody else is registered.
   Lan::Use(*cata);
-  cata->gm().JoinRoom(cata->gm().GetLocalServerIndexFromIP(host->ip));
+  const std::vector<std::string>& rows = Friends(*cata).RoomsShown();
+  const auto row = std::find(rows.begin(), rows.end(), host->ip);
+  ASSERT_NE(row, rows.end());
+  lan.network->sent.clear();
+  cata->gm().JoinRoom(static_cast<std::int32_t>(row - rows.begin()));
+  EXPECT_EQ(lan.SentTo(Discovery::SERVER_JOIN).size(), 1u);
   lan.Step(5);
   EXPECT_EQ(host->discovery().clients.size(), 2u);
 }
@@ -555,6 +560,13 @@ TEST_F(Group, AClosedRoomSaysSoAndItsButtonLeadsBackToTheRoomList) {
     EXPECT_EQ(Text(*cata, "roomClosedPanel.text"), "La sala se cerró");
     EXPECT_EQ(Lobby(*cata)["roomClosed"], true);
     EXPECT_TRUE(Shown(*cata, "waitRoomPanel")) << "over the wait room";
+    EXPECT_FALSE(W<platform::Button>(*cata, "waitRoomButton").interactable());
+    // A ready that reaches the shell anyway goes nowhere: the room is left.
+    lan.network->sent.clear();
+    Lan::Use(*cata);
+    cata->gm().ReadyOrStartGame();
+    EXPECT_TRUE(lan.SentTo(Discovery::SERVER_CLIENT_IS_READY).empty());
+    EXPECT_TRUE(cata->discovery().JoinedServer().empty());
     Press(*cata, "roomClosedButton");
     EXPECT_EQ(State(*cata), GameState::MP_JOIN_ROOM);
     lan.Step(2);
@@ -581,7 +593,7 @@ TEST_F(Group, AClosedRoomSaysSoAndItsButtonLeadsBackToTheRoomList) {
 
 TEST_F(Group, ANewRoomStartsFromNothingAndAJoinAgainIsNotReady) {
   ThreePhonesOnTheRoomList();
-  // A phone built from the Parts joins Ana while she is still in the menus ("Nemi Room").
+  // An older phone joins Ana while she is still in the menus ("Nemi Room").
   ToFrom stray(host->ip, cata->ip);
   stray.clientName = "Cata";
   lan.Inject(cata->ip, host->ip, Discovery::SERVER_JOIN, tofrom::ToJson(stray));

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,6 +92,18 @@ std::string Query(const std::string& from, const std::string& to) {
   ToFrom q(to, from);
   q.clientName = "Peer";
   return tofrom::ToJson(q);
+}
+
+TEST(Ipv4Number, AddressesSortAsNumbersAndWhatIsNoAddressIsNothing) {
+  const struct {
+    const char* text;
+    std::optional<std::uint32_t> number;
+  } cases[] = {{"127.0.0.9", 0x7f000009u},  {"127.0.0.10", 0x7f00000au},
+               {"192.168.1.254", 0xc0a801feu}, {"0.0.0.0", 0u},
+               {"255.255.255.255", 0xffffffffu}, {"", std::nullopt},
+               {"127.0.0", std::nullopt},     {"127.0.0.256", std::nullopt},
+               {"localhost", std::nullopt},   {"127.0.0.1 ", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(platform::Ipv4Number(c.text), c.number) << c.text;
 }
 
 TEST(LoopbackGuard, NothingLeavesOrListensOutsideLoopback) {

@@ -203,6 +203,11 @@ void GameManager::HideRoomNotice() {
 
 void GameManager::ReadyOrStartGame() {
   if (currentState == GameState::MP_CLIENT_WAIT_ROOM) {
+    // A room this phone has left (it closed, or had no seat for it) is not told it is ready.
+    if (discovery->JoinedServer() != selectedServerIP) {
+      platform::log::Line("Not in the room " + selectedServerIP + ": no ready");
+      return;
+    }
     // This phone's ready mark comes back with the host's ready list.
     discovery->SendReady2ServerMsg(selectedServerIP);
     return;
