@@ -922,10 +922,21 @@ TEST_F(Group, TheHostLeavingItsGameClosesTheRoomForEveryPlayerStillPlaying) {
   Lan::Use(*beto);
   Friends(*beto).CheckLoteria();
   ASSERT_EQ(Friends(*beto).verdict(), GamePlayFriends::Verdict::kLose);
+  // Only the room can say it closed: a stranger's word, and a card list older than the one on
+  // screen, change nothing.
+  lan.Inject(PhoneAddress(77), cata->ip, Discovery::CLIENT_ROOM_CLOSED, "{}");
+  lan.Inject(host->ip, cata->ip, Discovery::CLIENT_GAME_PLAY_CARD,
+             "{\"playedCards\":[" + std::to_string(Friends(*host).calledByHost().front()) + "]}");
+  const std::string onScreen = W<platform::Image>(*cata, "card").sprite().key;
+  lan.Step(2);
+  EXPECT_FALSE(Shown(*cata, "roomClosedPanel"));
+  EXPECT_EQ(W<platform::Image>(*cata, "card").sprite().key, onScreen);
   Press(*host, "exitButton");
   Press(*host, "exitLeaveButton");
   const auto closed = lan.SentTo(Discovery::CLIENT_ROOM_CLOSED);
-  EXPECT_EQ(closed.size(), 2u);
+  EXPECT_EQ(std::count_if(closed.begin(), closed.end(),
+                          [&](const Lan::Sent& m) { return m.from == host->ip; }),
+            2);
   lan.Step(2);
   EXPECT_TRUE(Shown(*cata, "roomClosedPanel"));
   EXPECT_FALSE(Shown(*beto, "roomClosedPanel"));
