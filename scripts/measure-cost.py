@@ -11,7 +11,8 @@ LIBGL_ALWAYS_SOFTWARE=1) and no sound card (SDL_AUDIODRIVER=dummy), the game pin
 loopback address. In one run, side by side, it reports:
 
   - the CPU the idle main menu takes, with its spinning sun, over --seconds;
-  - the CPU of a screen where nothing moves (a solo game held by its exit menu);
+  - the CPU of a screen where nothing moves (a solo game held by its exit menu), and of the
+    caller screen ("Cantar para la mesa") paused, and calling;
   - the median and slowest frame drawn while a card is called (draw and present, from the
     game's --frame-log);
   - the time to the first frame on screen, against a bare SDL window and renderer opened the
@@ -225,6 +226,18 @@ def main():
         game.send("press exitButton")
         game.send("wait 3")  # the caller stops at its next hold point
         still_cpu = game.cpu_over(opts.seconds)
+
+        # The table's caller: calling (a card every 5.5 s, each flipping up), then paused.
+        game.send("press exitLeaveButton")
+        game.send("wait 1")
+        game.send("press playButton")
+        game.send("wait 1")
+        game.send("press callerButton")
+        game.send("wait 4")
+        caller_cpu = game.cpu_over(opts.seconds)
+        game.send("press callerPauseButton")
+        game.send("wait 1")
+        caller_still_cpu = game.cpu_over(opts.seconds)
         game.close()
 
         frames = []
@@ -241,6 +254,10 @@ def main():
              menu_cpu <= 10),
             ("nothing moves: solo game held by its exit menu", "%.2f %%" % still_cpu, "under 1 %",
              still_cpu < 1),
+            ("nothing moves: the caller screen paused", "%.2f %%" % caller_still_cpu, "under 1 %",
+             caller_still_cpu < 1),
+            ("the caller screen calling, a card every 5.5 s", "%.1f %%" % caller_cpu,
+             "at most 10 %", caller_cpu <= 10),
             ("frame while a card is called (median, %d frames)" % len(frames), "%.2f ms" % median,
              "under 8 ms", median < 8),
             ("  slowest of those frames", "%.2f ms" % slowest, "", None),

@@ -6,13 +6,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "driver/Headless.h"
 #include "frontend/Audio.h"
 #include "frontend/Window.h"
+#include "frontend/WindowLoop.h"
 #include "platform/log.h"
+#include "print/BoardPrinter.h"
 #include "scene/Game.h"
 
 namespace {
@@ -32,6 +36,8 @@ const char* const kUsage =
     "  --frames N          quit after N frames (smoke tests)\n"
     "  --screenshot PATH   save the last frame as a PNG when quitting\n"
     "  --frame-log PATH    write how long each drawn frame took, when quitting\n"
+    "  --print-boards PDF  write the 20 boards and the cards to cut out into PDF, and quit\n"
+    "  --paper SIZE        the printed boards' paper: a4 (default) or letter\n"
     "  --help              this text\n";
 
 int Fail(const std::string& message) {
@@ -49,14 +55,33 @@ bool ParseNumber(const std::string& text, double& out) {
   }
 }
 
+// --commands: the headless driver's commands on standard input play the real window, one
+// window turn a frame, plus "screenshot PATH"; the window closing ends them.
+int RunCommands(frontend::WindowLoop& window, platform::Engine& engine) {
+  driver::Headless commands(engine, driver::Options{});
+  commands.SetFrame([&] {
+    window.Step();
+    if (!window.running()) commands.RequestQuit();
+  });
+  commands.AddCommand("screenshot", [&](const std::string& path) {
+    if (path.empty()) return std::string("error: usage: screenshot PATH");
+    return window.SaveScreenshot(path) ? std::string("ok")
+                                       : "error: could not write " + path + "; see the log";
+  });
+  return commands.Run(std::cin, std::cout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
   bool headless = false;
+  bool commands = false;
   scene::GameOptions options;
   driver::Options driverOptions;
   frontend::WindowOptions windowOptions;
+  std::string printTo;
+  print::PrintOptions printOptions;
 
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -72,8 +97,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--headless") {
       headless = true;
     } else if (arg == "--commands") {
-      windowOptions.commands = &std::cin;
-      windowOptions.answers = &std::cout;
+      commands = true;
     } else if (arg == "--fullscreen") {
       windowOptions.fullscreen = true;
     } else if (arg == "--ip") {
@@ -115,13 +139,32 @@ int main(int argc, char** argv) {
     } else if (arg == "--frame-log") {
       if (!value(v) || v.empty()) return Fail("--frame-log needs a file path");
       windowOptions.frameLogPath = v;
+    } else if (arg == "--print-boards") {
+      if (!value(v) || v.empty()) return Fail("--print-boards needs a file path");
+      printTo = v;
+    } else if (arg == "--paper") {
+      if (!value(v) || (v != "a4" && v != "letter")) return Fail("--paper is a4 or letter");
+      printOptions.paper = v == "letter" ? print::Paper::kLetter : print::Paper::kA4;
     } else {
       return Fail("unknown option " + arg);
     }
   }
 
-  if (headless && windowOptions.commands != nullptr) {
+  if (headless && commands) {
     return Fail("--headless and --commands do not go together");
+  }
+
+  if (!printTo.empty()) {
+    try {
+      const std::string error =
+          print::PrintBoards(scene::LoadCatalogue(scene::AssetsDir() / "catalogue.json"), printTo,
+                             printOptions);
+      if (!error.empty()) throw std::runtime_error(error);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "loteria: %s\n", e.what());
+      return 1;
+    }
+    return 0;
   }
 
   // Sound for the window; headless runs are silent. Without a device the game plays silently.
@@ -131,6 +174,7 @@ int main(int argc, char** argv) {
     options.audio = audio.get();
   }
 
+
   scene::Game game;
   try {
     game = scene::MakeGame(options);
@@ -138,14 +182,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "loteria: %s\n", e.what());
     return 1;
   }
+  // The caller screen's printing, on the paper the command line chose.
+  game.engine->printBoards = [catalogue = game.catalogue,
+                              printOptions](const std::filesystem::path& to) {
+    return print::PrintBoards(catalogue, to, printOptions);
+  };
 
   // Commands come through standard input's own buffer, so that a failed read shows as a failed
   // stream rather than as the end of input.
-  if (headless || windowOptions.commands != nullptr) std::ios::sync_with_stdio(false);
+  if (headless || commands) std::ios::sync_with_stdio(false);
   if (headless) {
     driver::Headless driver(*game.engine, driverOptions);
     return driver.Run(std::cin, std::cout);
   }
   windowOptions.startedAt = started;
-  return frontend::RunWindow(*game.engine, game.catalogue, windowOptions);
+  if (!commands) return frontend::RunWindow(*game.engine, game.catalogue, windowOptions);
+  return frontend::RunWindow(*game.engine, game.catalogue, windowOptions,
+                             [&](frontend::WindowLoop& window) { return RunCommands(window, *game.engine); });
 }

@@ -1,298 +1,18 @@
 #include "frontend/Art.h"
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 #include <utility>
 
 #include "platform/log.h"
-#include "platform/utf8.h"
 #include "scene/CatalogueFile.h"
 
 namespace frontend {
 
 namespace {
-
-// ---------------------------------------------------------------------------------------------
-// Pixels. Every surface here is ARGB8888; pictures are kept in straight alpha, and resampling
-// is done in premultiplied form so that soft edges keep their colour.
-
-struct Rgb {
-  int r = 0, g = 0, b = 0;
-};
-
-constexpr Rgb kInk{52, 28, 20};
-constexpr Rgb kWhite{255, 255, 255};
-
-Rgb Mix(Rgb x, Rgb y, float t) {
-  auto m = [t](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
-  return Rgb{m(x.r, y.r), m(x.g, y.g), m(x.b, y.b)};
-}
-
-std::string Hex(Rgb c) {
-  char out[8];
-  std::snprintf(out, sizeof out, "#%02x%02x%02x", c.r & 0xFF, c.g & 0xFF, c.b & 0xFF);
-  return out;
-}
-
-SurfacePtr NewSurface(int w, int h) {
-  return SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, std::max(w, 1), std::max(h, 1), 32,
-                                                   SDL_PIXELFORMAT_ARGB8888));
-}
-
-SurfacePtr Argb(const SDL_Surface* s) {
-  if (s == nullptr) return nullptr;
-  return SurfacePtr(
-      SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(s), SDL_PIXELFORMAT_ARGB8888, 0));
-}
-
-// Takes a surface over, converted to ARGB8888 if it is not already.
-SurfacePtr Argb(SurfacePtr s) {
-  if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
-  return Argb(s.get());
-}
-
-// Calls f(pixel&) for every pixel of an ARGB8888 surface.
-template <class F>
-void EachPixel(SDL_Surface* s, F f) {
-  SDL_LockSurface(s);
-  for (int y = 0; y < s->h; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) +
-                                          static_cast<std::ptrdiff_t>(y) * s->pitch);
-    for (int x = 0; x < s->w; ++x) f(row[x]);
-  }
-  SDL_UnlockSurface(s);
-}
-
-void Premultiply(SDL_Surface* s) {
-  EachPixel(s, [](Uint32& p) {
-    const Uint32 a = p >> 24;
-    auto ch = [a](Uint32 v) { return (v * a + 127) / 255; };
-    p = (a << 24) | (ch((p >> 16) & 0xFF) << 16) | (ch((p >> 8) & 0xFF) << 8) | ch(p & 0xFF);
-  });
-}
-
-void Unpremultiply(SDL_Surface* s) {
-  EachPixel(s, [](Uint32& p) {
-    const Uint32 a = p >> 24;
-    if (a == 0) {
-      p = 0;
-      return;
-    }
-    auto ch = [a](Uint32 v) { return std::min<Uint32>(255, (v * 255 + a / 2) / a); };
-    p = (a << 24) | (ch((p >> 16) & 0xFF) << 16) | (ch((p >> 8) & 0xFF) << 8) | ch(p & 0xFF);
-  });
-}
-
-// Premultiplied pixels resampled to w x h: halved (each pixel the mean of four) while that
-// still covers the size, then bilinear, so a picture shrunk a lot does not shimmer.
-SurfacePtr ResampledPremultiplied(const SDL_Surface* src, int w, int h) {
-  w = std::max(w, 1);
-  h = std::max(h, 1);
-  SurfacePtr cur = Argb(src);
-  while (cur && cur->w / 2 >= w && cur->h / 2 >= h) {
-    SurfacePtr half = NewSurface(cur->w / 2, cur->h / 2);
-    if (!half || SDL_SoftStretchLinear(cur.get(), nullptr, half.get(), nullptr) != 0) break;
-    cur = std::move(half);
-  }
-  if (!cur || (cur->w == w && cur->h == h)) return cur;
-  SurfacePtr out = NewSurface(w, h);
-  if (!out || SDL_SoftStretchLinear(cur.get(), nullptr, out.get(), nullptr) != 0) return nullptr;
-  return out;
-}
-
-// A straight-alpha picture resampled to w x h.
-SurfacePtr Resampled(const SDL_Surface* src, int w, int h) {
-  SurfacePtr pre = Argb(src);
-  if (!pre) return nullptr;
-  Premultiply(pre.get());
-  SurfacePtr out = ResampledPremultiplied(pre.get(), w, h);
-  if (out) Unpremultiply(out.get());
-  return out;
-}
-
-// Draws src over dst with its top-left corner at (x, y).
-void BlitAt(const SDL_Surface* src, SDL_Surface* dst, int x, int y) {
-  if (src == nullptr || dst == nullptr) return;
-  auto* s = const_cast<SDL_Surface*>(src);
-  SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
-  SDL_Rect at{x, y, src->w, src->h};
-  SDL_BlitSurface(s, nullptr, dst, &at);
-}
-
-// The same shape in one flat colour (a drop shadow).
-SurfacePtr Silhouette(const SDL_Surface* src, Rgb c, float alpha) {
-  SurfacePtr out = Argb(src);
-  if (!out) return out;
-  const Uint32 rgb = (static_cast<Uint32>(c.r) << 16) | (static_cast<Uint32>(c.g) << 8) |
-                     static_cast<Uint32>(c.b);
-  EachPixel(out.get(), [&](Uint32& p) {
-    const auto a = static_cast<Uint32>(std::lround(static_cast<float>(p >> 24) * alpha));
-    p = (a << 24) | rgb;
-  });
-  return out;
-}
-
-// The box of pixels that are not (nearly) transparent; false when there are none.
-bool InkBounds(SDL_Surface* s, SDL_Rect* box) {
-  int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
-  SDL_LockSurface(s);
-  for (int y = 0; y < s->h; ++y) {
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
-                                                      static_cast<std::ptrdiff_t>(y) * s->pitch);
-    for (int x = 0; x < s->w; ++x) {
-      if ((row[x] >> 24) > 5) {
-        x0 = std::min(x0, x);
-        x1 = std::max(x1, x);
-        y0 = std::min(y0, y);
-        y1 = std::max(y1, y);
-      }
-    }
-  }
-  SDL_UnlockSurface(s);
-  *box = SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-  return x1 >= 0;
-}
-
-// Flattened grey, keeping the alpha: the look of a widget that cannot be used.
-SurfacePtr Greyed(const SDL_Surface* src) {
-  SurfacePtr grey = Argb(src);
-  if (!grey) return grey;
-  EachPixel(grey.get(), [](Uint32& p) {
-    const float l = 0.299f * static_cast<float>((p >> 16) & 0xFF) +
-                    0.587f * static_cast<float>((p >> 8) & 0xFF) +
-                    0.114f * static_cast<float>(p & 0xFF);
-    const auto v = static_cast<Uint32>(std::lround(l * 0.45f + 150.f * 0.55f));
-    p = (p & 0xFF000000u) | (v << 16) | (v << 8) | v;
-  });
-  return grey;
-}
-
-// ---------------------------------------------------------------------------------------------
-// SVG.
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The picture's own size, from the width and height of its <svg> element.
-bool SvgSize(const std::string& svg, int* w, int* h) {
-  const std::size_t root = svg.find("<svg");
-  if (root == std::string::npos) return false;
-  const std::size_t end = svg.find('>', root);
-  const std::string_view head(svg.data() + root, (end == std::string::npos ? svg.size() : end) - root);
-  auto number = [&](std::string_view attr, int* out) {
-    const std::size_t at = head.find(attr);
-    if (at == std::string_view::npos) return false;
-    const std::string digits(head.substr(at + attr.size(), 12));
-    char* stop = nullptr;
-    const double v = std::strtod(digits.c_str(), &stop);
-    if (stop == digits.c_str() || !(v >= 1) || v > 16384) return false;
-    *out = static_cast<int>(std::lround(v));
-    return true;
-  };
-  return number(" width=\"", w) && number(" height=\"", h);
-}
-
-// Replaces each {{name}} in an SVG part by its value.
-std::string Filled(std::string svg, const std::vector<std::pair<std::string, std::string>>& values) {
-  for (const auto& [name, value] : values) {
-    const std::string token = "{{" + name + "}}";
-    for (std::size_t at = svg.find(token); at != std::string::npos; at = svg.find(token, at)) {
-      svg.replace(at, token.size(), value);
-      at += value.size();
-    }
-  }
-  return svg;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Cards.
-
-struct FontCloser {
-  void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
-};
-using FontPtr = std::unique_ptr<TTF_Font, FontCloser>;
-
-FontPtr OpenFont(const std::string& path, int size, const char* what) {
-  FontPtr f(TTF_OpenFont(path.c_str(), size));
-  if (!f) {
-    platform::log::Line(std::string("art: no ") + what + " font at " + path + " (" +
-                        TTF_GetError() + "); drawing without it");
-  }
-  return f;
-}
-
-// A line of text in the card's ink (null when there is no font), at the largest size from
-// `size` down to `minSize` that fits maxWidth.
-SurfacePtr CardText(TTF_Font* font, const std::string& text, int size, int minSize, int maxWidth) {
-  if (font == nullptr || text.empty()) return nullptr;
-  for (int s = size; s >= minSize; --s) {
-    TTF_SetFontSize(font, s);
-    int w = 0, h = 0;
-    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return nullptr;
-    if (w <= maxWidth || s == minSize) break;
-  }
-  const SDL_Color ink{static_cast<Uint8>(kInk.r), static_cast<Uint8>(kInk.g),
-                      static_cast<Uint8>(kInk.b), 255};
-  return Argb(SurfacePtr(TTF_RenderUTF8_Blended(font, text.c_str(), ink)));
-}
-
-void BlitCentred(const SDL_Surface* src, SDL_Surface* dst, float cx, float cy) {
-  if (src == nullptr) return;
-  BlitAt(src, dst, static_cast<int>(std::lround(cx - static_cast<float>(src->w) / 2)),
-         static_cast<int>(std::lround(cy - static_cast<float>(src->h) / 2)));
-}
-
-// A soft background colour per card number, going round the colour wheel.
-Rgb PastelFor(int number) {
-  const float hue = std::fmod(static_cast<float>(number) * 137.508f, 360.f) / 60.f;
-  const auto x = static_cast<int>(std::lround(255 * (1 - std::fabs(std::fmod(hue, 2.f) - 1))));
-  Rgb c;
-  switch (static_cast<int>(hue)) {
-    case 0: c = {255, x, 0}; break;
-    case 1: c = {x, 255, 0}; break;
-    case 2: c = {0, 255, x}; break;
-    case 3: c = {0, x, 255}; break;
-    case 4: c = {x, 0, 255}; break;
-    default: c = {255, 0, x}; break;
-  }
-  return Mix(c, kWhite, 0.72f);
-}
-
-// Pictures drawn instead of an emoji, by card name.
-bool IsHarp(const std::string& name) {
-  std::string lower;
-  for (char ch : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return lower == "el arpa" || lower == "arpa";
-}
-
-// The letter a medallion shows: the first after the article ("El gallo" -> G).
-std::string InitialOf(const std::string& name) {
-  std::string word = name;
-  if (const auto space = name.find(' '); space != std::string::npos) word = name.substr(space + 1);
-  std::string initial;
-  if (!word.empty()) {
-    initial = word.substr(0, platform::DecodeUtf8(word, 0).size);
-    if (initial.size() == 1) initial[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(initial[0])));
-  }
-  return initial;
-}
-
-// The card's layout (see assets/art/parts/card.svg): the picture frame and where things go.
-constexpr int kFrameX = 14, kFrameY = 14, kFrameH = 318;
-constexpr int kPictureBox = 196;  // the emoji is fitted into a square this big
 
 // The catalogue position named by "card:N" or "board:N" (below `count`), or -1.
 int NumberAfter(const std::string& key, std::string_view prefix, std::size_t count) {
@@ -336,33 +56,8 @@ PictureFit FitPicture(int natW, int natH, float boxW, float boxH, bool preserveA
   return f;
 }
 
-SurfacePtr RenderSvg(const std::string& svg, int width, int height) {
-  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-  if (rw == nullptr) return nullptr;
-  SurfacePtr raw(IMG_LoadSizedSVG_RW(rw, std::max(width, 0), std::max(height, 0)));
-  SDL_RWclose(rw);
-  return Argb(std::move(raw));
-}
 
-SurfacePtr MakeRoundedRectSurface(int width, int height, float radius) {
-  width = std::max(width, 1);
-  height = std::max(height, 1);
-  const float r = std::clamp(radius, 0.f, static_cast<float>(std::min(width, height)) / 2);
-  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                          std::to_string(width) + "\" height=\"" + std::to_string(height) +
-                          "\"><rect width=\"" + std::to_string(width) + "\" height=\"" +
-                          std::to_string(height) + "\" rx=\"" + std::to_string(r) +
-                          "\" fill=\"#ffffff\"/></svg>";
-  SurfacePtr s = RenderSvg(svg, width, height);
-  if (s && (s->w != width || s->h != height)) s = Resampled(s.get(), width, height);
-  return s;
-}
 
-std::uint32_t FirstCodePoint(const std::string& utf8) {
-  if (utf8.empty()) return 0;
-  const platform::Utf8Char c = platform::DecodeUtf8(utf8, 0);
-  return c.valid ? c.codePoint : 0;
-}
 
 struct Art::OpenFonts {
   FontPtr emoji;
@@ -428,111 +123,14 @@ const std::string& Art::PartSvg(const std::string& name) {
 }
 
 SurfacePtr Art::PaintCard(int id) {
-  const auto& info = catalogue_->cards[static_cast<std::size_t>(id)];
-  TTF_Font* bold = fonts_open_->bold.get();
-  TTF_Font* emoji = fonts_open_->emoji.get();
-  SurfacePtr number;
-  if (bold != nullptr) {
-    TTF_SetFontSize(bold, 26);
-    number = CardText(bold, std::to_string(info.number), 26, 26, kCardWidth);
+  const CardPainting painting{fonts_open_->bold.get(), fonts_open_->emoji.get(),
+                              [this](const std::string& name) -> const std::string& { return PartSvg(name); }};
+  bool drawn = false;
+  SurfacePtr card = painting.Paint(catalogue_->cards[static_cast<std::size_t>(id)], &drawn);
+  if (drawn && std::find(drawnCards_.begin(), drawnCards_.end(), id) == drawnCards_.end()) {
+    drawnCards_.insert(std::upper_bound(drawnCards_.begin(), drawnCards_.end(), id), id);
   }
-
-  const Rgb pastel = PastelFor(info.number);
-  const int tabW = number ? number->w : 14, tabH = number ? number->h : 30;
-  SurfacePtr card = RenderSvg(Filled(PartSvg("card"), {{"pastel", Hex(pastel)},
-                                                       {"pastelLight", Hex(Mix(pastel, kWhite, 0.6f))},
-                                                       {"tabWidth", std::to_string(tabW + 12.5)},
-                                                       {"tabHeight", std::to_string(tabH + 0.5)}}),
-                              kCardWidth, kCardHeight);
-  if (!card || card->w != kCardWidth || card->h != kCardHeight) {
-    card = NewSurface(kCardWidth, kCardHeight);  // no stock to print on: a plain cream card
-    if (!card) return card;
-    SDL_FillRect(card.get(), nullptr, 0xFFFFF6E4u);
-  }
-  const float pcx = kCardWidth / 2.f, pcy = kFrameY + kFrameH / 2.f + 8;
-
-  // The picture: the emoji, fitted on its ink (not on the glyph box, which has room for the
-  // pen's advance), with a soft shadow.
-  bool pictured = false;
-  const std::uint32_t cp = info.emoji ? FirstCodePoint(*info.emoji) : 0;
-  // A glyph the font lacks renders blank without an error, so ask first.
-  if (cp != 0 && emoji != nullptr && TTF_GlyphIsProvided32(emoji, cp)) {
-    // The colour bitmaps come out premultiplied: resampled as they are, then divided out.
-    SurfacePtr glyph =
-        Argb(SurfacePtr(TTF_RenderGlyph32_Blended(emoji, cp, SDL_Color{255, 255, 255, 255})));
-    SDL_Rect ink{};
-    if (glyph && InkBounds(glyph.get(), &ink)) {
-      const float scale = std::min(static_cast<float>(kPictureBox) / static_cast<float>(glyph->w),
-                                   static_cast<float>(kPictureBox) / static_cast<float>(glyph->h));
-      SurfacePtr fitted = ResampledPremultiplied(glyph.get(),
-                                                 static_cast<int>(std::lround(glyph->w * scale)),
-                                                 static_cast<int>(std::lround(glyph->h * scale)));
-      if (fitted) {
-        Unpremultiply(fitted.get());
-        const float inkCx = (static_cast<float>(ink.x) + static_cast<float>(ink.w) / 2) * scale;
-        const float inkCy = (static_cast<float>(ink.y) + static_cast<float>(ink.h) / 2) * scale;
-        const int ex = static_cast<int>(std::lround(pcx - inkCx));
-        const int ey = static_cast<int>(std::lround(pcy - inkCy));
-        SurfacePtr shadow = Silhouette(fitted.get(), kInk, 0.22f);
-        BlitAt(shadow.get(), card.get(), ex + 5, ey + 6);
-        BlitAt(fitted.get(), card.get(), ex, ey);
-        pictured = true;
-      }
-    }
-  }
-  if (!pictured) {
-    if (IsHarp(info.name)) {
-      SurfacePtr harp = RenderSvg(PartSvg("harp"), 200, 280);
-      BlitAt(harp.get(), card.get(), static_cast<int>(pcx) - 100, static_cast<int>(pcy) - 140);
-    } else {
-      // A medallion with the initial of the card's name, so the card is never blank.
-      const Rgb deep = Mix(pastel, kInk, 0.55f);
-      SurfacePtr medal = RenderSvg(Filled(PartSvg("medallion"),
-                                          {{"deep", Hex(deep)}, {"deepLight", Hex(Mix(deep, kWhite, 0.25f))}}),
-                                   180, 180);
-      BlitAt(medal.get(), card.get(), static_cast<int>(pcx) - 88, static_cast<int>(pcy) - 88);
-      SurfacePtr initial = CardText(bold, InitialOf(info.name), 58, 58, 80);
-      BlitCentred(initial.get(), card.get(), pcx, pcy);
-    }
-    if (std::find(drawnCards_.begin(), drawnCards_.end(), id) == drawnCards_.end()) {
-      drawnCards_.insert(std::upper_bound(drawnCards_.begin(), drawnCards_.end(), id), id);
-    }
-  }
-
-  BlitAt(number.get(), card.get(), kFrameX + 13, kFrameY + 7);
-  SurfacePtr name = CardText(bold, info.name, 30, 16, kCardWidth - 28);
-  BlitCentred(name.get(), card.get(), kCardWidth / 2.f, (kFrameY + kFrameH + kCardHeight - 6) / 2.f);
   return card;
-}
-
-SurfacePtr Art::PaintBoard(int id) {
-  // Sixteen cards in four rows in the board's frame (assets/art/parts/board.svg).
-  constexpr int kCell = 150, kCellH = 240, kGap = 6, kFrame = 16;
-  constexpr int W = kFrame * 2 + kCell * 4 + kGap * 3, H = kFrame * 2 + kCellH * 4 + kGap * 3;
-  SurfacePtr board = RenderSvg(PartSvg("board"), W, H);
-  if (!board || board->w != W || board->h != H) {
-    board = NewSurface(W, H);
-    if (!board) return board;
-    SDL_FillRect(board.get(), nullptr, 0xFF6E002Cu);
-  }
-  const std::vector<int>& ids = catalogue_->boards[static_cast<std::size_t>(id)];
-  for (std::size_t cell = 0; cell < 16; ++cell) {
-    const int x = kFrame + static_cast<int>(cell % 4) * (kCell + kGap);
-    const int y = kFrame + static_cast<int>(cell / 4) * (kCellH + kGap);
-    const SDL_Surface* card = cell < ids.size() ? Surface("card:" + std::to_string(ids[cell])) : nullptr;
-    if (card == nullptr) {
-      SurfacePtr empty = MakeRoundedRectSurface(kCell, kCellH, 10);
-      if (empty) {
-        SDL_SetSurfaceColorMod(empty.get(), 255, 236, 208);
-        SDL_SetSurfaceAlphaMod(empty.get(), 128);
-      }
-      BlitAt(empty.get(), board.get(), x, y);
-      continue;
-    }
-    SurfacePtr small = Resampled(card, kCell, kCellH);
-    BlitAt(small.get(), board.get(), x, y);
-  }
-  return board;
 }
 
 Art::Entry* Art::Find(const std::string& key) {
@@ -557,7 +155,10 @@ Art::Entry* Art::Find(const std::string& key) {
     }
     // A board is composed from its cards the first time it is asked for.
     if (const int board = NumberAfter(key, "board:", catalogue_->boards.size()); board >= 0) {
-      return Store(key, PaintBoard(board));
+      return Store(key, PaintBoard(catalogue_->boards[static_cast<std::size_t>(board)],
+                                   PartSvg("board"), [this](int card) {
+                                     return Surface("card:" + std::to_string(card));
+                                   }));
     }
   }
   missing_.insert(key);

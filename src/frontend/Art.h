@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-namespace scene {
-struct CatalogueData;
-}
+#include "frontend/CardArt.h"
+#include "frontend/Pixels.h"
+#include "frontend/Svg.h"
 
 namespace frontend {
 
@@ -31,27 +31,6 @@ struct FontFiles {
   std::string regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   std::string bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 };
-
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-struct TextureDeleter {
-  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
-
-// A white rounded rectangle of the given pixel size on a transparent ground, with smooth edges
-// (ARGB8888, straight alpha); tinted when drawn. Radius is clamped to half the shorter side.
-SurfacePtr MakeRoundedRectSurface(int width, int height, float radius);
-
-// An SVG picture rendered to fit width x height pixels, keeping its proportions (either may be
-// 0: that side follows the other; both 0: the picture's own size). ARGB8888, straight alpha;
-// null (SDL_GetError says why) when the text is not a picture nanosvg can read.
-SurfacePtr RenderSvg(const std::string& svg, int width, int height);
-
-// The first code point of a UTF-8 string, or 0 when it is empty or malformed.
-std::uint32_t FirstCodePoint(const std::string& utf8);
 
 // Where a picture of natW x natH pixels is drawn in a box of the canvas: the rectangle (canvas
 // units; in the picture's proportions when `preserveAspect`) and its size in output pixels at
@@ -85,8 +64,8 @@ std::future<std::vector<AheadPicture>> RenderAhead(std::vector<AheadRequest> wan
 
 class Art {
  public:
-  static constexpr int kCardWidth = 250;
-  static constexpr int kCardHeight = 400;
+  static constexpr int kCardWidth = CardPainting::kWidth;
+  static constexpr int kCardHeight = CardPainting::kHeight;
 
   // `catalogue` may be null (no card art then). `artDir` holds the SVG files (empty: the
   // game's assets/art). Nothing is painted yet: every picture is made the first time it is
@@ -148,7 +127,6 @@ class Art {
   SDL_Texture* MakeTexture(const std::string& key, const SDL_Surface* s, TexturePtr& slot, bool grey);
   const std::string& PartSvg(const std::string& name);
   SurfacePtr PaintCard(int id);
-  SurfacePtr PaintBoard(int id);
 
   struct OpenFonts;
 

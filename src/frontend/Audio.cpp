@@ -7,7 +7,7 @@
 
 #include "frontend/Speech.h"
 #include "platform/log.h"
-#include "scene/SceneBuilder.h"
+#include "scene/SoundKeys.h"
 
 namespace frontend {
 

@@ -5,21 +5,29 @@
 // field being typed in. A widget that cannot be used is drawn greyed, with its label dimmed; an
 // object that has just come on screen fades in.
 //
+// Each job has a part of its own: the tweens of the animators' changes (TweenPlayer), what
+// changed since the last update (ChangeTracker), the caches of text and panel textures
+// (TextCache, PanelCache) and of the art (Art), and the painters of the widgets
+// (WidgetPainters, on a Painter). The renderer places the objects and runs the steps.
+//
 // Works on any SDL renderer, including a software renderer on a plain surface (tests, shots).
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "frontend/Art.h"
-#include "platform/animator.h"
+#include "frontend/ChangeTracker.h"
+#include "frontend/Layout.h"
+#include "frontend/Painter.h"
+#include "frontend/PanelCache.h"
+#include "frontend/Placement.h"
+#include "frontend/TextCache.h"
+#include "frontend/Tweens.h"
+#include "frontend/WidgetPainters.h"
 #include "platform/object.h"
 #include "platform/widgets.h"
 
@@ -32,31 +40,6 @@ struct CatalogueData;
 
 namespace frontend {
 
-// Where the canvas lands on the output: output pixel = offset + canvas point * scale.
-struct Layout {
-  float scale = 1;
-  float offsetX = 0;
-  float offsetY = 0;
-  int outputWidth = 0;
-  int outputHeight = 0;
-
-  static Layout Fit(int outputWidth, int outputHeight);
-  float ToCanvasX(float px) const { return (px - offsetX) / scale; }
-  float ToCanvasY(float py) const { return (py - offsetY) / scale; }
-};
-
-// The part of a slider's rectangle its knob travels along (canvas units): the knob's centre
-// runs from x0 to x1 at height y. Shared by drawing and dragging so they agree.
-struct SliderTrack {
-  float x0 = 0, x1 = 0, y = 0, knobRadius = 0;
-  static SliderTrack Of(const platform::Rect& world);
-  float ValueAt(const platform::Slider& slider, float canvasX) const;
-};
-
-// The widget that stops the object (or, through its parents, its children) from being used:
-// a Button, Toggle, Slider or InputField that is not interactable, or null.
-const platform::Component* DisabledBy(const platform::GameObject& go);
-
 // Saves what the renderer has drawn so far (its current target) as an opaque picture: BMP when
 // the path ends in .bmp, PNG otherwise. Call before presenting. Logs and returns false on failure.
 bool SaveRenderTarget(SDL_Renderer* renderer, const std::string& path);
@@ -65,7 +48,6 @@ class Renderer {
  public:
   Renderer(SDL_Renderer* renderer, const scene::CatalogueData* catalogue);
   Renderer(SDL_Renderer* renderer, const scene::CatalogueData* catalogue, const FontFiles& fonts);
-  ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
@@ -74,7 +56,8 @@ class Renderer {
   void Draw(const platform::Scene& scene, double timeSeconds);
   // Brings the picture (kept in a texture of the output's size where the renderer has render
   // targets) up to date with the scene, drawing again only the parts where something changed.
-  // Returns false when nothing on screen changed: there is nothing new to show.
+  // Returns false when nothing on screen changed: there is nothing new to show. A scene of
+  // another generation (platform::Scene::generation) than the last starts afresh, as Reset.
   bool Update(const platform::Scene& scene, double timeSeconds);
   // Puts the picture on the renderer's current target.
   void Show();
@@ -86,7 +69,7 @@ class Renderer {
   // The pictures the scene shows now, as RenderAhead wants them.
   static std::vector<AheadRequest> ShownPictures(const platform::Scene& scene);
 
-  // Forgets everything tied to scene objects. Call when the engine's sceneGeneration() changes.
+  // Forgets everything tied to scene objects.
   void Reset();
   // The output changed size: pixel-sized caches are dropped.
   void OutputResized();
@@ -107,7 +90,7 @@ class Renderer {
 
   // The layout of the last draw, and the one the current output size gives.
   const Layout& layout() const { return layout_; }
-  Layout CurrentLayout() const;
+  Layout CurrentLayout(const platform::Scene& scene) const;
 
   Art& art() { return *art_; }
   std::size_t cachedTextCount() const { return texts_.size(); }
@@ -115,127 +98,50 @@ class Renderer {
 
   static constexpr double kCaretHalfPeriod = 0.53;
 
-  // Where a tween puts an object: moved (canvas units), stretched about its centre, faded.
-  struct Effect {
-    float dx = 0, dy = 0, sx = 1, sy = 1, alpha = 1;
-  };
-
  private:
-  struct Placement {
-    float cx = 0, cy = 0, w = 0, h = 0;  // centre and size on the canvas, at rest
-    float sx = 1, sy = 1;                // drawn stretched about the centre (tweens)
-    double angle = 0;                    // degrees clockwise on screen
-    float alpha = 1;                     // fade
-    bool disabled = false;
-  };
-  // What an object looked like and where it was when it was last drawn.
-  struct Drawn {
-    std::uint64_t look = 0;
-    Placement shown;
-    SDL_Rect box{0, 0, 0, 0};  // output pixels it covered
-    std::uint64_t seen = 0;    // the update that last found it on screen
-  };
-  struct TextKey {
-    std::string text;
-    int size;
-    std::uint32_t colour;
-    bool bold;
-    int wrapWidth;
-    int align;
-    bool operator<(const TextKey& o) const {
-      return std::tie(text, size, colour, bold, wrapWidth, align) <
-             std::tie(o.text, o.size, o.colour, o.bold, o.wrapWidth, o.align);
-    }
-  };
-  struct TextEntry {
-    TexturePtr texture;
-    int w = 0, h = 0;
-    std::uint64_t lastUsed = 0;
-  };
-  struct FontCloser {
-    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
-  };
-
+  // The steps of an update.
+  void Bind(const platform::Scene& scene);
+  bool BeginFrame(const platform::Scene& scene);
   void Place(const platform::Scene& scene, double t);
-  // Follows the scene's animators: what each change of state moves, and how far it has got.
-  void Play(const platform::Scene& scene, double t);
-  std::uint64_t Look(const platform::GameObject& go, const Placement& p, double t) const;
-  // Draws one object (and the caret after the field's text); returns the pixels it covered.
-  SDL_Rect Draw(const platform::GameObject& go, const Placement& p, double t);
-  // The pixels an object would cover, without drawing it.
-  SDL_Rect Measure(const platform::GameObject& go, const Placement& p, double t);
-  SDL_FRect Dest(const Placement& p, float localX, float localY, float w, float h) const;
-  void Mark(const SDL_FRect& dst, double angle);
-  void DrawObject(const platform::GameObject& go, const Placement& p, double t);
-  void DrawImage(const platform::Image& image, const Placement& p, bool pressed);
-  void DrawText(const platform::Text& text, const Placement& p);
-  void DrawSlider(const platform::Slider& slider, const Placement& p);
-  void DrawToggleBox(const platform::Toggle& toggle, const Placement& p);
-  void DrawCaret(const platform::InputField& field, double t);
-  void DrawFocusRing(const Placement& p, float radius);
+  void FindCaret();
+  void DrawRegions(const Redraw& redraw, double t);
+  void EndFrame(bool toFrame, bool full);
 
-  // Draws a texture into a rectangle given relative to the object's centre (canvas units),
-  // turned with the object.
-  // `snap` puts it on whole pixels when unturned (crisp text, pictures made at output size).
-  void Blit(SDL_Texture* tex, const Placement& p, float localX, float localY, float w, float h,
-            SDL_Color tint, bool snap);
-  void FillPanel(const Placement& p, float localX, float localY, float w, float h, float radius,
-                 SDL_Color colour);
-  SDL_Texture* PanelTexture(int w, int h, int radius);
-  TextEntry* TextTexture(const platform::Text& text, int size, bool bold, int wrapWidth,
-                         SDL_Color colour);
-  TTF_Font* Font(bool bold, int size);
+  Placement PlaceObject(const platform::GameObject& go, double t);
+  // Draws one object (and the caret after the field's text); returns the pixels it covered.
+  SDL_Rect DrawObject(const platform::GameObject& go, const Placement& p, double t, bool measuring);
+  LookMarks MarksOn(const platform::GameObject& go, double t) const;
   bool CaretOn(double t) const;
 
   SDL_Renderer* renderer_;
-  FontFiles fontFiles_;
+  TextCache texts_;
+  PanelCache panels_;
   std::unique_ptr<Art> art_;
-  bool ttfReady_ = false;
+  Painter painter_;
+  TweenPlayer tweens_;
+  ChangeTracker changes_;
   bool fontsPresent_ = false;
   Layout layout_;
-
-  std::map<std::pair<bool, int>, std::unique_ptr<TTF_Font, FontCloser>> fonts_;
-  std::set<std::string> reportedFonts_;  // missing font files already logged
-  std::map<TextKey, TextEntry> texts_;
-  std::map<std::tuple<int, int, int>, TexturePtr> panels_;
-  TexturePtr white_;
   std::uint64_t drawCount_ = 0;
 
   // Per scene: what was shown at the last draw, and since when.
-  const platform::Scene* scene_ = nullptr;
+  std::uint64_t generation_ = 0;  // the scene's; 0 before the first
   std::unordered_map<const platform::GameObject*, double> shownSince_, shownNext_;
   std::unordered_map<const platform::GameObject*, Placement> placements_;
   std::vector<const platform::GameObject*> order_;  // what the last update drew, in order
-  std::unordered_map<const platform::GameObject*, Drawn> drawn_;
-  std::vector<SDL_Rect> dirty_;
   bool firstDraw_ = true;
+  bool fading_ = false;
 
-  // The kept picture.
+  // The kept picture, and the target the update found set.
   TexturePtr frame_;
+  SDL_Texture* outer_ = nullptr;
   int frameW_ = 0, frameH_ = 0;
   bool frameValid_ = false;
   bool directDrawn_ = false;  // no render targets: the last update drew onto the target itself
   long long redrawnPixels_ = 0;
-  bool measuring_ = false;
-  SDL_Rect box_{0, 0, 0, 0};  // what the object being drawn covers
-  // The animators' changes being played: a tween for each object they move, and the objects
-  // leaving the screen that are still drawn while they go.
-  struct Playing {
-    std::uint64_t entry = 0;  // the animator's entry being played
-    platform::Motion motion;
-    double start = 0;
-    std::vector<const platform::GameObject*> arriving, leaving;
-  };
-  std::vector<const platform::Animator*> animators_;
-  std::size_t animatorsAmong_ = 0;  // the scene's object count when they were found
-  std::unordered_map<const platform::Animator*, Playing> playing_;
-  std::unordered_map<const platform::GameObject*, Effect> effects_;
-  std::unordered_map<const platform::GameObject*, bool> ghosts_;
-  bool tweening_ = false;
+
   const platform::GameObject* caretHolder_ = nullptr;
   const platform::InputField* caretField_ = nullptr;
-  bool fading_ = false;
-
   const platform::GameObject* focus_ = nullptr;
   double focusSince_ = 0;
   bool caretDrawnOn_ = false;

@@ -1,17 +1,17 @@
 #pragma once
-// The game's window: opens it, runs the engine's frames with the real frame time, pumps SDL's
-// events into the scene's widgets and draws whenever something on screen changed. An idle menu
-// sleeps in SDL_WaitEventTimeout between frames instead of spinning.
+// The game's window: opens it with the renderer ChooseRenderer picks, runs its WindowLoop
+// (frames with the real frame time, SDL's events into the scene's widgets, drawing whenever
+// something on screen changed) and closes it.
 #include <chrono>
-#include <istream>
-#include <ostream>
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "platform/engine.h"
 #include "scene/CatalogueFile.h"
 
 namespace frontend {
+
+class WindowLoop;
 
 struct WindowOptions {
   bool fullscreen = false;
@@ -26,21 +26,16 @@ struct WindowOptions {
   std::string frameLogPath;
   // When the program started, if known: the time to the first frame on screen is logged.
   std::chrono::steady_clock::time_point startedAt{};
-  // When set, the window is driven by the headless driver's commands read from here (answers
-  // go to `answers`), plus "screenshot PATH"; it closes at the end of input or on quit.
-  std::istream* commands = nullptr;
-  std::ostream* answers = nullptr;
 };
 
-// Runs the game in a window until it is closed (or quitAfterFrames frames have run, or the
-// commands end). The engine must have its scene loaded. Returns 0, or 1 when no window or
-// renderer could be made.
-int RunWindow(platform::Engine& engine, const scene::CatalogueData& cat, const WindowOptions& opts);
+// What runs the window's loop in place of WindowLoop::Run (commands read from standard input,
+// say); its result is RunWindow's.
+using WindowDriver = std::function<int(WindowLoop& loop)>;
 
-// Reads the window's command-line options: --fullscreen, --size WIDTHxHEIGHT, --frames N,
-// --screenshot PATH. Arguments it does not know go to *rest (if given). False, with *error set,
-// on a malformed value.
-bool ParseWindowOptions(const std::vector<std::string>& args, WindowOptions* opts,
-                        std::vector<std::string>* rest, std::string* error);
+// Runs the game in a window until it is closed (or quitAfterFrames frames have run), or with
+// `drive` until it returns. The engine must have its scene loaded. Returns 0 (or what `drive`
+// returned), or 1 when no window or renderer could be made.
+int RunWindow(platform::Engine& engine, const scene::CatalogueData& cat, const WindowOptions& opts,
+              const WindowDriver& drive = {});
 
 }  // namespace frontend

@@ -33,7 +33,6 @@ void Engine::SetAudioMuted(bool muted) {
 
 void Engine::BuildScene() {
   scene_ = std::make_unique<Scene>(*this);
-  ++generation_;
   builder_(*scene_);
   for (auto& hook : onSceneLoaded) hook(*scene_);
   // Snapshot: components created by Awake or Start are not called for this load.

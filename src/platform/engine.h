@@ -16,6 +16,7 @@
 //  10. a scene reload requested during the frame.
 // Each call into game code is guarded: a fault is logged and ends only that operation.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,8 +62,9 @@ class Engine {
 
   Scene& scene() const { return *scene_; }
   bool hasScene() const { return scene_ != nullptr; }
-  // Bumped each time a scene is built: caches keyed on scene objects go stale with it.
-  std::uint64_t sceneGeneration() const { return generation_; }
+  // The loaded scene's generation (Scene::generation), 0 before the first load: it grows with
+  // every (re)load, and caches keyed on scene objects go stale with it.
+  std::uint64_t sceneGeneration() const { return scene_ ? scene_->generation() : 0; }
 
   const Clock& clock() const { return clock_; }
   PrefStore& prefs() { return *prefs_; }
@@ -77,6 +79,12 @@ class Engine {
 
   // Where sound goes: set by the front end before the scene loads; null plays nothing.
   AudioSink* audio = nullptr;
+  // The window's width over its height, as the front end last saw it; 0 with no window. A
+  // screen with a landscape layout reads it.
+  float viewAspect = 0;
+  // Writes the printable boards into a PDF file; returns empty, or what went wrong. Absent
+  // where the game cannot print.
+  std::function<std::string(const std::filesystem::path&)> printBoards;
   // Silences the sink, now and for later scenes (the mute toggle).
   void SetAudioMuted(bool muted);
   bool audioMuted() const { return audioMuted_; }
@@ -100,7 +108,6 @@ class Engine {
   Clock clock_;
   ScreenSettings screen_;
   std::int64_t fixedAccumulator_ = 0;
-  std::uint64_t generation_ = 0;
   bool reloadRequested_ = false;
   bool audioMuted_ = false;
 };

@@ -1,12 +1,24 @@
 #include "platform/scene.h"
 
+#include <atomic>
+
 #include "platform/engine.h"
 #include "platform/fault.h"
 #include "platform/widgets.h"
 
 namespace platform {
 
-Scene::Scene(Engine& engine) : engine_(engine), routines_(engine.clock()) {
+namespace {
+
+std::uint64_t NextGeneration() {
+  static std::atomic<std::uint64_t> made{0};
+  return ++made;
+}
+
+}  // namespace
+
+Scene::Scene(Engine& engine)
+    : engine_(engine), generation_(NextGeneration()), routines_(engine.clock()) {
   root_ = Create("canvas", nullptr, Rect{0, 0, kCanvasWidth, kCanvasHeight});
 }
 
@@ -28,6 +40,16 @@ GameObject* Scene::Create(std::string name, GameObject* parent, Rect rect) {
   byName_.emplace(std::move(name), go);
   Touch();
   return go;
+}
+
+float Scene::canvasWidth() const { return root_ != nullptr ? root_->rect.w : kCanvasWidth; }
+float Scene::canvasHeight() const { return root_ != nullptr ? root_->rect.h : kCanvasHeight; }
+
+void Scene::SetCanvasSize(float width, float height) {
+  if (root_ == nullptr || (root_->rect.w == width && root_->rect.h == height)) return;
+  root_->rect.w = width;
+  root_->rect.h = height;
+  Touch();
 }
 
 GameObject* Scene::Find(std::string_view name) const {

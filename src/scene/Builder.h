@@ -1,23 +1,13 @@
 #pragma once
-// The scene's palette and the small constructors every screen is laid out with. Each screen of
+// The small constructors every screen is laid out with, in the game's palette. Each screen of
 // the scene has its own file (Screens.h); they all build through a Builder.
 #include <string>
 
 #include "platform/scene.h"
 #include "platform/widgets.h"
+#include "scene/Palette.h"
 
 namespace scene {
-
-// The palette: rosa mexicano, marigold, a deep night blue and the cream of a printed card.
-inline constexpr platform::Color kRosa{228, 0, 124, 255};
-inline constexpr platform::Color kMarigold{255, 166, 0, 255};
-inline constexpr platform::Color kTeal{0, 150, 136, 255};
-inline constexpr platform::Color kNight{38, 20, 72, 255};
-inline constexpr platform::Color kCream{255, 245, 225, 255};
-inline constexpr platform::Color kInk{52, 28, 20, 255};
-inline constexpr platform::Color kWhite{255, 255, 255, 255};
-inline constexpr platform::Color kShade{20, 8, 30, 190};
-inline constexpr platform::Color kWarning{255, 236, 130, 255};
 
 struct Builder {
   platform::Scene& scene;
@@ -42,6 +32,20 @@ struct Builder {
                               platform::Rect r, const std::string& placeholder, int limit);
   platform::Slider* MakeSlider(const std::string& name, platform::GameObject* parent,
                                platform::Rect r, float min, float max, bool whole);
+  // A picture that is also a panel: drawn from its art, untinted.
+  platform::Image* Framed(const std::string& name, platform::GameObject* parent,
+                          platform::Rect r, const std::string& sprite);
+  // A sheet over a shade that takes every press: the exit menu, the end panels, the caller's
+  // question. The sheet's papel picado runs along its top; the title, the text and the buttons
+  // go below it. Hidden until shown.
+  static constexpr platform::Rect kSheet{110, 600, 860, 640};
+  struct Sheet {
+    platform::GameObject* panel;
+    platform::GameObject* sheet;
+  };
+  Sheet ModalSheet(const std::string& name, platform::GameObject* parent,
+                   const std::string& title, platform::Color titleColour,
+                   const std::string& text);
 };
 
 // "[3]": the index suffix of the objects of an array field.

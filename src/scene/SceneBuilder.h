@@ -6,6 +6,7 @@
 
 #include "scene/Builder.h"
 #include "scene/CatalogueFile.h"
+#include "scene/SoundKeys.h"
 
 namespace scene {
 
@@ -14,10 +15,6 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue);
 // Sprite and sound keys for catalogue entries.
 std::string CardKey(int id);
 std::string BoardKey(int id);
-
-// Keys of the sounds the front end makes itself: the menu music and the win fanfare.
-inline constexpr const char* kMenuMusicKey = "music:menu";
-inline constexpr const char* kFanfareKey = "sfx:win:fanfare";
 
 // The Spanish name of a difficulty level for the solo screen ("Fácil", "Normal", "Difícil").
 const char* DifficultyLabel(int level);

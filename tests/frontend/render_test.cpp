@@ -921,6 +921,52 @@ TEST_F(RenderTest, TextTexturesAreReusedAndDroppedOnReset) {
   EXPECT_EQ(renderer_->cachedTextCount(), 0u);
 }
 
+// A scene built again where the last one was, with as many objects (as a reload may do): the
+// renderer tells the two apart by their generation and forgets the old scene's objects and
+// animators before it looks at any of them. Under ASan a look at one is a use after free.
+TEST_F(RenderTest, ASceneRebuiltAtTheSameAddressIsDrawnAfresh) {
+  renderer_->SetFadeSeconds(0.2);
+  auto engine = MakeEngine([](Scene&) {});
+  alignas(Scene) unsigned char arena[sizeof(Scene)];
+  struct Built {
+    Scene* scene;
+    platform::Animator* animator;
+  };
+  auto build = [&](Color ground) {
+    Scene* s = new (arena) Scene(*engine);
+    GameObject* panel = Panel(*s, "ground", s->root(), {0, 0, 1080, 1920}, ground)->gameObject();
+    GameObject* card = Panel(*s, "card", panel, {340, 660, 400, 600}, kCream, 30)->gameObject();
+    auto* animator = s->Create("animator", s->root())->AddComponent<platform::Animator>();
+    animator->AddState("Hidden");
+    animator->AddState("Shown", {card});
+    animator->AddTransition(platform::Animator::kAnyState, "Show", "Shown",
+                            {.enter = platform::Tween::kPop, .seconds = 0.5});
+    for (platform::Component* c : s->components()) c->Awake();
+    return Built{s, animator};
+  };
+
+  const Built first = build(kBlack);
+  renderer_->Draw(*first.scene, 0);
+  first.animator->SetTrigger("Show");
+  first.animator->Tick();
+  renderer_->Draw(*first.scene, 0.25);
+  EXPECT_TRUE(renderer_->NeedsRedraw(0.25)) << "the card is on its way in";
+  const std::uint64_t firstGeneration = first.scene->generation();
+  first.scene->~Scene();
+
+  const Built second = build(kRed);
+  ASSERT_EQ(static_cast<void*>(second.scene), static_cast<void*>(arena));
+  EXPECT_GT(second.scene->generation(), firstGeneration);
+  renderer_->Draw(*second.scene, 0.3);
+  EXPECT_FALSE(renderer_->NeedsRedraw(0.3)) << "a new scene's first picture shows it as it is";
+  const Rgb middle = target_->Canvas(540, 960);
+  EXPECT_EQ(middle.r, kRed.r) << "its own ground, the card not shown";
+  EXPECT_EQ(middle.g, kRed.g);
+  EXPECT_EQ(middle.b, kRed.b);
+  second.scene->~Scene();
+  renderer_->Reset();
+}
+
 TEST_F(RenderTest, AVeryLongTextIsDrawnAsFarAsTheCanvasShows) {
   // Laid out whole, the first of these took minutes and the window stopped answering.
   std::string words;
@@ -1525,45 +1571,6 @@ TEST(Input, WindowEventsAreMappedToTheCanvas) {
 
 // ---------------------------------------------------------------------------------------------
 // The window.
-
-TEST(WindowOptions, ReadsTheCommandLine) {
-  struct Case {
-    std::vector<std::string> args;
-    bool ok;
-    bool fullscreen;
-    int w, h, frames;
-    std::string shot;
-    std::vector<std::string> rest;
-  };
-  for (const Case& c : {
-           Case{{}, true, false, 540, 960, -1, "", {}},
-           Case{{"--fullscreen", "--frames", "30", "--screenshot", "/tmp/a.png"}, true, true, 540, 960, 30, "/tmp/a.png", {}},
-           Case{{"--size", "720x1280", "--seed", "4"}, true, false, 720, 1280, -1, "", {"--seed", "4"}},
-           Case{{"--size", "720"}, false, false, 540, 960, -1, "", {}},
-           Case{{"--size", "10x10"}, false, false, 540, 960, -1, "", {}},
-           Case{{"--frames", "-3"}, false, false, 540, 960, -1, "", {}},
-           Case{{"--frames", "3x"}, false, false, 540, 960, -1, "", {}},
-           Case{{"--screenshot"}, false, false, 540, 960, -1, "", {}},
-       }) {
-    std::string joined;
-    for (const auto& a : c.args) joined += a + " ";
-    SCOPED_TRACE(joined);
-    frontend::WindowOptions o;
-    std::vector<std::string> rest;
-    std::string error;
-    EXPECT_EQ(frontend::ParseWindowOptions(c.args, &o, &rest, &error), c.ok);
-    if (!c.ok) {
-      EXPECT_FALSE(error.empty());
-      continue;
-    }
-    EXPECT_EQ(o.fullscreen, c.fullscreen);
-    EXPECT_EQ(o.width, c.w);
-    EXPECT_EQ(o.height, c.h);
-    EXPECT_EQ(o.quitAfterFrames, c.frames);
-    EXPECT_EQ(o.screenshotPath, c.shot);
-    EXPECT_EQ(rest, c.rest);
-  }
-}
 
 // A component that runs a test's script in the game's Update phase.
 class Script : public platform::Component {

@@ -1,0 +1,50 @@
+#pragma once
+// Card and board painting. A card: its SVG stock and frame (assets/art/parts/card.svg) in a
+// pastel of its own, its emoji from the colour font fitted on its ink with a soft shadow (or
+// drawn art where the font has none: the harp for El arpa, a medallion with the initial for
+// any other), its number and its name. A board: its sixteen cards in the frame of
+// parts/board.svg, laid out as scene::BoardLayout says.
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scene/CardDesign.h"
+#include "frontend/Pixels.h"
+#include "scene/CatalogueFile.h"
+
+namespace frontend {
+
+struct FontCloser {
+  void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+};
+using FontPtr = std::unique_ptr<TTF_Font, FontCloser>;
+
+// Opens a font, or logs that `what` is drawn without it and returns null.
+FontPtr OpenFont(const std::string& path, int size, const char* what);
+
+// The first code point of a UTF-8 string, or 0 when it is empty or malformed.
+std::uint32_t FirstCodePoint(const std::string& utf8);
+
+struct CardPainting {
+  static constexpr int kWidth = scene::kCardWidth;
+  static constexpr int kHeight = scene::kCardHeight;
+
+  TTF_Font* bold = nullptr;   // the number and the name; null: none
+  TTF_Font* emoji = nullptr;  // the picture; null: drawn art
+  // The SVG text of a part ("card", "harp", "medallion"), empty when it is missing.
+  std::function<const std::string&(const std::string& name)> part;
+
+  // The card; *drawn is set when its picture is drawn art rather than its emoji.
+  SurfacePtr Paint(const scene::CatalogueData::CardInfo& card, bool* drawn) const;
+};
+
+// A board of the given card positions on its frame (`frameSvg`; a plain one when empty);
+// `card` gives a card's picture at its own size, or null (an empty cell then).
+SurfacePtr PaintBoard(const std::vector<int>& ids, const std::string& frameSvg,
+                      const std::function<const SDL_Surface*(int id)>& card);
+
+}  // namespace frontend
