@@ -3,6 +3,7 @@
 // timing table, the start of a solo game, the hand-over of a claim, the restart, and the
 // catalogue of cards and boards.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,13 +29,21 @@ class GameManager : public platform::Component {
   platform::Ref<platform::Animator> uiAnimator{"uiAnimator"};
   platform::Ref<platform::AudioSource> bgm{"bgm"};
 
-  // Difficulty Settings
+  // Difficulty Settings: the difficulty table's three rows, EASY, MEDIUM and HARD, each a
+  // calling interval in seconds and a pitch for the caller.
   float easyTime = 5;
   float easyPitch = 1;
   float mediumTime = 5;
   float mediumPitch = 1;
   float hardTime = 5;
   float hardPitch = 1;
+  struct DifficultyRow {
+    float time;
+    float pitch;
+  };
+  // The table's row for `level`; none for a level outside the table. The one reader of the
+  // settings above.
+  std::optional<DifficultyRow> DifficultyRowOf(std::int32_t level) const;
 
   // Cards
   std::vector<CardRef> cards;
@@ -94,6 +103,9 @@ class GameManager : public platform::Component {
   void StartSinglePlayerGame();
   void RestartGame();
   void CheckLoteriaButton();
+  // The game controller that plays: the group controller once group play was chosen, else the
+  // solo one. The claim, the exit menu and the called-cards strip all ask here.
+  GamePlayAlone& InPlay() const;
 
   // The lobby: the room list, the create-room screen and the wait rooms.
   void FillServerList();
@@ -134,6 +146,7 @@ class GameManager : public platform::Component {
   void ApplyDifficulty(GamePlayAlone& game);
   platform::Routine EnableNameText();
 
+  // Which controller plays: set by the choice of solo or group play; read only by InPlay.
   bool isMultiplayer = false;
   platform::Ref<platform::AudioSource> sfx{"sfx"};
   GameState oldState = GameState::ENDGAME;

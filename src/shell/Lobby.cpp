@@ -183,14 +183,18 @@ void GameManager::ShowRoomFull() {
 }
 
 void GameManager::ShowRoomClosed() {
-  // Over the wait room, until the player goes back to the room list.
+  // Over the wait room, until the player goes back to the room list; or over a game, until the
+  // player goes back to the main menu.
   LeaveJoinedRoom();
   playWithFriends->roomClosedPanel->SetActive(true);
   waitRoomButton->SetInteractable(false);
 }
 
 void GameManager::RoomClosed() {
-  if (currentState == GameState::MP_CLIENT_WAIT_ROOM) ShowRoomClosed();
+  if (currentState == GameState::MP_CLIENT_WAIT_ROOM ||
+      (currentState == GameState::GAMEPLAY && playWithFriends->PlayingForARoom())) {
+    ShowRoomClosed();
+  }
 }
 
 void GameManager::HideRoomNotice() {
@@ -198,6 +202,11 @@ void GameManager::HideRoomNotice() {
   friends.roomFullPanel->SetActive(false);
   if (friends.roomClosedPanel->activeSelf() && currentState == GameState::MP_CLIENT_WAIT_ROOM) {
     HideWaitRoom();
+  }
+  // A game whose room closed has nothing left to play: the main menu, as after a game.
+  if (friends.roomClosedPanel->activeSelf() && currentState == GameState::GAMEPLAY) {
+    RestartGame();
+    return;
   }
   friends.roomClosedPanel->SetActive(false);
 }
@@ -245,10 +254,23 @@ void GameManager::SendStartData() {
 }
 
 void GameManager::StartPlayWithFriendsGame(const ToFrom& gameData) {
+  // The room sends its start more than once: a phone already in the game takes a copy as
+  // nothing new.
+  if (playWithFriends->started()) {
+    platform::log::Line("Start again from the room: this phone's game is already on");
+    return;
+  }
   bgm->Stop();
   playWithFriends->SetBoard(gameData.playSet);
-  difficulty = static_cast<Difficulty>(gameData.difficulty);
-  ApplyDifficulty(*playWithFriends);
+  // The room's level is looked up in the table before it becomes a Difficulty: one outside it
+  // leaves the difficulty, the pitch and the pace as they were.
+  if (DifficultyRowOf(gameData.difficulty)) {
+    difficulty = static_cast<Difficulty>(gameData.difficulty);
+    ApplyDifficulty(*playWithFriends);
+  } else {
+    platform::log::Line("The room's difficulty " + std::to_string(gameData.difficulty) +
+                        " is not in the table: the pace stays as it was");
+  }
   gameplayUI->SetActive(true);
   playWithFriends->StartGame();
   currentState = GameState::GAMEPLAY;

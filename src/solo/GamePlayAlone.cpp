@@ -134,9 +134,13 @@ bool GamePlayAlone::WasCalled(std::int32_t id) const {
   return std::find(cardShowedIndex.begin(), cardShowedIndex.end(), id) != cardShowedIndex.end();
 }
 
+bool GamePlayAlone::BoardIsCalled() const {
+  return MissingCards(platform::Deref(idCards.get(), "idCards"), cardShowedIndex).empty();
+}
+
 void GamePlayAlone::CheckLoteria() {
   // Won when every card printed on the board has been called, the one on screen included.
-  if (!MissingCards(platform::Deref(idCards.get(), "idCards"), cardShowedIndex).empty()) {
+  if (!BoardIsCalled()) {
     StopAllCoroutines();
     losePanel->SetActive(true);
     Shell().currentState = GameState::ENDGAME;
