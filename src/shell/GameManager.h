@@ -84,7 +84,8 @@ class GameManager : public platform::Component {
   void Start() override;
   void Update() override;
   // In the room list, the next scan (every discoveryTime seconds); in a player's wait room, the
-  // next look at whether the seat was taken or the room fell silent.
+  // next look at whether the seat was taken or the room fell silent; in a group game, when the
+  // room's silence would close it.
   std::int64_t NextDeadlineMicros() const override;
 
   void UpdatePlayerName();
