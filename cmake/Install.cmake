@@ -1,5 +1,6 @@
 # The installed layout, under any prefix:
 #   bin/loteria
+#   lib/loteria/loteria-print.so        the board printer, loaded when the game prints
 #   share/loteria/                      the catalogue and the art
 #   share/applications/, share/icons/hicolor/scalable/apps/, share/metainfo/   the menu entry
 #   share/man/man6/loteria.6
@@ -13,16 +14,24 @@ set(LOTERIA_INSTALL_ASSETS "${CMAKE_INSTALL_DATADIR}/loteria")
 # it is given is relative: a prefix moved after installing still works.
 file(RELATIVE_PATH LOTERIA_ASSETS_FROM_BIN "${CMAKE_INSTALL_FULL_BINDIR}"
      "${CMAKE_INSTALL_PREFIX}/${LOTERIA_INSTALL_ASSETS}")
-if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_DATADIR}")
-  message(FATAL_ERROR "CMAKE_INSTALL_BINDIR and CMAKE_INSTALL_DATADIR must be relative to the "
-                      "prefix, so that the game finds its assets wherever the prefix is")
+if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_DATADIR}" OR
+   IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  message(FATAL_ERROR "CMAKE_INSTALL_BINDIR, _DATADIR and _LIBDIR must be relative to the "
+                      "prefix, so that the game finds its assets and its printer wherever the prefix is")
 endif()
 target_compile_definitions(loteria_core PRIVATE LOTERIA_ASSETS_FROM_BIN="${LOTERIA_ASSETS_FROM_BIN}")
+
+# The board printer's module, loaded when the game prints: lib/loteria/loteria-print.so.
+set(LOTERIA_INSTALL_PRINTER "${CMAKE_INSTALL_LIBDIR}/loteria")
+file(RELATIVE_PATH LOTERIA_PRINTER_FROM_BIN "${CMAKE_INSTALL_FULL_BINDIR}"
+     "${CMAKE_INSTALL_PREFIX}/${LOTERIA_INSTALL_PRINTER}")
+target_compile_definitions(loteria PRIVATE LOTERIA_PRINTER_FROM_BIN="${LOTERIA_PRINTER_FROM_BIN}")
 
 set(LOTERIA_PACKAGING_DIR "${CMAKE_SOURCE_DIR}/packaging")
 configure_file("${LOTERIA_PACKAGING_DIR}/loteria.6" "${CMAKE_BINARY_DIR}/packaging/loteria.6" @ONLY)
 
 install(TARGETS loteria RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(TARGETS loteria_printer_module LIBRARY DESTINATION "${LOTERIA_INSTALL_PRINTER}")
 install(FILES "${LOTERIA_ASSETS_DIR}/catalogue.json" DESTINATION "${LOTERIA_INSTALL_ASSETS}")
 install(DIRECTORY "${LOTERIA_ASSETS_DIR}/art" DESTINATION "${LOTERIA_INSTALL_ASSETS}")
 install(FILES "${LOTERIA_PACKAGING_DIR}/${LOTERIA_APP_ID}.desktop"

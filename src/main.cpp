@@ -16,7 +16,7 @@
 #include "frontend/Window.h"
 #include "frontend/WindowLoop.h"
 #include "platform/log.h"
-#include "print/BoardPrinter.h"
+#include "print/PrinterModule.h"
 #include "scene/Game.h"
 
 namespace {
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
   if (!printTo.empty()) {
     try {
       const std::string error =
-          print::PrintBoards(scene::LoadCatalogue(scene::AssetsDir() / "catalogue.json"), printTo,
+          print::PrintBoardsWithModule(scene::LoadCatalogue(scene::AssetsDir() / "catalogue.json"), printTo,
                              printOptions);
       if (!error.empty()) throw std::runtime_error(error);
     } catch (const std::exception& e) {
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
   // The caller screen's printing, on the paper the command line chose.
   game.engine->printBoards = [catalogue = game.catalogue,
                               printOptions](const std::filesystem::path& to) {
-    return print::PrintBoards(catalogue, to, printOptions);
+    return print::PrintBoardsWithModule(catalogue, to, printOptions);
   };
 
   // Commands come through standard input's own buffer, so that a failed read shows as a failed

@@ -53,6 +53,19 @@ grep -qx 'ok ENDGAME' <<<"$answers" || fail "the game did not end: $answers"
 grep -q '"name":"winPanel".*"shown":true\|"shown":true.*"name":"winPanel"' <<<"$answers" ||
   fail "the win panel is not shown: $(tail -n 2 <<<"$answers")"
 
+# It prints the boards through the printer it was installed with, and says so when that is gone.
+(cd "$workdir" && timeout 120 "$binary" --print-boards "$workdir/boards.pdf" --paper letter) \
+  2>"$workdir/print.log" || fail "the moved copy could not print: $(cat "$workdir/print.log")"
+[[ "$(head -c 5 "$workdir/boards.pdf")" == "%PDF-" ]] || fail "the moved copy printed no PDF"
+printer=$prefix/lib/loteria/loteria-print.so
+mv "$printer" "$printer.away" || fail "cannot take the printer away"
+(cd "$workdir" && timeout 60 "$binary" --print-boards "$workdir/none.pdf") 2>"$workdir/noprint.log" &&
+  fail "the moved copy printed without its printer"
+grep -qF "board printer is missing" "$workdir/noprint.log" ||
+  fail "without its printer it said: $(cat "$workdir/noprint.log")"
+[[ ! -e "$workdir/none.pdf" ]] || fail "without its printer it left $workdir/none.pdf"
+mv "$printer.away" "$printer" || fail "cannot put the printer back"
+
 # Without the moved prefix's assets it finds none anywhere else.
 mv "$prefix/share/loteria" "$prefix/share/loteria.away" || fail "cannot take the assets away"
 printf 'quit\n' | play 60 >"$workdir/without.out" 2>"$workdir/without.log"
