@@ -154,19 +154,39 @@ Mix_Chunk* MixerAudio::Chunk(const platform::AudioClip& clip, float pitch) {
     Line(std::string("audio: cannot convert '") + clip.key + "': " + SDL_GetError());
     return nullptr;
   }
-  std::vector<std::int16_t> input = pcm->samples;
-  input.resize(input.size() + kFlushPadding, 0);
-  SDL_AudioStreamPut(stream, input.data(), static_cast<int>(input.size() * sizeof(std::int16_t)));
-  SDL_AudioStreamFlush(stream);
   const int frameBytes = SDL_AUDIO_BITSIZE(format_) / 8 * outputChannels_;
   const auto wanted = static_cast<long long>(
       std::ceil(static_cast<double>(pcm->samples.size()) * frequency_ / fromRate));
-  const int available = SDL_AudioStreamAvailable(stream);
+  // The clip goes through the stream a piece at a time, each piece's output taken at once, so
+  // that neither a copy of the clip nor the stream's own buffers of all of it are ever held:
+  // a long clip (the menu's music) would otherwise cost several times its size at its start.
   Converted converted;
-  converted.bytes.resize(static_cast<std::size_t>(available));
-  const int got = SDL_AudioStreamGet(stream, converted.bytes.data(), available);
+  const auto padded = static_cast<long long>(
+      std::ceil(static_cast<double>(kFlushPadding) * frequency_ / fromRate));
+  converted.bytes.reserve(static_cast<std::size_t>((wanted + padded + 64) * frameBytes));
+  const auto drain = [&] {
+    for (int available; (available = SDL_AudioStreamAvailable(stream)) > 0;) {
+      const std::size_t at = converted.bytes.size();
+      converted.bytes.resize(at + static_cast<std::size_t>(available));
+      const int got = SDL_AudioStreamGet(stream, converted.bytes.data() + at, available);
+      converted.bytes.resize(at + static_cast<std::size_t>(std::max(got, 0)));
+      if (got <= 0) break;
+    }
+  };
+  const std::size_t kPiece = 16384;  // samples
+  for (std::size_t at = 0; at < pcm->samples.size(); at += kPiece) {
+    const std::size_t count = std::min(kPiece, pcm->samples.size() - at);
+    SDL_AudioStreamPut(stream, pcm->samples.data() + at,
+                       static_cast<int>(count * sizeof(std::int16_t)));
+    drain();
+  }
+  const std::vector<std::int16_t> padding(kFlushPadding, 0);
+  SDL_AudioStreamPut(stream, padding.data(), static_cast<int>(padding.size() * sizeof(std::int16_t)));
+  SDL_AudioStreamFlush(stream);
+  drain();
   SDL_FreeAudioStream(stream);
-  const long long frames = std::min<long long>(wanted, std::max(got, 0) / frameBytes);
+  const long long frames =
+      std::min<long long>(wanted, static_cast<long long>(converted.bytes.size()) / frameBytes);
   converted.bytes.resize(static_cast<std::size_t>(frames * frameBytes));
   if (converted.bytes.empty()) return nullptr;
   converted.chunk.reset(
