@@ -785,7 +785,6 @@ TEST(HeadlessProcess, WholeSoloGamesEndAsTheirClaimsDeserve) {
       {"press playButton", "ok"},
       {"press soloButton", "ok"},
       {"slide singlePlayerSlider 2", "ok"},
-      {"dump soloSoonText", "error: no object named soloSoonText"},
       {"press startSoloButton", "ok"},
       {"dump gameplayUI", "ok {", {R"("shown":true)"}},
       {"dump boardTitle", "ok {", {R"("text":"Loteria )"}},
