@@ -16,6 +16,9 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the window smoke test and message tools; python3 plays three windows of group play
   xvfb xauth liblo-tools python3
+  # the Debian package (dpkg-shlibdeps) and the checks of its menu entry, AppStream file and
+  # manual page
+  dpkg-dev file desktop-file-utils appstream man-db
 )
 
 missing=()

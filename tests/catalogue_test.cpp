@@ -1,7 +1,10 @@
 // The catalogue file and its preparation: numbering, sorted copies and the two shuffles.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -119,6 +122,80 @@ struct Deck {
     catalogue::ShuffleBoards(boards, random);
   }
 };
+
+// Where a binary finds its assets: its prefix's share/loteria when installed, else assets/
+// beside it (the build tree), else $LOTERIA_ASSETS; a folder counts only if it holds a
+// catalogue file.
+TEST(CatalogueFileTest, AssetsAreFoundFromWhereTheBinaryIs) {
+  testing_support::TempDir tmp;
+  const std::filesystem::path root = tmp.path();
+  auto holdCatalogue = [](const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "catalogue.json") << "{}";
+  };
+  // An installed prefix that also has assets/ beside its binary: the prefix's own wins.
+  holdCatalogue(root / "both/share/loteria");
+  holdCatalogue(root / "both/bin/assets");
+  // A build tree.
+  holdCatalogue(root / "build/assets");
+  // Folders named right whose catalogue is not a file.
+  std::filesystem::create_directories(root / "hollow/share/loteria/catalogue.json");
+  std::filesystem::create_directories(root / "hollow/bin/assets/catalogue.json");
+  const std::string env = (root / "from-env").string();
+
+  struct Case {
+    const char* what;
+    std::filesystem::path executable;
+    const char* fromEnv;
+    std::filesystem::path expected;
+  };
+  const Case cases[] = {
+      {"installed", root / "both/bin/loteria", env.c_str(), root / "both/share/loteria"},
+      {"the build tree", root / "build/loteria", env.c_str(), root / "build/assets"},
+      {"neither: the environment", root / "hollow/bin/loteria", env.c_str(), env},
+      {"an unknown binary: the environment", {}, env.c_str(), env},
+      {"nothing: the installed place, for the error to name",
+       root / "hollow/bin/loteria", nullptr, root / "hollow/share/loteria"},
+      {"an empty variable counts as unset", root / "hollow/bin/loteria", "",
+       root / "hollow/share/loteria"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(scene::AssetsDirFor(c.executable, c.fromEnv), c.expected);
+  }
+}
+
+// $LOTERIA_ASSETS is taken as it stands when nothing is found beside the binary; whatever it
+// names, the start fails with a message instead of hanging or reading without end.
+TEST(CatalogueFileTest, AnAssetsFolderFromTheEnvironmentThatCannotServeFailsTheStart) {
+  testing_support::TempDir tmp;
+  const std::filesystem::path root = tmp.path();
+  const std::filesystem::path executable = root / "bin/loteria";
+  auto folder = [&](const std::string& name) {
+    std::filesystem::create_directories(root / name);
+    return root / name;
+  };
+  const auto fifo = folder("fifo");
+  ASSERT_EQ(mkfifo((fifo / "catalogue.json").c_str(), 0600), 0);
+  const auto device = folder("device");
+  std::filesystem::create_symlink("/dev/zero", device / "catalogue.json");
+  const auto nested = folder("nested");
+  std::filesystem::create_directories(nested / "catalogue.json");
+  const std::string values[] = {
+      fifo.string(),
+      device.string(),
+      nested.string(),
+      (root / "missing").string(),
+      std::string(100000, 'a'),
+      (root / "\xff\xfe\xc3(").string(),
+  };
+  for (const std::string& value : values) {
+    SCOPED_TRACE(value.substr(0, 80));
+    const std::filesystem::path dir = scene::AssetsDirFor(executable, value.c_str());
+    EXPECT_EQ(dir, value);
+    EXPECT_THROW(scene::LoadCatalogue(dir / "catalogue.json"), scene::CatalogueError);
+  }
+}
 
 TEST(CataloguePreparationTest, MakesExactlyNDrawsTheKthFromKToNCardsFirst) {
   for (auto [nCards, nBoards] : {std::pair{5, 3}, std::pair{1, 1}, std::pair{0, 0},

@@ -1,8 +1,5 @@
 #include "scene/CatalogueFile.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -62,6 +59,11 @@ CatalogueData ParseCatalogue(const std::string& text) {
 }
 
 CatalogueData LoadCatalogue(const std::filesystem::path& path) {
+  // Only a file: a FIFO would hold the start until something wrote to it, a device never ends.
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
+    throw CatalogueError("cannot read the catalogue " + path.string() + ": not a regular file");
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw CatalogueError("cannot read the catalogue " + path.string());
   std::stringstream buffer;
@@ -73,19 +75,32 @@ CatalogueData LoadCatalogue(const std::filesystem::path& path) {
   }
 }
 
+namespace {
+
+bool HoldsCatalogue(const std::filesystem::path& dir) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(dir / "catalogue.json", ec);
+}
+
+}  // namespace
+
+std::filesystem::path AssetsDirFor(const std::filesystem::path& executable, const char* fromEnv) {
+  const std::filesystem::path home = executable.parent_path();
+  // Installed: bin/loteria beside share/loteria, wherever the prefix has been moved to.
+  const std::filesystem::path installed = (home / LOTERIA_ASSETS_FROM_BIN).lexically_normal();
+  if (!executable.empty() && HoldsCatalogue(installed)) return installed;
+  // The build tree: the assets beside the binary.
+  const std::filesystem::path beside = home / "assets";
+  if (!executable.empty() && HoldsCatalogue(beside)) return beside;
+  if (fromEnv != nullptr && fromEnv[0] != '\0') return fromEnv;
+  // Nothing found: the installed place, so that the error names where the assets belong.
+  return installed;
+}
+
 std::filesystem::path AssetsDir() {
-  if (const char* env = std::getenv("LOTERIA_ASSETS"); env != nullptr && env[0] != '\0') {
-    return env;
-  }
-  char exe[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n > 0) {
-    exe[n] = '\0';
-    const std::filesystem::path beside = std::filesystem::path(exe).parent_path() / "assets";
-    std::error_code ec;
-    if (std::filesystem::exists(beside / "catalogue.json", ec)) return beside;
-  }
-  return LOTERIA_DEFAULT_ASSETS;
+  std::error_code ec;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return AssetsDirFor(ec ? std::filesystem::path() : executable, std::getenv("LOTERIA_ASSETS"));
 }
 
 }  // namespace scene

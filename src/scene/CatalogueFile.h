@@ -29,8 +29,11 @@ class CatalogueError : public std::runtime_error {
 CatalogueData LoadCatalogue(const std::filesystem::path& path);
 CatalogueData ParseCatalogue(const std::string& text);
 
-// The assets folder: $LOTERIA_ASSETS if set, else the one beside the executable, else the
-// source tree's.
+// The assets folder (catalogue.json and art/), found from where the running binary is:
+// share/loteria of its prefix when installed (../share/loteria from bin/, so a moved prefix
+// still works), else assets/ beside it (the build tree), else $LOTERIA_ASSETS.
 std::filesystem::path AssetsDir();
+// The same choice for a given binary path and value of $LOTERIA_ASSETS (null: unset).
+std::filesystem::path AssetsDirFor(const std::filesystem::path& executable, const char* fromEnv);
 
 }  // namespace scene

@@ -1,0 +1,55 @@
+# The installed layout, under any prefix:
+#   bin/loteria
+#   share/loteria/                      the catalogue and the art
+#   share/applications/, share/icons/hicolor/scalable/apps/, share/metainfo/   the menu entry
+#   share/man/man6/loteria.6
+# and the Debian package of it (scripts/package.sh).
+include(GNUInstallDirs)
+
+set(LOTERIA_APP_ID org.loteria.Loteria)
+set(LOTERIA_INSTALL_ASSETS "${CMAKE_INSTALL_DATADIR}/loteria")
+
+# The installed binary finds its assets from its own folder (scene::AssetsDir), so the path
+# it is given is relative: a prefix moved after installing still works.
+file(RELATIVE_PATH LOTERIA_ASSETS_FROM_BIN "${CMAKE_INSTALL_FULL_BINDIR}"
+     "${CMAKE_INSTALL_PREFIX}/${LOTERIA_INSTALL_ASSETS}")
+if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_DATADIR}")
+  message(FATAL_ERROR "CMAKE_INSTALL_BINDIR and CMAKE_INSTALL_DATADIR must be relative to the "
+                      "prefix, so that the game finds its assets wherever the prefix is")
+endif()
+target_compile_definitions(loteria_core PRIVATE LOTERIA_ASSETS_FROM_BIN="${LOTERIA_ASSETS_FROM_BIN}")
+
+set(LOTERIA_PACKAGING_DIR "${CMAKE_SOURCE_DIR}/packaging")
+configure_file("${LOTERIA_PACKAGING_DIR}/loteria.6" "${CMAKE_BINARY_DIR}/packaging/loteria.6" @ONLY)
+
+install(TARGETS loteria RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(FILES "${LOTERIA_ASSETS_DIR}/catalogue.json" DESTINATION "${LOTERIA_INSTALL_ASSETS}")
+install(DIRECTORY "${LOTERIA_ASSETS_DIR}/art" DESTINATION "${LOTERIA_INSTALL_ASSETS}")
+install(FILES "${LOTERIA_PACKAGING_DIR}/${LOTERIA_APP_ID}.desktop"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${LOTERIA_PACKAGING_DIR}/loteria.svg"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
+        RENAME "${LOTERIA_APP_ID}.svg")
+install(FILES "${LOTERIA_PACKAGING_DIR}/${LOTERIA_APP_ID}.metainfo.xml"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+install(FILES "${CMAKE_BINARY_DIR}/packaging/loteria.6" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+
+# The Debian package: its dependencies are the libraries the binary links (dpkg-shlibdeps), the
+# caller's voice data and the emoji font the card pictures are drawn from.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME loteria)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_CONTACT "Lotería developers <loteria@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "the Mexican picture-card game, alone or with friends")
+set(CPACK_PACKAGE_DESCRIPTION "A caller draws the cards of a shuffled deck one at a time and \
+sings out each one; every player marks the called pictures on a board with beans, and a full \
+board claims Lotería. Play alone against the automatic caller, or with friends on the same \
+local network.")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "espeak-ng-data, fonts-noto-color-emoji, fonts-dejavu-core")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The installed game, its prefix moved elsewhere after installing, plays a whole solo game from
+# there with nothing else to find its assets by: no $LOTERIA_ASSETS, no assets beside it, run
+# from a folder of its own. Then, with the moved prefix's assets taken away, it must fail and
+# name the place it looked for them, so the game above can only have used that copy.
+#   usage: installed_copy.sh BUILD_DIR WORKDIR
+set -uo pipefail
+
+if [[ $# -ne 2 ]]; then
+  echo "usage: installed_copy.sh BUILD_DIR WORKDIR" >&2
+  exit 2
+fi
+build=$1
+workdir=$2
+
+fail() {
+  echo "installed copy: FAIL: $*"
+  exit 1
+}
+
+export LOTERIA_LOOPBACK_ONLY=1
+unset LOTERIA_ASSETS
+rm -rf "$workdir" && mkdir -p "$workdir" || fail "cannot create $workdir"
+cmake --install "$build" --prefix "$workdir/first" >"$workdir/install.log" 2>&1 ||
+  { cat "$workdir/install.log"; fail "cmake --install failed"; }
+mv "$workdir/first" "$workdir/moved" || fail "cannot move the prefix"
+prefix=$workdir/moved
+binary=$prefix/bin/loteria
+[[ -x "$binary" ]] || fail "no binary at $binary"
+[[ ! -e "$prefix/bin/assets" ]] || fail "the install put assets beside the binary"
+
+# An address of this run's own inside 127.0.0.0/8, from its process id (as the unit tests do).
+address="127.$((1 + ($$ & 0x7fff) / 256)).$(($$ & 255)).1"
+play() {  # play SECONDS: at most that long
+  (cd "$workdir" && timeout "$1" "$binary" --headless --ip "$address" --prefs "$workdir/prefs.json" \
+     --seed 18 --time-scale 1000)
+}
+
+# A solo game won once every card of the board was called.
+commands=$'type nameInputField Ana\npress playButton\npress soloButton\nslide singlePlayerSlider 2
+press startSoloButton\nwait 3.5\n'
+for i in $(seq 0 15); do commands+="press beansToggles[$i]"$'\n'; done
+commands+=$'wait 215\npress loteriaButton\nstate\ndump winPanel\nquit\n'
+answers=$(printf '%s' "$commands" | play 120 2>"$workdir/game.log")
+rc=$?
+if [[ $rc -ne 0 ]]; then
+  tail -n 20 "$workdir/game.log"
+  fail "the moved copy exited with code $rc"
+fi
+bad=$(grep -v '^ok' <<<"$answers")
+[[ -z "$bad" ]] || fail "the moved copy answered: $bad"
+grep -qx 'ok ENDGAME' <<<"$answers" || fail "the game did not end: $answers"
+grep -q '"name":"winPanel".*"shown":true\|"shown":true.*"name":"winPanel"' <<<"$answers" ||
+  fail "the win panel is not shown: $(tail -n 2 <<<"$answers")"
+
+# Without the moved prefix's assets it finds none anywhere else.
+mv "$prefix/share/loteria" "$prefix/share/loteria.away" || fail "cannot take the assets away"
+printf 'quit\n' | play 60 >"$workdir/without.out" 2>"$workdir/without.log"
+rc=$?
+[[ $rc -ne 0 ]] || fail "the moved copy started without its assets (found some elsewhere)"
+grep -qF "$prefix/share/loteria/catalogue.json" "$workdir/without.log" ||
+  fail "without its assets it did not name $prefix/share/loteria: $(cat "$workdir/without.log")"
+
+echo "installed copy: PASS: a solo game won from the moved prefix $prefix"
