@@ -20,13 +20,15 @@
 #include "frontend/Renderer.h"
 #include "net_support.h"
 #include "platform/network.h"
+#include "platform/widgets.h"
 #include "scene/Game.h"
 
 namespace {
 
 // The walk, a line a step: a phone ("A" or "B"), then a driver command, or `shot NAME` (keep
 // that phone's picture), `tap NAME` (a pointer press and release at the widget's centre,
-// through the input layer) or `key TEXT` (typed into the field being typed in).
+// through the input layer), `key TEXT` (typed into the field being typed in) or `beans` (a
+// bean on every place of the board still without one).
 const char* const kWalk[] = {
     "A wait 1",
     "A shot main-menu-empty",
@@ -123,20 +125,7 @@ const char* const kWalk[] = {
     "A press resumeButton",
     "A wait 1",
     "A shot resumed",
-    "A press beansToggles[0]",
-    "A press beansToggles[1]",
-    "A press beansToggles[3]",
-    "A press beansToggles[4]",
-    "A press beansToggles[5]",
-    "A press beansToggles[6]",
-    "A press beansToggles[8]",
-    "A press beansToggles[9]",
-    "A press beansToggles[10]",
-    "A press beansToggles[11]",
-    "A press beansToggles[12]",
-    "A press beansToggles[13]",
-    "A press beansToggles[14]",
-    "A press beansToggles[15]",
+    "A beans",
     "A wait 0.5",
     "A shot every-bean",
     "A press loteriaButton",
@@ -154,22 +143,7 @@ const char* const kWalk[] = {
     "A slide singlePlayerSlider 2",
     "A press startSoloButton",
     "A wait 3.5",
-    "A press beansToggles[0]",
-    "A press beansToggles[1]",
-    "A press beansToggles[2]",
-    "A press beansToggles[3]",
-    "A press beansToggles[4]",
-    "A press beansToggles[5]",
-    "A press beansToggles[6]",
-    "A press beansToggles[7]",
-    "A press beansToggles[8]",
-    "A press beansToggles[9]",
-    "A press beansToggles[10]",
-    "A press beansToggles[11]",
-    "A press beansToggles[12]",
-    "A press beansToggles[13]",
-    "A press beansToggles[14]",
-    "A press beansToggles[15]",
+    "A beans",
     "A wait 214",
     "A shot deck-nearly-out",
     "A press loteriaButton",
@@ -277,6 +251,16 @@ int main(int argc, char** argv) {
         p.input.Release(engine.scene(), x, y);
         frame();
         return found;
+      });
+      p.walk->AddCommand("beans", [&p, &engine](const std::string&) {
+        for (int i = 0; i < 16; ++i) {
+          const std::string place = "beansToggles[" + std::to_string(i) + "]";
+          auto* toggle = engine.scene().FindComponent<platform::Toggle>(place);
+          if (toggle == nullptr) return "error: no " + place;
+          if (toggle->isOn()) continue;
+          if (std::string answer = p.walk->Execute("press " + place); answer != "ok") return answer;
+        }
+        return std::string("ok");
       });
       p.walk->AddCommand("key", [&p, &engine](const std::string& text) {
         return Ok(p.input.Type(text, engine.clock().time()), "error: no field is typed in");
