@@ -71,11 +71,16 @@ class Table {
       Shell(k).ShowWithFriendsMode();
     }
     const std::string host = Network(0).localIP;
-    auto listed = [&](int k) { return Shell(k).GetLocalServerIndexFromIP(host) >= 0; };
-    if (!Spin([&] { return listed(1) && listed(2); })) return Failed("the room was never listed");
+    // The room's row on the room list of phone k, or -1.
+    auto row = [&](int k) {
+      const std::vector<std::string>& rows = Friends(k).RoomsShown();
+      const auto it = std::find(rows.begin(), rows.end(), host);
+      return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
+    };
+    if (!Spin([&] { return row(1) >= 0 && row(2) >= 0; })) return Failed("the room was never listed");
     for (int k = 1; k < 3; ++k) {
       Use(k);
-      Shell(k).JoinRoom(Shell(k).GetLocalServerIndexFromIP(host));
+      Shell(k).JoinRoom(row(k));
     }
     if (!Spin([&] { return Network(0).clients.size() == 3; })) return Failed("a join was lost");
     for (int k = 1; k < 3; ++k) {

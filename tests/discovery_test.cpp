@@ -3,11 +3,13 @@
 // keep a stranger from steering another phone's game. Time is the simulated frame clock.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "net/Discovery.h"
+#include "net/Registry.h"
 #include "net_support.h"
 #include "platform/fault.h"
 #include "platform/log.h"
@@ -43,6 +45,52 @@ std::vector<std::string> Clients(const std::vector<ToFrom>& list) {
   std::vector<std::string> out;
   for (const ToFrom& r : list) out.push_back(r.client);
   return out;
+}
+
+// ---- The registries ----------------------------------------------------------------------------
+
+TEST(Registry, HoldsEachAddressOnceInRegistrationOrder) {
+  Registry players(&ToFrom::client);
+  auto player = [](const std::string& ip, const std::string& name) {
+    ToFrom r("127.0.0.1", ip);
+    r.clientName = name;
+    return r;
+  };
+  struct Step {
+    const char* what;
+    std::function<bool()> run;
+    bool result;
+    std::vector<std::string> after;
+  };
+  const std::vector<Step> steps = {
+      {"first", [&] { return players.Add(player("127.0.0.5", "Ana")); }, true, {"127.0.0.5"}},
+      {"second", [&] { return players.Add(player("127.0.0.3", "Beto")); }, true,
+       {"127.0.0.5", "127.0.0.3"}},
+      {"again", [&] { return players.Add(player("127.0.0.5", "Otra")); }, false,
+       {"127.0.0.5", "127.0.0.3"}},
+      {"put in place", [&] { players.Put(player("127.0.0.5", "Ana B")); return true; }, true,
+       {"127.0.0.5", "127.0.0.3"}},
+      {"put new", [&] { players.Put(player("127.0.0.9", "Cata")); return true; }, true,
+       {"127.0.0.5", "127.0.0.3", "127.0.0.9"}},
+      {"remove", [&] { return players.Remove("127.0.0.3"); }, true, {"127.0.0.5", "127.0.0.9"}},
+      {"remove unknown", [&] { return players.Remove("127.0.0.3"); }, false,
+       {"127.0.0.5", "127.0.0.9"}},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(s.run(), s.result) << s.what;
+    EXPECT_EQ(Clients(players), s.after) << s.what;
+  }
+  ASSERT_NE(players.Find("127.0.0.5"), nullptr);
+  EXPECT_EQ(players.Find("127.0.0.5")->clientName, "Ana B");
+  EXPECT_EQ(players.Find("127.0.0.3"), nullptr);
+  players.Clear();
+  EXPECT_TRUE(players.empty());
+
+  // The rooms a scan found go by the room's address, not the asker's.
+  Registry rooms(&ToFrom::server);
+  EXPECT_TRUE(rooms.Add(ToFrom("127.0.0.40", "127.0.0.2")));
+  EXPECT_FALSE(rooms.Add(ToFrom("127.0.0.40", "127.0.0.7")));
+  EXPECT_TRUE(rooms.Contains("127.0.0.40"));
 }
 
 // ---- The phone's address -----------------------------------------------------------------------
@@ -202,24 +250,34 @@ TEST(RoomScan, ServingPhonesAnswerAndEachRoomIsListedOnce) {
   EXPECT_EQ(d.servers[1].usedSeats, 0);
   EXPECT_TRUE(log.Contains("Server Query From: 127.0.0.23"));
 
-  // A second answer from a room keeps the first and is logged.
+  // The same answer again changes nothing; a later answer holds the room's seats, in its place.
+  // Both are logged.
   ToFrom again = d.servers[0];
-  again.serverName = "Otra";
-  lan.Inject("127.0.0.40", "127.0.0.23", Discovery::CLIENT_SERVER_ON, tofrom::ToJson(again));
   log.Clear();
+  lan.Inject("127.0.0.40", "127.0.0.23", Discovery::CLIENT_SERVER_ON, tofrom::ToJson(again));
+  lan.Step();
+  EXPECT_EQ(updates.count, 3);
+  again.usedSeats = 2;
+  lan.Inject("127.0.0.40", "127.0.0.23", Discovery::CLIENT_SERVER_ON, tofrom::ToJson(again));
   lan.Step();
   EXPECT_EQ(d.servers.size(), 2u);
-  EXPECT_EQ(d.servers[0].serverName, "Sala de Ana");
-  EXPECT_EQ(updates.count, 3);
+  EXPECT_EQ(d.servers[0].usedSeats, 2);
+  EXPECT_EQ(updates.count, 4);
   EXPECT_TRUE(log.Contains("Server On response: 127.0.0.40"));
 
-  // A phone that stops serving is gone from the next scan.
+  // A phone that stops serving keeps its place while the scan that would find it is under way,
+  // and goes once a whole scan passed without its answer; the list never blinks empty.
   idle.discovery().IsServing = false;
   d.DiscoverServers();
-  EXPECT_TRUE(d.servers.empty());
+  EXPECT_EQ(d.servers.size(), 2u);
   lan.Step(3);
-  EXPECT_EQ(Clients(d.servers), std::vector<std::string>{"127.0.0.23"});
+  EXPECT_EQ(d.servers.size(), 2u);
+  d.DiscoverServers();
+  ASSERT_EQ(d.servers.size(), 1u);
   EXPECT_EQ(d.servers[0].server, "127.0.0.40");
+  // A fresh room list forgets them all.
+  d.ForgetServers();
+  EXPECT_TRUE(d.servers.empty());
 }
 
 // ---- A room, host and players --------------------------------------------------------------------
@@ -276,12 +334,20 @@ TEST_F(Room, JoiningFillsTheListsOfEveryJoinedPhoneInRegistrationOrder) {
   EXPECT_EQ(Clients(hostList.last), Clients(host().clients));
   EXPECT_EQ(host().clients[1].clientName, "Nemi");
 
-  // Ready without joining: listed as ready, not as joined; sent to the joined phones only.
+  // A ready from a phone that never joined is no seat: dropped, nothing sent.
   lan.network->sent.clear();
+  platform::log::Capture log;
   Ready(3);
   lan.Step(2);
-  EXPECT_EQ(Clients(host().clientsThatAreReady), (std::vector<std::string>{"127.0.0.10", ip(3)}));
-  EXPECT_EQ(host().clients.size(), 3u);
+  EXPECT_EQ(Clients(host().clientsThatAreReady), std::vector<std::string>{"127.0.0.10"});
+  EXPECT_EQ(clientReady.count, 0);
+  EXPECT_TRUE(To(Discovery::CLIENT_READY_LIST).empty());
+  EXPECT_TRUE(log.Contains("Dropped /server/ready from " + ip(3) + ": not joined to this room"));
+
+  // A joined player's ready is listed, and sent to the joined phones.
+  Ready(2);
+  lan.Step(2);
+  EXPECT_EQ(Clients(host().clientsThatAreReady), (std::vector<std::string>{"127.0.0.10", ip(2)}));
   EXPECT_EQ(clientReady.count, 1);
   EXPECT_EQ(To(Discovery::CLIENT_READY_LIST),
             (std::vector<std::string>{"127.0.0.10", ip(1), ip(2)}));
@@ -289,20 +355,26 @@ TEST_F(Room, JoiningFillsTheListsOfEveryJoinedPhoneInRegistrationOrder) {
 
   // A repeated ready changes nothing and sends nothing.
   lan.network->sent.clear();
-  Ready(3);
+  Ready(2);
   lan.Step(2);
   EXPECT_EQ(clientReady.count, 1);
   EXPECT_TRUE(To(Discovery::CLIENT_READY_LIST).empty());
 }
 
-TEST_F(Room, ARepeatedJoinSendsNothingAndAFullRoomTakesNoOneMore) {
+TEST_F(Room, ARepeatedJoinStartsThePlayerOverAndAFullRoomTakesNoOneMore) {
+  // A player that joins again (relaunched) keeps its one seat, is not ready any more, and hears
+  // both lists at once.
   Join(1);
+  Ready(1);
   lan.Step(2);
+  ASSERT_EQ(host().clientsThatAreReady.size(), 2u);
   lan.network->sent.clear();
   Join(1);
   lan.Step(2);
   EXPECT_EQ(host().clients.size(), 2u);
-  EXPECT_TRUE(To(Discovery::CLIENT_JOINED_LIST).empty());
+  EXPECT_EQ(Clients(host().clientsThatAreReady), std::vector<std::string>{"127.0.0.10"});
+  EXPECT_EQ(To(Discovery::CLIENT_JOINED_LIST), (std::vector<std::string>{"127.0.0.10", ip(1)}));
+  EXPECT_EQ(To(Discovery::CLIENT_READY_LIST), (std::vector<std::string>{"127.0.0.10", ip(1)}));
 
   // 2 of 4 registered: the next one is taken; at 3 of 4, two joins in one frame: exactly one.
   Join(2);
@@ -331,15 +403,15 @@ TEST_F(Room, TheListsRepeatEveryThreeSecondsFromTheLastJoinUntilTheRoomCloses) {
   ASSERT_EQ(listTimes(), 2u);
   lan.RunFor(2.9);
   EXPECT_EQ(listTimes(), 2u);
-  // A repeated join restarts the wait.
+  // A repeated join sends the lists at once and restarts the wait.
   Join(1);
   lan.RunFor(2.9);
-  EXPECT_EQ(listTimes(), 2u);
-  lan.RunFor(0.2);
   EXPECT_EQ(listTimes(), 4u);
-  EXPECT_EQ(lan.SentTo(Discovery::CLIENT_READY_LIST).size(), 2u);
-  lan.RunFor(3);
+  lan.RunFor(0.2);
   EXPECT_EQ(listTimes(), 6u);
+  EXPECT_EQ(lan.SentTo(Discovery::CLIENT_READY_LIST).size(), 4u);
+  lan.RunFor(3);
+  EXPECT_EQ(listTimes(), 8u);
 
   // Only one routine runs, however many joins came.
   Join(2);
@@ -372,6 +444,59 @@ TEST_F(Room, LeavingTheWaitRoomTellsNobodyAndEndsTheRepetition) {
   EXPECT_EQ(list.count, 0);
 }
 
+TEST_F(Room, ALeaverIsGoneFromBothListsAndAClosedRoomTellsItsPlayers) {
+  Join(1);
+  Join(2);
+  Ready(1);
+  lan.Step(2);
+  Seen closed1, closed2, list1;
+  closed1.Watch(player(1).OnRoomClosed);
+  closed2.Watch(player(2).OnRoomClosed);
+  list1.Watch(player(1).OnClientJoinedList);
+
+  // Player 1 leaves: the host drops it from both registries and tells the others at once; the
+  // room's messages reach player 1 no more.
+  lan.network->sent.clear();
+  player(1).LeaveServer();
+  EXPECT_TRUE(player(1).JoinedServer().empty());
+  lan.Step(2);
+  EXPECT_EQ(To(Discovery::SERVER_LEAVE), std::vector<std::string>{"127.0.0.10"});
+  EXPECT_EQ(Clients(host().clients), (std::vector<std::string>{"127.0.0.10", ip(2)}));
+  EXPECT_EQ(Clients(host().clientsThatAreReady), std::vector<std::string>{"127.0.0.10"});
+  EXPECT_EQ(To(Discovery::CLIENT_JOINED_LIST), (std::vector<std::string>{"127.0.0.10", ip(2)}));
+  lan.Inject("127.0.0.10", ip(1), Discovery::CLIENT_JOINED_LIST,
+             tofrom::ToJson(ToFromArrayWrapper{host().clients}));
+  lan.Step();
+  EXPECT_EQ(list1.count, 0);
+  // A leave for nobody it holds, or in another phone's name, changes nothing.
+  lan.network->sent.clear();
+  player(1).SendJoin2ServerMsg("127.0.0.10");  // back in, then a stranger speaks for it
+  lan.Step(2);
+  lan.Inject("127.0.0.66", "127.0.0.10", Discovery::SERVER_LEAVE,
+             tofrom::ToJson(ToFrom("127.0.0.10", ip(1))));
+  lan.Inject(ip(3), "127.0.0.10", Discovery::SERVER_LEAVE,
+             tofrom::ToJson(ToFrom("127.0.0.10", ip(3))));
+  lan.Step(2);
+  EXPECT_EQ(Clients(host().clients), (std::vector<std::string>{"127.0.0.10", ip(2), ip(1)}));
+
+  // The host closes its room: every other joined player is told, the host is not; only the
+  // room a player joined can close it there.
+  lan.network->sent.clear();
+  host().CloseRoom();
+  EXPECT_TRUE(host().clients.empty());
+  lan.Step(2);
+  EXPECT_EQ(To(Discovery::CLIENT_ROOM_CLOSED), (std::vector<std::string>{ip(2), ip(1)}));
+  EXPECT_EQ(closed1.count, 1);
+  EXPECT_EQ(closed2.count, 1);
+  player(3).SendJoin2ServerMsg("127.0.0.10");
+  lan.Inject("127.0.0.66", ip(3), Discovery::CLIENT_ROOM_CLOSED, tofrom::ToJson(ToFrom()));
+  lan.Inject(ip(3), ip(3), Discovery::CLIENT_ROOM_CLOSED, tofrom::ToJson(ToFrom()));
+  Seen closed3;
+  closed3.Watch(player(3).OnRoomClosed);
+  lan.Step(2);
+  EXPECT_EQ(closed3.count, 0);
+}
+
 TEST_F(Room, TheHostDealsRelaysCardsAndEndsTheGameForEveryoneButTheWinner) {
   Join(1);
   Join(2);
@@ -389,6 +514,7 @@ TEST_F(Room, TheHostDealsRelaysCardsAndEndsTheGameForEveryoneButTheWinner) {
 
   host().difficulty = 2;
   host().SendStart2Client(7, ip(1));
+  host().SendStart2Client(8, ip(2));
   host().SendCard2Clients({5, 9});
   lan.Step(2);
   ASSERT_EQ(start1.count, 1);
@@ -468,24 +594,44 @@ TEST_F(Room, AMessageCountsOnlyFromThePhoneItNames) {
   EXPECT_TRUE(log.Contains("Dropped /server/join from 127.0.0.66: it names " + ip(3)));
 }
 
-TEST_F(Room, OnlyAPlayerOfTheRoomCanEndItsGame) {
+TEST_F(Room, OnlyAPlayerDealtABoardCanEndTheGameAndOnlyAfterTheDeal) {
   Join(1);
+  Join(2);
+  Ready(1);
+  Ready(2);
   lan.Step(2);
   Seen won;
   won.Watch(host().OnClientWon);
-  lan.network->sent.clear();
-  // A phone that never joined nor got ready, speaking in its own name.
-  lan.Inject("127.0.0.66", "127.0.0.10", Discovery::SERVER_CLIENT_WON,
-             tofrom::ToJson(ToFrom("127.0.0.10", "127.0.0.66")));
-  lan.Step(2);
-  EXPECT_EQ(won.count, 0);
-  EXPECT_TRUE(To(Discovery::CLIENT_GAME_STOP).empty());
-  // A ready-only player counts.
-  Ready(3);
-  lan.Step(2);
-  player(3).SendWon2ServerMsg("127.0.0.10");
-  lan.Step(2);
-  EXPECT_EQ(won.count, 1);
+  auto winFrom = [&](const std::string& from) {
+    lan.network->sent.clear();
+    lan.Inject(from, "127.0.0.10", Discovery::SERVER_CLIENT_WON,
+               tofrom::ToJson(ToFrom("127.0.0.10", from)));
+    lan.Step(2);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> before;
+    std::string from;
+    bool ends;
+  } cases[] = {
+      {"a stranger", [] {}, "127.0.0.66", false},
+      {"a ready player, before any deal", [] {}, ip(1), false},
+      {"a joined player the deal passed over", [&] { host().SendStart2Client(4, ip(1)); }, ip(2),
+       false},
+      {"the player dealt a board", [] {}, ip(1), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = won.count;
+    platform::log::Capture log;
+    c.before();
+    winFrom(c.from);
+    EXPECT_EQ(won.count, before + (c.ends ? 1 : 0));
+    EXPECT_EQ(To(Discovery::CLIENT_GAME_STOP).empty(), !c.ends);
+    if (!c.ends) {
+      EXPECT_TRUE(log.Contains("not dealt a board in this room"));
+    }
+  }
 }
 
 TEST_F(Room, APlayersGameIsSteeredOnlyByItselfOrItsRoom) {
@@ -511,8 +657,8 @@ TEST_F(Room, APlayersGameIsSteeredOnlyByItselfOrItsRoom) {
   spoof(ip(2));         // another player of the same room
   for (const Seen* s : {&start, &cards, &stop, &list, &ready}) EXPECT_EQ(s->count, 0);
   spoof("127.0.0.10");  // its room
-  spoof(ip(1));         // itself
-  for (const Seen* s : {&start, &cards, &stop, &list, &ready}) EXPECT_EQ(s->count, 2);
+  spoof(ip(1));         // itself, hosting no room: a host's own word counts only while it hosts
+  for (const Seen* s : {&start, &cards, &stop, &list, &ready}) EXPECT_EQ(s->count, 1);
 }
 
 TEST_F(Room, ABadMessageIsDroppedAndTheNextOneHandled) {
@@ -531,6 +677,50 @@ TEST_F(Room, ABadMessageIsDroppedAndTheNextOneHandled) {
   EXPECT_EQ(Clients(host().clients), (std::vector<std::string>{"127.0.0.10", ip(1)}));
   EXPECT_EQ(list.count, 1);
   EXPECT_TRUE(log.Contains("Dropped /server/join from " + ip(1) + ": its argument is not a JSON record"));
+}
+
+TEST_F(Room, HostileLeaveAndClosedMessagesChangeNothingButWhatTheySay) {
+  Join(1);
+  Join(2);
+  player(2).SendJoin2ServerMsg("127.0.0.10");
+  lan.Step(2);
+  platform::log::Capture log;
+  const std::string broken[] = {"not json", "[1,2]", std::string(100000, '['),
+                                "{\"client\":\"\xff\"}",
+                                R"({"client":")" + ip(1) + R"(","maxPlayers":NaN})",
+                                R"({"client":")" + ip(1) + R"(","maxPlayers":1e999})"};
+  // A leave in any of these forms is no record: nobody leaves.
+  for (const std::string& text : broken) lan.Inject(ip(1), "127.0.0.10", Discovery::SERVER_LEAVE, text);
+  lan.network->Inject(ip(1), "127.0.0.10", Discovery::SERVER_PORT,
+                      platform::osc::Encode({Discovery::SERVER_LEAVE, {}, {}}));
+  lan.Step(2);
+  EXPECT_EQ(host().clients.size(), 3u);
+  // A record with a huge name is still its sender's leave.
+  lan.Inject(ip(1), "127.0.0.10", Discovery::SERVER_LEAVE,
+             R"({"client":")" + ip(1) + R"(","clientName":")" +
+                 std::string(1 << 20, 'x') + "\"}");
+  lan.Step(2);
+  EXPECT_EQ(Clients(host().clients), (std::vector<std::string>{"127.0.0.10", ip(2)}));
+  Join(1);
+  lan.Step(2);
+  // The room's closed notice carries nothing to read: from its room, in any form, it closes
+  // once per message; the host leaving mid-notification tells each player once.
+  Seen closed;
+  closed.Watch(player(2).OnRoomClosed);
+  player(2).OnRoomClosed.AddListener([&] { player(2).LeaveServer(); });  // re-enters: leaves
+  lan.Inject("127.0.0.10", ip(2), Discovery::CLIENT_ROOM_CLOSED, std::string(100000, '['));
+  lan.Inject("127.0.0.10", ip(2), Discovery::CLIENT_ROOM_CLOSED, "\xff\xfe");
+  lan.Step(3);
+  EXPECT_EQ(closed.count, 1) << "the second came after it left: not its room any more";
+  EXPECT_EQ(Clients(host().clients), (std::vector<std::string>{"127.0.0.10", ip(1)}));
+  // A leave handled while the host closes from inside its notification.
+  host().OnClientsUpdate.AddListener([&] { host().CloseRoom(); });
+  Seen closed1;
+  closed1.Watch(player(1).OnRoomClosed);
+  player(1).LeaveServer();
+  lan.Step(3);
+  EXPECT_TRUE(host().clients.empty());
+  EXPECT_EQ(closed1.count, 0) << "it had left";
 }
 
 TEST(LossyLan, ListsHealByRepetitionAndDelayedDatagramsArriveLater) {
@@ -594,10 +784,14 @@ TEST(ReentrantSubscribers, ANotificationThatCallsBackIntoDiscoveryLeavesItWhole)
   lan.Step(4);
   EXPECT_TRUE(rescanned);
   ASSERT_FALSE(d.servers.empty());
-  EXPECT_EQ(d.servers[0].server, "127.0.0.40");  // found again by the second scan
+  EXPECT_EQ(d.servers[0].server, "127.0.0.40");  // kept by the second scan
   d.SendJoin2ServerMsg("127.0.0.40");
   lan.Step(2);
   EXPECT_TRUE(host.clients.empty());
+  // Joined again, into the emptied room, then ready.
+  d.SendJoin2ServerMsg("127.0.0.40");
+  lan.Step(2);
+  EXPECT_EQ(Clients(host.clients), std::vector<std::string>{"127.0.0.23"});
   d.SendReady2ServerMsg("127.0.0.40");
   lan.Step(2);
   EXPECT_EQ(Clients(host.clientsThatAreReady),

@@ -183,10 +183,11 @@ TEST_F(HeadlessDriver, DumpLobbyShowsTheLobbyAsAPlayerSeesIt) {
       {"press createRoomButton", "ok"},
       {"wait 0.1", "ok"},
       {"dump lobby", "ok {",
-       {R"("button":"start","count":"1 / 3","players":[{"mark":"ready","name":"Ana","row":0}],"shown":true,"title":"Sala de Ana")"}},
+       {R"("button":"start","count":"1 / 3","players":[{"mark":"ready","name":"Ana","row":0}],"shown":true,"startedWithoutYou":false,"title":"Sala de Ana")",
+        R"("roomClosed":false,"roomFull":false)"}},
       // Back on the create-room screen the wait room is hidden, as it was left.
       {"press waitRoomBackButton", "ok"},
-      {"dump lobby", "ok {", {R"("createRoom":{"name":"Sala de Ana","shown":true)", R"("shown":false,"title":"Sala de Ana")"}},
+      {"dump lobby", "ok {", {R"("createRoom":{"name":"Sala de Ana","shown":true)", R"("shown":false,"startedWithoutYou":false,"title":"Sala de Ana")"}},
   };
   Play(script, [this](const std::string& line) { return Do(line); });
 }

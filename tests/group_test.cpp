@@ -42,6 +42,7 @@ using testing_support::PhoneAddress;
 using Peer = GamePlayFriendsPeer;
 
 constexpr int kDeck = 54;
+constexpr int kRoomRows = 8;
 // Every level calls a card every 0.5 + 1.5 s here, so a whole deck takes under two minutes.
 constexpr float kT = 0.5f;
 
@@ -117,7 +118,7 @@ class Group : public ::testing::Test {
     int row = -1;
     lan.StepUntil(
         [&] {
-          for (int i = 0; i < 5; ++i) {
+          for (int i = 0; i < kRoomRows; ++i) {
             const std::string idx = "[" + std::to_string(i) + "]";
             if (Text(p, "roomName" + idx) == room && Shown(p, "roomJoinButton" + idx)) {
               row = i;
@@ -135,14 +136,18 @@ class Group : public ::testing::Test {
     Press(p, "roomJoinButton[" + std::to_string(row) + "]");
   }
 
-  // Ana hosts "Sala de Ana"; Beto and Cata join it.
-  void ThreePhonesInTheRoom(int size = 4) {
+  // Ana, Beto and Cata on the room list.
+  void ThreePhonesOnTheRoomList() {
     host = &AddPhone(2, 11);
     beto = &AddPhone(3, 22);
     cata = &AddPhone(4, 33);
     ToRoomList(*host, "Ana");
     ToRoomList(*beto, "Beto");
     ToRoomList(*cata, "Cata");
+  }
+  // Ana hosts "Sala de Ana"; Beto and Cata join it.
+  void ThreePhonesInTheRoom(int size = 4) {
+    ThreePhonesOnTheRoomList();
     CreateRoom(*host, "Sala de Ana", size);
     Join(*beto, "Sala de Ana");
     Join(*cata, "Sala de Ana");
@@ -189,12 +194,7 @@ class Group : public ::testing::Test {
 // ---- Lobby -----------------------------------------------------------------------------------
 
 TEST_F(Group, TheWaitRoomsFillCountAndKeepTheReadyMarks) {
-  host = &AddPhone(2, 11);
-  beto = &AddPhone(3, 22);
-  cata = &AddPhone(4, 33);
-  ToRoomList(*host, "Ana");
-  ToRoomList(*beto, "Beto");
-  ToRoomList(*cata, "Cata");
+  ThreePhonesOnTheRoomList();
   Press(*host, "createRoomOpenButton");
   Type(*host, "newRoomName", "Sala de Ana");
   Press(*host, "maxPlayerIncrementButton");
@@ -293,7 +293,12 @@ TEST_F(Group, RoomSizesStayBetweenTwoAndEightAndAFullRoomCannotBeJoined) {
   EXPECT_TRUE(full) << Lobby(*cata).dump();
   // A join that reaches the host anyway (an old list) is refused: nobody else is registered.
   Lan::Use(*cata);
-  cata->gm().JoinRoom(cata->gm().GetLocalServerIndexFromIP(host->ip));
+  const std::vector<std::string>& rows = Friends(*cata).RoomsShown();
+  const auto row = std::find(rows.begin(), rows.end(), host->ip);
+  ASSERT_NE(row, rows.end());
+  lan.network->sent.clear();
+  cata->gm().JoinRoom(static_cast<std::int32_t>(row - rows.begin()));
+  EXPECT_EQ(lan.SentTo(Discovery::SERVER_JOIN).size(), 1u);
   lan.Step(5);
   EXPECT_EQ(host->discovery().clients.size(), 2u);
 }
@@ -303,21 +308,24 @@ TEST_F(Group, LeavingAndLosingTheRoom) {
   // The room gone from Beto's list (as a scan under way leaves it): the next joined list sends
   // him back to the room list, as his back button would.
   Lan::Use(*beto);
-  beto->discovery().servers.clear();
+  beto->discovery().servers.Clear();
   ASSERT_TRUE(lan.StepUntil([&] { return State(*beto) == GameState::MP_JOIN_ROOM; }, 3.5));
   const auto& triggers = beto->gm().uiAnimator->triggerLog();
   EXPECT_EQ(triggers.back(), "HideClientWaitRoom");
   lan.Step(2);
   EXPECT_EQ(Screen(*beto), "MultiplayerMode");
-  // Back on the room list he still gets the host's lists: they fill the hidden wait room with
-  // his own room size as the maximum.
+  // He left: the host was told, and its lists reach him no more.
+  EXPECT_EQ(host->discovery().clients.size(), 2u);
   lan.RunFor(3.5);
-  EXPECT_EQ(Text(*beto, "waitRoomCurrentPlayers"), "3 / 8");
+  EXPECT_EQ(Text(*beto, "waitRoomCurrentPlayers"), "3 / 4");
 
-  // Cata leaves by her back button; the host leaves its room: registries emptied, serving off.
+  // Cata leaves by her back button, with nothing of the room left on her phone; the host
+  // leaves its room: registries emptied, serving off.
   Press(*cata, "waitRoomBackButton");
   EXPECT_EQ(State(*cata), GameState::MP_JOIN_ROOM);
-  EXPECT_EQ(Peer::localReadyList(Friends(*cata)).size(), 1u) << "a player keeps its ready list";
+  EXPECT_TRUE(Peer::localReadyList(Friends(*cata)).empty()) << "its ready marks go with it";
+  lan.Step(2);
+  EXPECT_EQ(host->discovery().clients.size(), 1u);
   Press(*host, "waitRoomBackButton");
   EXPECT_EQ(State(*host), GameState::MP_CREATE_ROOM);
   EXPECT_EQ(host->gm().uiAnimator->triggerLog().back(), "HideWaitGame");
@@ -326,6 +334,328 @@ TEST_F(Group, LeavingAndLosingTheRoom) {
   EXPECT_FALSE(host->discovery().IsServing);
   EXPECT_TRUE(host->discovery().clients.empty());
   EXPECT_TRUE(Peer::localReadyList(Friends(*host)).empty());
+}
+
+// ---- A lobby a table can trust --------------------------------------------------------------
+
+// The rows of the room list as a player reads them: name (and address), seats.
+std::vector<std::string> Rows(const json& lobby) {
+  std::vector<std::string> out;
+  for (const json& r : lobby["roomList"]["rooms"]) {
+    std::string row = r["name"].get<std::string>();
+    if (r.contains("address")) row += " @" + r["address"].get<std::string>();
+    out.push_back(row + " " + r["players"].get<std::string>());
+  }
+  return out;
+}
+
+TEST_F(Group, TheRoomListHoldsEveryHostedRoomInItsHostsOrderAndTellsTwinNamesApart) {
+  // Eight rooms, hosted from addresses whose text order is not their number order, two of them
+  // with one name; two friends still in the menus; the seeker.
+  const struct {
+    int host;
+    const char* room;
+  } rooms[] = {{30, "Sala de Ana"}, {4, "Los primos"}, {12, "Sala de Ana"}, {100, "Mesa 4"},
+               {7, "Mesa 5"},       {21, "Mesa 6"},    {9, "Mesa 7"},       {200, "Mesa 8"}};
+  std::vector<Phone*> hosts;
+  for (const auto& r : rooms) {
+    hosts.push_back(&AddPhone(r.host, static_cast<std::uint64_t>(r.host)));
+    ToRoomList(*hosts.back(), "Host");
+    CreateRoom(*hosts.back(), r.room, 4);
+  }
+  for (int idle : {5, 50}) ToRoomList(AddPhone(idle, 1), "Idle");
+  Phone& seeker = AddPhone(60, 60);
+  ToRoomList(seeker, "Beto");
+  const std::vector<std::string> expected = {
+      "Los primos 1 / 4", "Mesa 5 1 / 4", "Mesa 7 1 / 4",
+      "Sala de Ana @" + PhoneAddress(12) + " 1 / 4", "Mesa 6 1 / 4",
+      "Sala de Ana @" + PhoneAddress(30) + " 1 / 4", "Mesa 4 1 / 4", "Mesa 8 1 / 4"};
+  ASSERT_TRUE(lan.StepUntil([&] { return Rows(Lobby(seeker)) == expected; }, 12))
+      << Lobby(seeker).dump();
+  // The idle phones still answer the scans, as every phone does; they are just no rooms.
+  EXPECT_EQ(seeker.discovery().servers.size(), 10u);
+
+  // Rescans come and go (every 5 s): no row blinks, none moves.
+  for (int frame = 0; frame < 60 * 12; ++frame) {
+    lan.Step();
+    ASSERT_EQ(Rows(Lobby(seeker)), expected) << "frame " << frame;
+  }
+  // Each row joins its own room, whatever order the answers came in.
+  Press(seeker, "roomJoinButton[3]");
+  EXPECT_EQ(seeker.gm().selectedServerIP, PhoneAddress(12));
+  EXPECT_EQ(Text(seeker, "waitRoomTitle"), "Sala de Ana");
+  Press(seeker, "waitRoomBackButton");
+
+  // A room whose host leaves goes once a whole scan passed without its answer; the twin left
+  // alone is shown by its name only.
+  Press(*hosts[0], "waitRoomBackButton");
+  ASSERT_TRUE(lan.StepUntil([&] { return Rows(Lobby(seeker)).size() == 7; }, 12));
+  const std::vector<std::string> rows = Rows(Lobby(seeker));
+  EXPECT_EQ(rows[3], "Sala de Ana 1 / 4");
+}
+
+TEST_F(Group, AJoinThatWasNotTakenIsToldTheRoomIsFull) {
+  ThreePhonesOnTheRoomList();
+  // Either way no list comes within 2 s: a host sends its lists to its players only.
+  const struct {
+    const char* what;
+    const char* room;
+    int size;
+    bool listsLost;  // everything the room sends Cata is lost, though it gave her the seat
+  } cases[] = {{"another player took the last seat first", "Mesa chica", 2, false},
+               {"the room's answers are lost", "Mesa muda", 4, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CreateRoom(*host, c.room, c.size);
+    const int betoRow = RowOf(*beto, c.room);
+    const int cataRow = RowOf(*cata, c.room);
+    ASSERT_GE(betoRow, 0);
+    ASSERT_GE(cataRow, 0);
+    const std::string hostIp = host->ip, cataIp = cata->ip;
+    lan.network->drop = [&c, hostIp, cataIp](const platform::MemoryNetwork::Datagram& d) {
+      return c.listsLost && d.from == hostIp && d.to == cataIp;
+    };
+    // Both press Unirme on the row they read, in the same frame, Beto first.
+    Lan::Use(*beto);
+    W<platform::Button>(*beto, "roomJoinButton[" + std::to_string(betoRow) + "]").Click();
+    Lan::Use(*cata);
+    W<platform::Button>(*cata, "roomJoinButton[" + std::to_string(cataRow) + "]").Click();
+    lan.RunFor(1.9);
+    EXPECT_EQ(State(*beto), GameState::MP_CLIENT_WAIT_ROOM);
+    // Beto's count: the host and him, and Cata too where the host gave her the seat.
+    EXPECT_EQ(Text(*beto, "waitRoomCurrentPlayers"),
+              (c.listsLost ? "3 / " : "2 / ") + std::to_string(c.size));
+    EXPECT_EQ(State(*cata), GameState::MP_CLIENT_WAIT_ROOM) << "still waiting for a list";
+    lan.RunFor(0.2);
+    EXPECT_EQ(State(*cata), GameState::MP_JOIN_ROOM);
+    EXPECT_TRUE(Shown(*cata, "roomFullPanel"));
+    EXPECT_EQ(Text(*cata, "roomFullPanel.text"), "La sala está llena");
+    EXPECT_EQ(Lobby(*cata)["roomFull"], true);
+    lan.network->drop = nullptr;
+    lan.Step(3);
+    // A seat given but never heard of is given back: her phone said it left.
+    EXPECT_EQ(host->discovery().clients.Find(cata->ip), nullptr);
+    // A ready from her, had she sent one, is no seat at the host.
+    lan.Inject(cata->ip, host->ip, Discovery::SERVER_CLIENT_IS_READY,
+               tofrom::ToJson(ToFrom(host->ip, cata->ip)));
+    lan.Step(3);
+    for (const ToFrom& r : host->discovery().clientsThatAreReady) EXPECT_NE(r.client, cata->ip);
+    Press(*cata, "roomFullButton");
+    EXPECT_FALSE(Shown(*cata, "roomFullPanel"));
+    EXPECT_EQ(Screen(*cata), "MultiplayerMode");
+    // Everyone back to the room list for the next case.
+    Press(*beto, "waitRoomBackButton");
+    Press(*host, "waitRoomBackButton");
+    Press(*host, "createRoomBackButton");
+    lan.Step(3);
+  }
+}
+
+TEST_F(Group, LeavingARoomLeavesItHowEverThePlayerGoes) {
+  ThreePhonesOnTheRoomList();
+  CreateRoom(*host, "Sala de Ana", 4);
+  CreateRoom(*cata, "Sala de Cata", 4);
+  // Beto is ready in Ana's room, then goes: by Salir, by creating a room of his own, or by
+  // joining Cata's room.
+  const struct {
+    const char* how;
+    std::function<void()> leave;
+    GameState where;
+    std::function<void()> back;
+  } ways[] = {
+      {"Salir", [this] { Press(*beto, "waitRoomBackButton"); }, GameState::MP_JOIN_ROOM, [] {}},
+      {"creating a room",
+       [this] {
+         Press(*beto, "waitRoomBackButton");
+         CreateRoom(*beto, "Sala de Beto", 4);
+       },
+       GameState::MP_HOST_WAIT_ROOM,
+       [this] {
+         Press(*beto, "waitRoomBackButton");
+         Press(*beto, "createRoomBackButton");
+       }},
+      {"joining another room",
+       [this] {
+         Press(*beto, "waitRoomBackButton");
+         Join(*beto, "Sala de Cata");
+       },
+       GameState::MP_CLIENT_WAIT_ROOM, [] {}},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    Join(*beto, "Sala de Ana");
+    lan.Step(3);
+    Press(*beto, "waitRoomButton");
+    lan.Step(3);
+    ASSERT_EQ(host->discovery().clientsThatAreReady.size(), 2u);
+    ASSERT_EQ(Lobby(*host)["waitRoom"]["players"].size(), 2u);
+
+    way.leave();
+    lan.Step(3);
+    EXPECT_EQ(State(*beto), way.where);
+    // Ana's registries and rows drop him at once.
+    EXPECT_EQ(host->discovery().clients.size(), 1u);
+    EXPECT_EQ(host->discovery().clientsThatAreReady.size(), 1u);
+    EXPECT_EQ(Lobby(*host)["waitRoom"]["players"],
+              json::parse(R"([{"row":0,"name":"Ana","mark":"ready"}])"));
+    EXPECT_TRUE(Peer::localReadyList(Friends(*beto)).empty() || way.where != GameState::MP_JOIN_ROOM);
+    // Nothing of Ana's room reaches him any more: her lists are not about where he is.
+    const json before = Lobby(*beto)["waitRoom"];
+    lan.RunFor(3.5);
+    EXPECT_EQ(Lobby(*beto)["waitRoom"]["title"], before["title"]);
+    if (way.where == GameState::MP_CLIENT_WAIT_ROOM) {
+      EXPECT_EQ(Text(*beto, "waitRoomTitle"), "Sala de Cata");
+      EXPECT_EQ(Lobby(*beto)["waitRoom"]["players"].size(), 2u) << "Cata's room: Cata and him";
+      EXPECT_EQ(Lobby(*beto)["waitRoom"]["players"][1]["mark"], "waiting")
+          << "his ready in Ana's room is not a ready here";
+    }
+    if (way.where == GameState::MP_HOST_WAIT_ROOM) {
+      EXPECT_EQ(Lobby(*beto)["waitRoom"]["players"],
+                json::parse(R"([{"row":0,"name":"Beto","mark":"ready"}])"));
+    }
+    way.back();
+    lan.Step(3);
+  }
+  // Ana deals: the one who left is not pulled into her game.
+  Press(*host, "waitRoomButton");
+  lan.RunFor(5);
+  EXPECT_EQ(State(*host), GameState::GAMEPLAY);
+  EXPECT_EQ(State(*beto), GameState::MP_CLIENT_WAIT_ROOM);
+  EXPECT_EQ(Text(*beto, "waitRoomTitle"), "Sala de Cata");
+  for (const auto& s : lan.SentTo(Discovery::CLIENT_GAME_START)) EXPECT_NE(s.to, beto->ip);
+  EXPECT_FALSE(Shown(*beto, "waitRoomStartedNotice")) << "Ana's cards are not his room's";
+}
+
+TEST_F(Group, AClosedRoomSaysSoAndItsButtonLeadsBackToTheRoomList) {
+  ThreePhonesOnTheRoomList();
+  // Ana's room closes: she leaves her wait room, she leaves the game (Cata, not ready, watches
+  // it from her wait room), or her phone goes silent (power lost: nothing she sends arrives).
+  const struct {
+    const char* how;
+    std::function<void()> close;
+    double noticeWithin;
+  } ways[] = {
+      {"the host leaves its wait room", [this] { Press(*host, "waitRoomBackButton"); }, 0.1},
+      {"the host leaves the game",
+       [this] {
+         Press(*beto, "waitRoomButton");
+         lan.Step(3);
+         Press(*host, "waitRoomButton");
+         lan.RunFor(5);
+         ASSERT_EQ(Lobby(*cata)["waitRoom"]["startedWithoutYou"], true);
+         Press(*host, "exitButton");
+         Press(*host, "exitLeaveButton");
+       },
+       0.1},
+      {"the host goes silent",
+       [this] {
+         const std::string hostIp = host->ip;
+         lan.network->drop = [hostIp](const platform::MemoryNetwork::Datagram& d) {
+           return d.from == hostIp;
+         };
+       },
+       7.1},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    CreateRoom(*host, "Sala de Ana", 4);
+    Join(*cata, "Sala de Ana");
+    lan.RunFor(6.5);  // lists keep coming: no notice while they do
+    ASSERT_FALSE(Shown(*cata, "roomClosedPanel"));
+    if (std::string(way.how) == "the host leaves the game") Join(*beto, "Sala de Ana");
+    way.close();
+    const bool shownInTime = lan.StepUntil([&] { return Shown(*cata, "roomClosedPanel"); },
+                                           way.noticeWithin + 0.1);
+    EXPECT_TRUE(shownInTime);
+    EXPECT_EQ(Text(*cata, "roomClosedPanel.text"), "La sala se cerró");
+    EXPECT_EQ(Lobby(*cata)["roomClosed"], true);
+    EXPECT_TRUE(Shown(*cata, "waitRoomPanel")) << "over the wait room";
+    EXPECT_FALSE(W<platform::Button>(*cata, "waitRoomButton").interactable());
+    // A ready that reaches the shell anyway goes nowhere: the room is left.
+    lan.network->sent.clear();
+    Lan::Use(*cata);
+    cata->gm().ReadyOrStartGame();
+    EXPECT_TRUE(lan.SentTo(Discovery::SERVER_CLIENT_IS_READY).empty());
+    EXPECT_TRUE(cata->discovery().JoinedServer().empty());
+    Press(*cata, "roomClosedButton");
+    EXPECT_EQ(State(*cata), GameState::MP_JOIN_ROOM);
+    lan.Step(2);
+    EXPECT_FALSE(Shown(*cata, "roomClosedPanel"));
+    EXPECT_EQ(Screen(*cata), "MultiplayerMode");
+    lan.network->drop = nullptr;
+    // Ana back to her create-room screen (her restart took her to the menu), Beto to the list.
+    if (State(*host) == GameState::MP_HOST_WAIT_ROOM) Press(*host, "waitRoomBackButton");
+    if (State(*host) == GameState::MAIN_MENU) {
+      Press(*host, "playButton");
+      Press(*host, "friendsButton");
+      Press(*host, "createRoomOpenButton");
+    }
+    if (State(*beto) != GameState::MP_JOIN_ROOM) {
+      Lan::Use(*beto);
+      beto->gm().RestartGame();
+      lan.Step(3);
+      ToRoomList(*beto, "Beto");
+    }
+    if (State(*host) == GameState::MP_CREATE_ROOM) Press(*host, "createRoomBackButton");
+    lan.Step(3);
+  }
+}
+
+TEST_F(Group, ANewRoomStartsFromNothingAndAJoinAgainIsNotReady) {
+  ThreePhonesOnTheRoomList();
+  // An older phone joins Ana while she is still in the menus ("Nemi Room").
+  ToFrom stray(host->ip, cata->ip);
+  stray.clientName = "Cata";
+  lan.Inject(cata->ip, host->ip, Discovery::SERVER_JOIN, tofrom::ToJson(stray));
+  lan.Step(2);
+  ASSERT_EQ(host->discovery().clients.size(), 1u);
+  CreateRoom(*host, "Sala de Ana", 8);
+  lan.Step(3);
+  EXPECT_EQ(host->discovery().clients[0].client, host->ip) << "the host first";
+  EXPECT_EQ(host->discovery().clients.size(), 1u) << "the stray join is gone";
+
+  // Beto is ready, then his game is relaunched and joins again: not ready until he says so.
+  Join(*beto, "Sala de Ana");
+  lan.Step(3);
+  Press(*beto, "waitRoomButton");
+  lan.Step(3);
+  ASSERT_EQ(host->discovery().clientsThatAreReady.size(), 2u);
+  Lan::Use(*beto);
+  beto->engine().RequestReload();  // what a relaunch leaves: a fresh scene on the same address
+  lan.Step(2);
+  ToRoomList(*beto, "Beto");
+  Join(*beto, "Sala de Ana");
+  lan.Step(3);
+  EXPECT_EQ(host->discovery().clients.size(), 2u);
+  EXPECT_EQ(host->discovery().clientsThatAreReady.size(), 1u);
+  EXPECT_EQ(Lobby(*host)["waitRoom"]["players"], json::parse(R"([
+      {"row":0,"name":"Ana","mark":"ready"},{"row":1,"name":"Beto","mark":"waiting"}])"));
+  EXPECT_EQ(Lobby(*beto)["waitRoom"]["players"][1]["mark"], "waiting");
+  EXPECT_FALSE(Shown(*beto, "roomFullPanel")) << "his seat is his";
+
+  // Names from the network are cut to what the name fields hold before they are stored and
+  // relayed: a join with long names reaches every wait room cut.
+  const struct {
+    std::string sent;
+    std::string shown;
+  } names[] = {{"Maximiliano José Hernández", "Maximiliano José"},
+               {std::string(5000, 'x'), std::string(16, 'x')},
+               {"ÑandúÑandúÑandúÑandú", "ÑandúÑandúÑandúÑ"}};
+  int n = 0;
+  for (const auto& name : names) {
+    SCOPED_TRACE(name.shown);
+    const std::string from = PhoneAddress(80 + n++);
+    ToFrom join(host->ip, from);
+    join.clientName = name.sent;
+    join.serverName = std::string(300, 's');
+    lan.Inject(from, host->ip, Discovery::SERVER_JOIN, tofrom::ToJson(join));
+    lan.Step(3);
+    const ToFrom* stored = host->discovery().clients.Find(from);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->clientName, name.shown);
+    EXPECT_EQ(stored->serverName, std::string(20, 's'));
+    EXPECT_EQ(Lobby(*beto)["waitRoom"]["players"].back()["name"], name.shown);
+  }
 }
 
 // ---- The game --------------------------------------------------------------------------------
@@ -466,33 +796,57 @@ TEST_F(Group, AWinWhileTheLastCardShowsIsFollowedByTheDecksLoss) {
   EXPECT_TRUE(Active(*cata, "losePanel"));
 }
 
-TEST_F(Group, AJoinedButNeverReadyPhoneStaysInItsWaitRoomYetHearsTheGame) {
+TEST_F(Group, AJoinedButNeverReadyPhoneWatchesTheGameStartWithoutItAndChangesNothing) {
   ThreePhonesInTheRoom();
-  Start({beto});  // Cata never gets ready
+  for (Phone* p : {beto}) Press(*p, "waitRoomButton");  // Cata never gets ready
+  lan.Step(5);
+  // The host starts once, however often its button is pressed before its own start is back.
+  Lan::Use(*host);
+  W<platform::Button>(*host, "waitRoomButton").Click();
+  platform::log::Capture log;
+  host->gm().ReadyOrStartGame();
+  EXPECT_TRUE(log.Contains("no second deal"));
   lan.RunFor(10);
-  EXPECT_EQ(State(*cata), GameState::MP_CLIENT_WAIT_ROOM);
-  EXPECT_FALSE(Shown(*cata, "gameplayUI"));
-  EXPECT_TRUE(Shown(*cata, "waitRoomPanel"));
-  EXPECT_GE(Record(*cata).size(), 4u) << "the cards reach her controller";
-  EXPECT_EQ(Record(*cata), Record(*beto));
   const auto starts = lan.SentTo(Discovery::CLIENT_GAME_START);
   EXPECT_EQ(starts.size(), 2u);
   EXPECT_TRUE(std::none_of(starts.begin(), starts.end(),
                            [&](const Lan::Sent& s) { return s.to == cata->ip; }));
-  // The host starts once, however often its button is pressed before its own start is back.
-  platform::log::Capture log;
-  Lan::Use(*host);
-  host->gm().ReadyOrStartGame();
-  EXPECT_EQ(lan.SentTo(Discovery::CLIENT_GAME_START).size(), 2u);
-  EXPECT_TRUE(log.Contains("no second deal"));
+
+  // Cata's wait room says the game started without her, and nothing of it reaches her game.
+  EXPECT_EQ(State(*cata), GameState::MP_CLIENT_WAIT_ROOM);
+  EXPECT_FALSE(Shown(*cata, "gameplayUI"));
+  EXPECT_TRUE(Shown(*cata, "waitRoomPanel"));
+  EXPECT_GE(Record(*beto).size(), 4u);
+  EXPECT_TRUE(Record(*cata).empty()) << "the cards change nothing on her";
+  EXPECT_FALSE(Active(*cata, "cardPanel"));
+  EXPECT_TRUE(Shown(*cata, "waitRoomStartedNotice"));
+  EXPECT_EQ(Text(*cata, "waitRoomStartedNotice"), "La partida ya empezó");
+  EXPECT_FALSE(Shown(*cata, "waitRoomCurrentPlayers"));
+  EXPECT_FALSE(W<platform::Button>(*cata, "waitRoomButton").interactable());
+  EXPECT_EQ(Lobby(*cata)["waitRoom"]["startedWithoutYou"], true);
+  // No list comes from a room in play, yet that is no closed room.
+  EXPECT_FALSE(Shown(*cata, "roomClosedPanel"));
 
   ASSERT_TRUE(lan.StepUntil([&] { return BoardAllCalled(*beto); }, 130));
   lan.Step(2);
   FillBoard(*beto);
   Press(*beto, "loteriaButton");
   lan.Step(3);
-  EXPECT_EQ(State(*cata), GameState::ENDGAME) << "the stop reaches her too";
-  EXPECT_TRUE(Active(*cata, "losePanel"));
+  EXPECT_EQ(State(*host), GameState::ENDGAME);
+  EXPECT_EQ(State(*cata), GameState::MP_CLIENT_WAIT_ROOM) << "the stop changes nothing on her";
+  EXPECT_FALSE(Active(*cata, "losePanel"));
+  // A press that reaches the button anyway deals nothing: she is no host.
+  Lan::Use(*cata);
+  log.Clear();
+  cata->gm().ReadyOrStartGame();
+  lan.Step(3);
+  EXPECT_EQ(lan.SentTo(Discovery::CLIENT_GAME_START).size(), 2u);
+  EXPECT_TRUE(Friends(*cata).calledByHost().empty());
+  // Her way out is the room list.
+  Press(*cata, "waitRoomBackButton");
+  EXPECT_EQ(State(*cata), GameState::MP_JOIN_ROOM);
+  lan.Step(2);
+  EXPECT_FALSE(Shown(*cata, "waitRoomStartedNotice"));
 }
 
 // ---- What the network may say ----------------------------------------------------------------
@@ -512,6 +866,11 @@ TEST_F(Group, UnknownBoardsAndCardsFromTheRoomEndOnlyThatOperation) {
   }
   EXPECT_TRUE(log.Contains("out of range for sortedBoards"));
 
+  // A good start at a difficulty outside the table: the board, but the pace stays as it was.
+  fromHost(Discovery::CLIENT_GAME_START, R"({"playSet":6,"difficulty":-2147483648})");
+  EXPECT_EQ(State(*beto), GameState::GAMEPLAY);
+  EXPECT_EQ(Text(*beto, "boardTitle"), "Loteria 7");
+  EXPECT_EQ(Friends(*beto).timeBetweenCards, 0.0f);
   std::string huge = R"({"playedCards":[)";
   for (int i = 0; i < 5000; ++i) huge += std::to_string(i % kDeck) + ",";
   huge += "54]}";
@@ -534,11 +893,6 @@ TEST_F(Group, UnknownBoardsAndCardsFromTheRoomEndOnlyThatOperation) {
     EXPECT_FALSE(Active(*beto, "cardPanel"));
   }
 
-  // A good start at a difficulty outside the table: the board, but the pace stays as it was.
-  fromHost(Discovery::CLIENT_GAME_START, R"({"playSet":6,"difficulty":-2147483648})");
-  EXPECT_EQ(State(*beto), GameState::GAMEPLAY);
-  EXPECT_EQ(Text(*beto, "boardTitle"), "Loteria 7");
-  EXPECT_EQ(Friends(*beto).timeBetweenCards, 0.0f);
   // A card list records every card not yet recorded, in order, and shows the newest; the same
   // list again records nothing new.
   fromHost(Discovery::CLIENT_GAME_PLAY_CARD, R"({"playedCards":[5]})");
@@ -564,12 +918,7 @@ TEST_F(Group, WithOneDatagramInFiveLostTheLobbyConvergesAndAFullBoardStillWins) 
     if (drop) lost.push_back(d);
     return drop;
   };
-  host = &AddPhone(2, 11);
-  beto = &AddPhone(3, 22);
-  cata = &AddPhone(4, 33);
-  ToRoomList(*host, "Ana");
-  ToRoomList(*beto, "Beto");
-  ToRoomList(*cata, "Cata");
+  ThreePhonesOnTheRoomList();
   CreateRoom(*host, "Sala de Ana", 4);
   lan.Step(3);
 
@@ -613,8 +962,23 @@ TEST_F(Group, WithOneDatagramInFiveLostTheLobbyConvergesAndAFullBoardStillWins) 
   // The start itself is not repeated: play on with the phones whose start came.
   Press(*host, "waitRoomButton");
   lan.Step(5);
-  Phone* player = State(*beto) == GameState::GAMEPLAY ? beto : cata;
-  ASSERT_EQ(State(*player), GameState::GAMEPLAY) << "both starts lost";
+  // A player whose start came and whose board's cards all come three calls before the deck's
+  // end, so that a lost call is made up by a later one.
+  auto endsEarly = [&](Phone& p) {
+    const std::vector<CardRef>& deck = host->gm().cards;
+    std::size_t last = 0;
+    for (std::int32_t id : Peer::idCards(Friends(p))) {
+      const auto it = std::find_if(deck.begin(), deck.end(),
+                                   [&](const CardRef& c) { return c->id == id; });
+      last = std::max(last, static_cast<std::size_t>(it - deck.begin()));
+    }
+    return last + 3 < deck.size();
+  };
+  Phone* player = nullptr;
+  for (Phone* p : {beto, cata}) {
+    if (State(*p) == GameState::GAMEPLAY && endsEarly(*p)) player = p;
+  }
+  ASSERT_NE(player, nullptr) << "both starts lost, or no board that ends early";
   ASSERT_TRUE(lan.StepUntil([&] { return BoardAllCalled(*player, 3); }, 130));
   lan.Step(2);
   int lostCards = 0;

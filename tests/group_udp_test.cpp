@@ -66,7 +66,7 @@ class Process {
     out_ = out[0];
   }
   ~Process() {
-    if (pid_ <= 0) return;
+    if (pid_ <= 0) return;  // never started, or killed
     close(in_);  // the end of input ends the game
     for (int i = 0; i < 200; ++i) {
       if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
@@ -83,6 +83,15 @@ class Process {
   Process& operator=(const Process&) = delete;
 
   const std::string& ip() const { return ip_; }
+  // The process dies at once, as a phone that loses its power: nothing more leaves it.
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    close(in_);
+    close(out_);
+    pid_ = -1;
+  }
 
   // Sends one command and returns its one answer line ("" when none comes within `limit`, a
   // safety net for a game that stops answering).
@@ -286,6 +295,127 @@ TEST_F(GroupOverUdp, ThreeProcessesPlayToAWinAndThenToTheDecksEnd) {
   const double wall = std::chrono::duration<double>(Clock::now() - started).count();
   RecordProperty("wallSeconds", std::to_string(wall));
   std::printf("two whole group games in %.1f s of wall time\n", wall);
+}
+
+
+// A seat not given, a player that leaves, and rooms that close, between real processes: Ana's
+// room of two is raced for by Beto and Cata; the one who got the seat leaves; Ana leaves her
+// room with a player in it; Dora's phone dies with a player in her room.
+TEST_F(GroupOverUdp, AFullRoomALeaverAndClosedRoomsBetweenProcesses) {
+  auto lobby = [](Process& p) { return p.Dump("lobby"); };
+  auto rowOf = [&](Process& p, const std::string& room) {
+    int row = -1;
+    p.WaitFor(
+        [&] {
+          const json view = lobby(p);
+          for (const json& r : view["roomList"]["rooms"]) {
+            if (r["name"] == room && r.value("join", "") == "open") row = r["row"].get<int>();
+          }
+          return row >= 0;
+        },
+        1000);
+    return row;
+  };
+  auto state = [](Process& p) { return p.Do("state"); };
+  for (auto [p, name] : {std::pair{host.get(), "Ana"}, {beto.get(), "Beto"}, {cata.get(), "Cata"}}) {
+    p->Ok("type nameInputField " + std::string(name));
+    p->Ok("press playButton");
+    p->Ok("press friendsButton");
+  }
+  host->Ok("press createRoomOpenButton");
+  host->Ok("type newRoomName Mesa");
+  host->Ok("press createRoomButton");
+
+  // Both press Unirme on "1 / 2"; the host takes the first join that reaches it.
+  const int betoRow = rowOf(*beto, "Mesa");
+  const int cataRow = rowOf(*cata, "Mesa");
+  ASSERT_GE(betoRow, 0);
+  ASSERT_GE(cataRow, 0);
+  beto->Ok("press roomJoinButton[" + std::to_string(betoRow) + "]");
+  cata->Ok("press roomJoinButton[" + std::to_string(cataRow) + "]");
+  Process* seated = nullptr;
+  Process* turnedAway = nullptr;
+  ASSERT_TRUE(host->WaitFor(
+      [&] {
+        for (auto [a, b] : {std::pair{beto.get(), cata.get()}, {cata.get(), beto.get()}}) {
+          if (lobby(*b)["roomFull"] == true) {
+            seated = a;
+            turnedAway = b;
+          }
+        }
+        return turnedAway != nullptr;
+      },
+      1000))
+      << lobby(*beto).dump() << lobby(*cata).dump();
+  EXPECT_EQ(state(*turnedAway), "ok MP_JOIN_ROOM");
+  EXPECT_EQ(state(*seated), "ok MP_CLIENT_WAIT_ROOM");
+  EXPECT_EQ(seated->Dump("waitRoomCurrentPlayers")["text"], "2 / 2");
+  turnedAway->Ok("press roomFullButton");
+
+  // The seated one gets ready, then leaves: Ana's wait room shows her alone.
+  seated->Ok("press waitRoomButton");
+  ASSERT_TRUE(host->WaitFor([&] { return lobby(*host)["waitRoom"]["players"].size() == 2; }, 1000));
+  seated->Ok("press waitRoomBackButton");
+  ASSERT_TRUE(host->WaitFor([&] { return lobby(*host)["waitRoom"]["players"].size() == 1; }, 1000))
+      << lobby(*host).dump();
+  EXPECT_EQ(host->Dump("waitRoomCurrentPlayers")["text"], "1 / 2");
+
+  // The one turned away takes the free seat; Ana leaves her room: the player is told.
+  const int row = rowOf(*turnedAway, "Mesa");
+  ASSERT_GE(row, 0);
+  turnedAway->Ok("press roomJoinButton[" + std::to_string(row) + "]");
+  ASSERT_TRUE(host->WaitFor([&] { return lobby(*host)["waitRoom"]["players"].size() == 2; }, 1000));
+  host->Ok("press waitRoomBackButton");
+  ASSERT_TRUE(turnedAway->WaitFor([&] { return lobby(*turnedAway)["roomClosed"] == true; }, 1000));
+  EXPECT_EQ(turnedAway->Dump("roomClosedPanel.text")["text"], "La sala se cerró");
+  turnedAway->Ok("press roomClosedButton");
+  EXPECT_EQ(state(*turnedAway), "ok MP_JOIN_ROOM");
+
+  // Ana opens a room of three. The leaver joins, gets ready and leaves again; the other joins
+  // and gets ready. Ana's deal pulls in only who is there.
+  host->Ok("press maxPlayerIncrementButton");
+  host->Ok("press createRoomButton");
+  for (Process* p : {seated, turnedAway}) {
+    const int r = rowOf(*p, "Mesa");
+    ASSERT_GE(r, 0);
+    p->Ok("press roomJoinButton[" + std::to_string(r) + "]");
+    ASSERT_TRUE(p->WaitFor([&] { return state(*p) == "ok MP_CLIENT_WAIT_ROOM" &&
+                                        lobby(*p)["waitRoom"]["players"].size() >= 2; },
+                           1000));
+    p->Ok("press waitRoomButton");
+  }
+  ASSERT_TRUE(host->WaitFor([&] { return lobby(*host)["waitRoom"]["players"].size() == 3; }, 1000));
+  seated->Ok("press waitRoomBackButton");
+  ASSERT_TRUE(host->WaitFor(
+      [&] {
+        const json players = lobby(*host)["waitRoom"]["players"];
+        return players.size() == 2 && players[1]["mark"] == "ready";
+      },
+      1000))
+      << lobby(*host).dump();
+  host->Ok("press waitRoomButton");
+  for (Process* p : {host.get(), turnedAway}) {
+    EXPECT_EQ(p->Do(std::string("until GAMEPLAY ") + kLongWait), "ok GAMEPLAY") << p->ip();
+  }
+  seated->Ok("wait 5");
+  EXPECT_EQ(state(*seated), "ok MP_JOIN_ROOM") << "the one who left is not pulled in";
+
+  // Dora hosts; the one who left joins her; her process dies: 7 s without a list, and the
+  // room is taken as closed.
+  Process dora(testing_support::PhoneAddress(5), dir.path(), 404);
+  dora.Ok("type nameInputField Dora");
+  dora.Ok("press playButton");
+  dora.Ok("press friendsButton");
+  dora.Ok("press createRoomOpenButton");
+  dora.Ok("type newRoomName Sala de Dora");
+  dora.Ok("press createRoomButton");
+  const int doraRow = rowOf(*seated, "Sala de Dora");
+  ASSERT_GE(doraRow, 0);
+  seated->Ok("press roomJoinButton[" + std::to_string(doraRow) + "]");
+  ASSERT_TRUE(seated->WaitFor([&] { return lobby(*seated)["waitRoom"]["players"].size() == 2; }, 1000));
+  dora.Kill();
+  ASSERT_TRUE(seated->WaitFor([&] { return lobby(*seated)["roomClosed"] == true; }, 1000));
+  EXPECT_EQ(state(*seated), "ok MP_CLIENT_WAIT_ROOM") << "over its wait room";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "platform/network.h"
 #include "platform/osc.h"
 #include "platform/osc_transport.h"
+#include "platform/parse.h"
 #include "scene/Game.h"
 #include "test_support.h"
 
@@ -91,6 +93,18 @@ std::string Query(const std::string& from, const std::string& to) {
   ToFrom q(to, from);
   q.clientName = "Peer";
   return tofrom::ToJson(q);
+}
+
+TEST(Ipv4Number, AddressesSortAsNumbersAndWhatIsNoAddressIsNothing) {
+  const struct {
+    const char* text;
+    std::optional<std::uint32_t> number;
+  } cases[] = {{"127.0.0.9", 0x7f000009u},  {"127.0.0.10", 0x7f00000au},
+               {"192.168.1.254", 0xc0a801feu}, {"0.0.0.0", 0u},
+               {"255.255.255.255", 0xffffffffu}, {"", std::nullopt},
+               {"127.0.0", std::nullopt},     {"127.0.0.256", std::nullopt},
+               {"localhost", std::nullopt},   {"127.0.0.1 ", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(platform::Ipv4Number(c.text), c.number) << c.text;
 }
 
 TEST(LoopbackGuard, NothingLeavesOrListensOutsideLoopback) {
@@ -254,17 +268,17 @@ TEST(OscInterop, OscsendReachesOurHandlers) {
   const std::string host = PhoneAddress(6);
   scene::Game game = RealGame(host, dir);
   Discovery& d = *game.engine->scene().FindComponent<Discovery>("discovery");
-  std::vector<ToFrom> ready;
-  d.OnClientReady.AddListener([&](const ToFrom& r) { ready.push_back(r); });
+  int joins = 0;
+  d.OnClientsUpdate.AddListener([&] { ++joins; });
 
   // oscsend's datagrams leave from 127.0.0.1, so its record names that address.
   ToFrom r("127.0.0.1", "127.0.0.1");
   r.clientName = "liblo";
-  const std::string command = "oscsend " + host + " 7000 /server/ready s '" + tofrom::ToJson(r) + "'";
+  const std::string command = "oscsend " + host + " 7000 /server/join s '" + tofrom::ToJson(r) + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  ASSERT_TRUE(FramesUntil(*game.engine, [&] { return !ready.empty(); }));
-  EXPECT_EQ(ready[0].clientName, "liblo");
-  EXPECT_EQ(d.clientsThatAreReady.size(), 1u);
+  ASSERT_TRUE(FramesUntil(*game.engine, [&] { return joins > 0; }));
+  ASSERT_EQ(d.clients.size(), 1u);
+  EXPECT_EQ(d.clients[0].clientName, "liblo");
 }
 
 TEST(OscInterop, OscdumpReadsOurDatagramsAsOscMessages) {

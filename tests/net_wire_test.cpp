@@ -205,6 +205,15 @@ TEST(ToFromRecord, TheReaderToleratesOtherWritersAndRefusesWhatIsNotARecord) {
   some.maxPlayers = 5;
   ToFrom cards;
   cards.playedCards = {1, 2};
+  ToFrom named;
+  named.clientName = "A?na?";
+  named.serverName = "?[2JSala?";
+  ToFrom cut;
+  cut.clientName = "Maximiliano José";
+  cut.serverName = "La sala de los primo";
+  ToFrom huge;
+  huge.clientName = std::string(16, 'n');
+  huge.serverName = "\xef\xbf\xbd" + std::string(19, 's');
   const std::vector<Case> cases = {
       {"missing keys", R"({"client":"1.2.3.4","maxPlayers":5})", true, some},
       {"reordered, white space", " {\n\"maxPlayers\" : 5 ,\t\"client\":\"1.2.3.4\"}\n", true, some},
@@ -230,6 +239,15 @@ TEST(ToFromRecord, TheReaderToleratesOtherWritersAndRefusesWhatIsNotARecord) {
       {"deep nesting", "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}",
        false, {}},
       {"invalid UTF-8 in a text", "{\"client\":\"\xc3\x28\"}", false, {}},
+      {"control characters in the names are replaced",
+       R"({"clientName":"A\u0000na\n","serverName":"\u001b[2JSala\u0085"})", true, named},
+      {"names are cut to what the name fields take, by characters",
+       R"({"clientName":"Maximiliano Jos\u00e9 Hern\u00e1ndez","serverName":"La sala de los primos de Ana"})",
+       true, cut},
+      {"huge names are cut",
+       "{\"clientName\":\"" + std::string(1 << 20, 'n') + "\",\"serverName\":\"\\ufffd" +
+           std::string(100000, 's') + "\"}",
+       true, huge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

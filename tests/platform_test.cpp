@@ -21,6 +21,7 @@
 #include "platform/json_nesting.h"
 #include "platform/log.h"
 #include "platform/parse.h"
+#include "platform/names.h"
 #include "platform/prefs.h"
 #include "platform/utf8.h"
 #include "platform/widgets.h"
@@ -906,6 +907,45 @@ TEST(WidgetTest, AFieldHoldsAtMostItsLimitInValidUtf8WhateverSetsIt) {
     EXPECT_EQ(field->text(), c.held) << c.text.substr(0, 30);
     EXPECT_EQ(field->textComponent->GetComponent<platform::Text>()->text(), c.held);
   }
+}
+
+TEST(NameTest, ControlCharactersAreIgnoredWhenTypedAndReplacedWhenLoadedOrReceived) {
+  struct Case {
+    std::string text;
+    std::string typed;
+    std::string cleaned;
+  };
+  const Case cases[] = {
+      {"Ana", "Ana", "Ana"},
+      {std::string("A\0na", 4), "Ana", "A?na"},
+      {"Jo\tsé\r\n", "José", "Jo?sé??"},
+      {"\x1b[31mRojo", "[31mRojo", "?[31mRojo"},
+      {"del\x7f", "del", "del?"},
+      {"c1\xc2\x85\xc2\x9f", "c1", "c1??"},               // U+0085, U+009F
+      {"\xc2\xa0 ñ 🎉", "\xc2\xa0 ñ 🎉", "\xc2\xa0 ñ 🎉"},  // U+00A0 and up are letters' kin
+      {"stray \x80 byte", "stray \x80 byte", "stray \x80 byte"},  // left to ValidUtf8
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::names::Typed(c.text), c.typed) << c.text;
+    EXPECT_EQ(platform::names::Cleaned(c.text), c.cleaned) << c.text;
+  }
+}
+
+TEST(WidgetTest, ANameFieldIgnoresTypedControlCharactersBeforeItsLimit) {
+  Engine engine(
+      [](Scene& s) {
+        auto* field = s.Create("field", nullptr)->AddComponent<platform::InputField>();
+        field->characterLimit = 4;
+        field->holdsName = true;
+      },
+      nullptr, nullptr);
+  engine.LoadScene();
+  auto* field = engine.scene().FindComponent<platform::InputField>("field");
+  field->SetText(std::string("\0\0\0\0\n\tAnabel", 12));
+  EXPECT_EQ(field->text(), "Anab");
+  field->SetText(std::string(1'000'000, '\0'));
+  EXPECT_EQ(field->text(), "");
 }
 
 TEST(SceneTest, HitTestFindsTheTopmostShownReceiver) {

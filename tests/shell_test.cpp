@@ -93,9 +93,10 @@ struct ShellFixture : ::testing::Test {
           GameManager* gm = s.FindComponent<GameManager>("gameManager");
           solo = s.Create("soloStandIn", nullptr)->AddComponent<RecordingSolo>(log, "solo");
           friends = s.Create("friendsStandIn", nullptr)->AddComponent<RecordingFriends>(log);
-          for (int i = 0; i < 5; ++i) {
+          for (int i = 0; i < 8; ++i) {
             const std::string idx = "[" + std::to_string(i) + "]";
             friends->roomName.push_back(s.FindComponent<platform::Text>("roomName" + idx));
+            friends->roomAddress.push_back(s.FindComponent<platform::Text>("roomAddress" + idx));
             friends->roomPlayers.push_back(s.FindComponent<platform::Text>("roomPlayers" + idx));
             friends->roomJoinButton.push_back(
                 s.FindComponent<platform::Button>("roomJoinButton" + idx));
@@ -304,6 +305,14 @@ TEST_F(ShellFixture, AHostileNameIsStoredAsTheSixteenCharactersTheFieldShows) {
   EXPECT_EQ(field->text(), shown);
   EXPECT_EQ(platform::PrefStore(dir.path() / "prefs.json").GetString("name"), shown);
   EXPECT_LT(std::filesystem::file_size(dir.path() / "prefs.json"), 200u);
+}
+
+TEST_F(ShellFixture, AStoredNameWithControlCharactersComesBackWithThemReplaced) {
+  engine.reset();
+  platform::PrefStore(dir.path() / "prefs.json").SetString("name", std::string("Jo\0s\n\x1b", 6));
+  Boot();
+  EXPECT_EQ(gm().playerName, "Jo?s??");
+  EXPECT_EQ(scene().FindComponent<platform::InputField>("nameInputField")->text(), "Jo?s??");
 }
 
 TEST_F(ShellFixture, ACorruptPrefsFileStartsWithTheScenesEmptyNameAndALogLine) {

@@ -43,6 +43,7 @@ json LobbyView(const GameManager& shell, const GamePlayFriends& friends) {
     json row = {{"row", i},
                 {"name", friends.roomName[i]->text()},
                 {"players", friends.roomPlayers[i]->text()}};
+    if (!friends.roomAddress[i]->text().empty()) row["address"] = friends.roomAddress[i]->text();
     if (join.gameObject()->activeSelf()) row["join"] = join.interactable() ? "open" : "full";
     rooms.push_back(std::move(row));
   }
@@ -70,10 +71,13 @@ json LobbyView(const GameManager& shell, const GamePlayFriends& friends) {
            {{"shown", shell.waitRoomTitle->gameObject()->activeInHierarchy()},
             {"title", shell.waitRoomTitle->text()},
             {"count", shell.waitRoomCurrentPlayers->text()},
+            {"startedWithoutYou", friends.waitRoomStartedNotice->gameObject()->activeSelf()},
             {"button", button == shell.isHostButton.key     ? "start"
                        : button == shell.isClientButton.key ? "ready"
                                                             : ""},
-            {"players", players}}}};
+            {"players", players}}},
+          {"roomFull", friends.roomFullPanel->activeSelf()},
+          {"roomClosed", friends.roomClosedPanel->activeSelf()}};
 }
 
 }  // namespace driver

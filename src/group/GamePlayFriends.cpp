@@ -5,6 +5,7 @@
 
 #include "net/Discovery.h"
 #include "platform/engine.h"
+#include "platform/clock.h"
 #include "platform/fault.h"
 #include "platform/log.h"
 #include "shell/GameManager.h"
@@ -65,6 +66,11 @@ platform::Routine GamePlayFriends::SingSequence() {
 }
 
 void GamePlayFriends::ShowCard(const ToFrom& cardData) {
+  // A phone dealt no board only watches: the cards change nothing on it.
+  if (!gameStarted) {
+    GameStartedWithoutMe();
+    return;
+  }
   StartCoroutine(ShowCardSequence(cardData.playedCards), "ShowCardSequence");
 }
 
@@ -136,6 +142,10 @@ void GamePlayFriends::StopSingCards() {
 }
 
 void GamePlayFriends::YouLose() {
+  if (!gameStarted) {
+    platform::log::Line("Game stop for a game this phone was not dealt into: nothing changes");
+    return;
+  }
   losePanel->SetActive(true);
   Shell().currentState = GameState::ENDGAME;
 }
@@ -160,25 +170,64 @@ void GamePlayFriends::ShowRoomSize() {
   Network().maxPlayers = maxPlayerConfig;
 }
 
+void GamePlayFriends::GameStartedWithoutMe() {
+  if (startedWithoutMe || Shell().currentState != GameState::MP_CLIENT_WAIT_ROOM) return;
+  startedWithoutMe = true;
+  waitRoomStartedNotice->gameObject()->SetActive(true);
+  Shell().waitRoomCurrentPlayers->gameObject()->SetActive(false);
+  Shell().waitRoomButton->SetInteractable(false);
+}
+
+void GamePlayFriends::StartWatchingRoom(double now) {
+  seatTaken = false;
+  startedWithoutMe = false;
+  joinedAt = lastRoomListAt = now;
+}
+
+void GamePlayFriends::ForgetJoinedRoom() {
+  localReadyList = {};
+  playersIP.clear();
+  seatTaken = false;
+  startedWithoutMe = false;
+}
+
 void GamePlayFriends::ClearLocalReadyList() {
   localReadyList = {};
   Network().ClearClientLists();
 }
 
 void GamePlayFriends::UpdatePlayersJoinList(const std::vector<ToFrom>& clientList) {
-  // 1-2. One row a player, in the order they joined; rows past the list keep what they showed.
+  GameManager& shell = Shell();
+  const bool player = shell.currentState == GameState::MP_CLIENT_WAIT_ROOM;
+  if (player) {
+    lastRoomListAt = time().time();
+    // The first list tells whether the join was taken: a room that is full leaves it out.
+    if (!seatTaken) {
+      const std::string& self = Network().LocalIP();
+      if (std::none_of(clientList.begin(), clientList.end(),
+                       [&](const ToFrom& r) { return r.client == self; })) {
+        shell.ShowRoomFull();
+        return;
+      }
+      seatTaken = true;
+    }
+  }
+
+  // 1-2. One row a player, in the order they joined, each waiting until the ready marks come
+  // back; the rows past the list are emptied, since a player that left is gone from it.
   const std::size_t rows = playerNames.size();
   playersIP.assign(rows, std::string());
-  for (std::size_t i = 0; i < clientList.size() && i < rows; ++i) {
-    playerNames[i]->SetText(clientList[i].clientName);
-    playersIP[i] = clientList[i].client;
-    waitIcon[i]->SetEnabled(true);
+  for (std::size_t i = 0; i < rows; ++i) {
+    const bool held = i < clientList.size();
+    playerNames[i]->SetText(held ? clientList[i].clientName : "");
+    if (held) playersIP[i] = clientList[i].client;
+    waitIcon[i]->SetEnabled(held);
+    readyIcon[i]->SetEnabled(false);
   }
 
   // 3. The room's size: as the room announced it when this phone found it, or this phone's own.
-  GameManager& shell = Shell();
   std::int32_t maximum = Network().maxPlayers;
-  if (shell.currentState == GameState::MP_CLIENT_WAIT_ROOM) {
+  if (player) {
     const std::int32_t k = shell.GetLocalServerIndexFromIP();
     if (k == -1) {
       // The room is gone from the list this phone joined it from: back to the room list.
@@ -195,16 +244,16 @@ void GamePlayFriends::UpdatePlayersJoinList(const std::vector<ToFrom>& clientLis
 }
 
 void GamePlayFriends::UpdatePlayersReadyList(const std::vector<ToFrom>& readyList) {
-  // A ready row loses its waiting mark; a mark is never taken away here. A row without a player
-  // (no address) is never marked.
+  if (Shell().currentState == GameState::MP_CLIENT_WAIT_ROOM) lastRoomListAt = time().time();
+  // Each row with a player shows whether the list holds it: a player that joined again, or
+  // left, is not ready any more. A row without a player (no address) is never marked.
   for (std::size_t i = 0; i < playersIP.size() && i < waitIcon.size(); ++i) {
     const std::string& ip = playersIP[i];
     if (ip.empty()) continue;
     const bool ready = std::any_of(readyList.begin(), readyList.end(),
                                    [&](const ToFrom& r) { return r.client == ip; });
-    if (!ready) continue;
-    waitIcon[i]->SetEnabled(false);
-    readyIcon[i]->SetEnabled(true);
+    waitIcon[i]->SetEnabled(!ready);
+    readyIcon[i]->SetEnabled(ready);
   }
   localReadyList = readyList;
 }

@@ -6,6 +6,7 @@
 // claim and reports a win to the host, which ends the game on the others.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "net/ToFrom.h"
@@ -16,10 +17,12 @@
 
 class GamePlayFriends : public GamePlayAlone {
  public:
-  // Room list: row i is roomName[i], roomPlayers[i], roomJoinButton[i].
+  // Room list: row i is roomName[i], roomPlayers[i], roomJoinButton[i], and roomAddress[i],
+  // the host's address, shown when two rows share a name.
   platform::RefArray<platform::Text> roomName{"roomName"};
   platform::RefArray<platform::Text> roomPlayers{"roomPlayers"};
   platform::RefArray<platform::Button> roomJoinButton{"roomJoinButton"};
+  platform::RefArray<platform::Text> roomAddress{"roomAddress"};
   // Create-room screen.
   platform::Ref<platform::InputField> newRoomName{"newRoomName"};
   platform::Ref<platform::Text> maxPlayersText{"maxPlayersText"};
@@ -29,6 +32,14 @@ class GamePlayFriends : public GamePlayAlone {
   platform::RefArray<platform::Text> playerNames{"playerNames"};
   platform::RefArray<platform::Image> readyIcon{"readyIcon"};
   platform::RefArray<platform::Image> waitIcon{"waitIcon"};
+  // Wait room: "La partida ya empezó", over the player count, on a phone dealt no board.
+  platform::Ref<platform::Text> waitRoomStartedNotice{"waitRoomStartedNotice"};
+  // The lobby's notices: a join that was not taken, and a room that is gone. Each is drawn over
+  // every screen; its button takes the player back to the room list.
+  platform::Ref<platform::GameObject> roomFullPanel{"roomFullPanel"};
+  platform::Ref<platform::Button> roomFullButton{"roomFullButton"};
+  platform::Ref<platform::GameObject> roomClosedPanel{"roomClosedPanel"};
+  platform::Ref<platform::Button> roomClosedButton{"roomClosedButton"};
   // True on the phone that started the game as host.
   bool isServer = false;
   // Not interactable on the host while it calls the cards.
@@ -51,6 +62,21 @@ class GamePlayFriends : public GamePlayAlone {
   void maxPlayerIncrement();
   void maxPlayerDecrement();
 
+  // The room this phone joined as a player, as its lists show it: the seat is given once the
+  // first joined list names this phone; the room is heard from while lists come.
+  // A join was sent at `now`; forgetting drops all this phone holds of the room (its rows'
+  // addresses, its stored ready marks).
+  void StartWatchingRoom(double now);
+  void ForgetJoinedRoom();
+  bool SeatTaken() const { return seatTaken; }
+  double JoinedAt() const { return joinedAt; }
+  double LastRoomListAt() const { return lastRoomListAt; }
+  // The room's game started without this phone (no board came, its cards do).
+  bool StartedWithoutMe() const { return startedWithoutMe; }
+  // The host's address of each row of the room list, in the order shown.
+  const std::vector<std::string>& RoomsShown() const { return roomsShown; }
+  void ShowRooms(std::vector<std::string> servers) { roomsShown = std::move(servers); }
+
   // The group caller's record: the ids called so far on the host, in call order.
   const std::vector<std::int32_t>& calledByHost() const { return serverCardShowedIndex; }
 
@@ -63,8 +89,14 @@ class GamePlayFriends : public GamePlayAlone {
   friend struct GamePlayFriendsPeer;  // tests read the private state
 
   void ShowRoomSize();
+  void GameStartedWithoutMe();
 
   std::vector<ToFrom> localReadyList;
   std::vector<std::int32_t> serverCardShowedIndex;
   std::vector<std::string> playersIP;
+  std::vector<std::string> roomsShown;
+  bool seatTaken = false;
+  double joinedAt = 0;
+  double lastRoomListAt = 0;
+  bool startedWithoutMe = false;
 };

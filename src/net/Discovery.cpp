@@ -1,5 +1,8 @@
 #include "net/Discovery.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/engine.h"
 #include "platform/fault.h"
 #include "platform/log.h"
@@ -32,6 +35,8 @@ void Discovery::Start() {
   bind(CLIENT_GAME_START, &Discovery::ClientGameStartHandler);
   bind(CLIENT_GAME_PLAY_CARD, &Discovery::ClientCardPlayedHandler);
   bind(CLIENT_GAME_STOP, &Discovery::ClientGameStopHandler);
+  bind(SERVER_LEAVE, &Discovery::ServerLeaveHandler);
+  bind(CLIENT_ROOM_CLOSED, &Discovery::ClientRoomClosedHandler);
 
   DetectLocalIP();
   GetIPPrefix();
@@ -123,19 +128,19 @@ void Discovery::SendOSCMessage(const ToFromArrayWrapper& record, const std::stri
 
 void Discovery::BroadcastOSCMsg2Clients(const ToFrom& msg, const std::string& address) {
   // Copy: a send that ends in a fault must not leave the walk on a changed list.
-  const std::vector<ToFrom> recipients = currentClientsData;
+  const std::vector<ToFrom> recipients = clients;
   for (const ToFrom& r : recipients) SendOSCMessage(msg, address, r.client);
 }
 
 void Discovery::BroadcastOSCMsg2Clients(const ToFromArrayWrapper& msg,
                                         const std::string& address) {
-  const std::vector<ToFrom> recipients = currentClientsData;
+  const std::vector<ToFrom> recipients = clients;
   for (const ToFrom& r : recipients) SendOSCMessage(msg, address, r.client);
 }
 
 void Discovery::BroadcastOSCMsg2ClientsBut(const ToFrom& msg, const std::string& address,
                                            const std::string& but) {
-  const std::vector<ToFrom> recipients = currentClientsData;
+  const std::vector<ToFrom> recipients = clients;
   for (const ToFrom& r : recipients) {
     if (r.client != but) SendOSCMessage(msg, address, r.client);
   }
@@ -153,7 +158,10 @@ std::optional<ToFrom> Discovery::RecordFromItsSender(const Message& message,
 }
 
 bool Discovery::FromOwnRoom(const Message& message) const {
-  if (message.source == localIP || (!joinedServerIP.empty() && message.source == joinedServerIP)) {
+  // This phone's own word counts while it hosts a room: a host that closed its room drops the
+  // lists it had sent itself before.
+  const bool ownRoom = message.source == localIP && clients.Contains(localIP);
+  if (ownRoom || (!joinedServerIP.empty() && message.source == joinedServerIP)) {
     return true;
   }
   platform::log::Line("Dropped " + message.address + " from " + message.source +
@@ -163,10 +171,22 @@ bool Discovery::FromOwnRoom(const Message& message) const {
 
 // ---- Discovery -------------------------------------------------------------------------------
 
+void Discovery::ForgetServers() {
+  servers.Clear();
+  answeredThisScan.clear();
+}
+
 void Discovery::DiscoverServers() {
-  discoveredServersMap.clear();
-  discoveredServersData.clear();
-  servers = {};
+  // The rooms that did not answer the scan that ends here go; the others keep their rows.
+  std::vector<std::string> gone;
+  for (const ToFrom& room : servers) {
+    if (std::find(answeredThisScan.begin(), answeredThisScan.end(), room.server) ==
+        answeredThisScan.end()) {
+      gone.push_back(room.server);
+    }
+  }
+  for (const std::string& server : gone) servers.Remove(server);
+  answeredThisScan.clear();
   OnServersUpdate.Invoke();
 
   // On a machine held to loopback, a scan from an address that was not pinned would sweep a
@@ -201,21 +221,30 @@ void Discovery::AnswerPositiveServerHandler(const Message& message) {
   std::optional<ToFrom> record = RecordFromItsSender(message, &ToFrom::server);
   if (!record) return;
   platform::log::Line("Server On response: " + record->server);
-  if (discoveredServersMap.contains(record->server)) return;
-  discoveredServersMap.emplace(record->server, *record);
-  discoveredServersData.push_back(*record);
-  servers = discoveredServersData;
+  if (std::find(answeredThisScan.begin(), answeredThisScan.end(), record->server) ==
+      answeredThisScan.end()) {
+    answeredThisScan.push_back(record->server);
+  }
+  // The latest answer holds the room's seats; an answer that changes nothing raises nothing.
+  const ToFrom* known = servers.Find(record->server);
+  if (known != nullptr && *known == *record) return;
+  servers.Put(*record);
   OnServersUpdate.Invoke();
 }
 
 // ---- Host side -------------------------------------------------------------------------------
 
 void Discovery::JoinServer(const ToFrom& data) {
-  if (currentClientsMap.contains(data.client)) return;
-  if (static_cast<std::int64_t>(currentClientsMap.size()) >= maxPlayers) return;
-  currentClientsMap.emplace(data.client, data);
-  currentClientsData.push_back(data);
-  clients = currentClientsData;
+  if (clients.Contains(data.client)) {
+    // A player joining again (relaunched, or its lists lost) starts over: not ready until it
+    // says so again, and told its seat at once.
+    clients.Put(data);
+    clientsThatAreReady.Remove(data.client);
+    BroadcastBothLists();
+    return;
+  }
+  if (static_cast<std::int64_t>(clients.size()) >= maxPlayers) return;
+  clients.Add(data);
   OnClientsUpdate.Invoke();
   BroadcastOSCMsg2Clients(ToFromArrayWrapper{clients}, CLIENT_JOINED_LIST);
 }
@@ -231,21 +260,20 @@ void Discovery::RegisterServerAsClient() {
 }
 
 void Discovery::RegisterClientAsReady(const ToFrom& data) {
-  if (clientsReadyMap.contains(data.client)) return;
-  clientsReadyMap.emplace(data.client, data);
-  clientsReady.push_back(data);
-  clientsThatAreReady = clientsReady;
+  if (!clientsThatAreReady.Add(data)) return;
   OnClientReady.Invoke(data);
   BroadcastOSCMsg2Clients(ToFromArrayWrapper{clientsThatAreReady}, CLIENT_READY_LIST);
 }
 
 void Discovery::ClearClientLists() {
-  clients = {};
-  clientsThatAreReady = {};
-  currentClientsData.clear();
-  clientsReady.clear();
-  currentClientsMap.clear();
-  clientsReadyMap.clear();
+  clients.Clear();
+  clientsThatAreReady.Clear();
+  dealtPlayers.clear();
+}
+
+void Discovery::CloseRoom() {
+  BroadcastOSCMsg2ClientsBut(ToFrom(), CLIENT_ROOM_CLOSED, localIP);
+  ClearClientLists();
 }
 
 void Discovery::ServerJoinHandler(const Message& message) {
@@ -259,10 +287,14 @@ void Discovery::ServerJoinHandler(const Message& message) {
   StartCoroutine(BroadcastClientLists(), "BroadcastClientLists");
 }
 
-platform::Routine Discovery::BroadcastClientLists() {
-  co_await platform::WaitSeconds(3);
+void Discovery::BroadcastBothLists() {
   BroadcastOSCMsg2Clients(ToFromArrayWrapper{clients}, CLIENT_JOINED_LIST);
   BroadcastOSCMsg2Clients(ToFromArrayWrapper{clientsThatAreReady}, CLIENT_READY_LIST);
+}
+
+platform::Routine Discovery::BroadcastClientLists() {
+  co_await platform::WaitSeconds(3);
+  BroadcastBothLists();
   if (!clients.empty() && IsAcceptingClients) {
     StartCoroutine(BroadcastClientLists(), "BroadcastClientLists");
   }
@@ -270,16 +302,37 @@ platform::Routine Discovery::BroadcastClientLists() {
 
 void Discovery::ClientIsReadyHandler(const Message& message) {
   std::optional<ToFrom> record = RecordFromItsSender(message, &ToFrom::client);
-  if (record) RegisterClientAsReady(*record);
+  if (!record) return;
+  // A seat that was never given is never ready: it would be dealt a board and sent no card.
+  if (!clients.Contains(record->client)) {
+    platform::log::Line("Dropped " + message.address + " from " + message.source +
+                        ": not joined to this room");
+    return;
+  }
+  RegisterClientAsReady(*record);
+}
+
+void Discovery::ServerLeaveHandler(const Message& message) {
+  std::optional<ToFrom> record = RecordFromItsSender(message, &ToFrom::client);
+  if (!record || record->client == localIP) return;
+  const bool joined = clients.Remove(record->client);
+  const bool ready = clientsThatAreReady.Remove(record->client);
+  std::erase(dealtPlayers, record->client);
+  if (!joined && !ready) return;
+  platform::log::Line("Client left server From: " + record->client);
+  OnClientsUpdate.Invoke();
+  // The wait rooms show it gone; after the start the lists are not sent any more.
+  if (IsAcceptingClients) BroadcastBothLists();
 }
 
 void Discovery::ClientWonHandler(const Message& message) {
   std::optional<ToFrom> winner = RecordFromItsSender(message, &ToFrom::client);
   if (!winner) return;
-  // Only a player of this room can end its game.
-  if (!currentClientsMap.contains(winner->client) && !clientsReadyMap.contains(winner->client)) {
+  // Only a player this room dealt a board to can end its game, and only once it was dealt.
+  if (std::find(dealtPlayers.begin(), dealtPlayers.end(), winner->client) ==
+      dealtPlayers.end()) {
     platform::log::Line("Dropped " + message.address + " from " + message.source +
-                        ": not a player of this room");
+                        ": not dealt a board in this room");
     return;
   }
   BroadcastOSCMsg2ClientsBut(*winner, CLIENT_GAME_STOP, winner->client);
@@ -290,6 +343,7 @@ void Discovery::SendStart2Client(std::int32_t playSet, const std::string& client
   ToFrom start;
   start.playSet = playSet;
   start.difficulty = difficulty;
+  dealtPlayers.push_back(client);
   SendOSCMessage(start, CLIENT_GAME_START, client);
 }
 
@@ -303,22 +357,22 @@ void Discovery::SendCard2Clients(const std::vector<std::int32_t>& playedCards) {
 
 namespace {
 
-const ToFrom& StoredRoom(const std::map<std::string, ToFrom>& rooms, const std::string& server) {
-  const auto it = rooms.find(server);
-  if (it == rooms.end()) throw platform::Fault("no room found at " + server);
-  return it->second;
+const ToFrom& StoredRoom(const Registry& rooms, const std::string& server) {
+  const ToFrom* room = rooms.Find(server);
+  if (room == nullptr) throw platform::Fault("no room found at " + server);
+  return *room;
 }
 
 }  // namespace
 
 void Discovery::SendJoin2ServerMsg(const std::string& server) {
-  const ToFrom& room = StoredRoom(discoveredServersMap, server);
+  const ToFrom& room = StoredRoom(servers, server);
   joinedServerIP = server;
   SendOSCMessage(room, SERVER_JOIN, server);
 }
 
 void Discovery::SendReady2ServerMsg(const std::string& server) {
-  const ToFrom& room = StoredRoom(discoveredServersMap, server);
+  const ToFrom& room = StoredRoom(servers, server);
   joinedServerIP = server;
   SendOSCMessage(room, SERVER_CLIENT_IS_READY, server);
 }
@@ -330,7 +384,18 @@ void Discovery::SendWon2ServerMsg(const std::string& server) {
     OnClientWon.Invoke();
     return;
   }
-  SendOSCMessage(StoredRoom(discoveredServersMap, server), SERVER_CLIENT_WON, server);
+  SendOSCMessage(StoredRoom(servers, server), SERVER_CLIENT_WON, server);
+}
+
+void Discovery::LeaveServer() {
+  if (joinedServerIP.empty()) return;
+  const std::string server = std::exchange(joinedServerIP, std::string());
+  if (server == localIP) return;
+  // The record as for a ready; a room that a later scan no longer found still hears of it.
+  ToFrom leaving(server, localIP);
+  leaving.clientName = clientName;
+  if (const ToFrom* room = servers.Find(server)) leaving = *room;
+  SendOSCMessage(leaving, SERVER_LEAVE, server);
 }
 
 void Discovery::ClientsJoinedListHandler(const Message& message) {
@@ -360,4 +425,14 @@ void Discovery::ClientCardPlayedHandler(const Message& message) {
 void Discovery::ClientGameStopHandler(const Message& message) {
   if (!FromOwnRoom(message)) return;
   OnGameStop.Invoke();
+}
+
+void Discovery::ClientRoomClosedHandler(const Message& message) {
+  // Only the room this phone joined can say it is gone; a host never tells itself.
+  if (joinedServerIP.empty() || joinedServerIP == localIP || message.source != joinedServerIP) {
+    platform::log::Line("Dropped " + message.address + " from " + message.source +
+                        ": not the room this phone joined");
+    return;
+  }
+  OnRoomClosed.Invoke();
 }

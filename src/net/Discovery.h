@@ -1,22 +1,27 @@
 #pragma once
 // The network component: the one wire format and its sending and receiving, the discovery of
 // rooms on this phone's /24 subnet, and both ends of a room (the host's registries of joined and
-// ready players, the player's join, ready and won messages). It never calls the other parts of
+// ready players, the player's join, ready, leave and won messages). It never calls the other parts of
 // the game: it raises notifications, to which the scene subscribes their operations.
 //
 // Every datagram is one OSC message to port 7000 with one text argument, a JSON ToFrom or
 // ToFromArrayWrapper. A message is acted on only when its datagram comes from the phone it
 // names (`client` of the four /server/ messages, `server` of "/client/server/on"); the other
-// /client/ messages only from this phone itself or the room it asked to join; and a win only
-// from a player registered in this room.
+// /client/ messages only from this phone itself or the room it asked to join; a ready only from
+// a player that joined; and a win only after the deal, from a player dealt a board.
+//
+// Two messages go beyond the ten that every phone knows, and a phone that does not know them
+// ignores them, as it ignores any address it does not bind: "/server/leave" (a player tells its
+// host it left; the record as for "/server/ready") and "/client/room/closed" (a host tells its
+// players the room is gone; an empty record).
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "net/MessageEvent.h"
+#include "net/Registry.h"
 #include "net/ToFrom.h"
 #include "platform/event.h"
 #include "platform/host_addresses.h"
@@ -39,6 +44,8 @@ class Discovery : public platform::Component {
   static constexpr const char* CLIENT_GAME_START = "/client/game/start";
   static constexpr const char* CLIENT_GAME_PLAY_CARD = "/client/game/play";
   static constexpr const char* CLIENT_GAME_STOP = "/client/game/stop";
+  static constexpr const char* SERVER_LEAVE = "/server/leave";
+  static constexpr const char* CLIENT_ROOM_CLOSED = "/client/room/closed";
   static constexpr int SERVER_PORT = 7000;
 
   // The OSC transport; when not set with the scene, the ones on this component's own object.
@@ -54,15 +61,11 @@ class Discovery : public platform::Component {
   bool IsServing = true;
   bool IsAcceptingClients = true;
 
-  // Rooms found by the last scan, in the order their first answers came.
-  std::vector<ToFrom> discoveredServersData;
-  std::vector<ToFrom> servers;
-  // The joined registry (host), in registration order, and its published snapshot.
-  std::vector<ToFrom> currentClientsData;
-  std::vector<ToFrom> clients;
-  // The ready registry (host), likewise.
-  std::vector<ToFrom> clientsReady;
-  std::vector<ToFrom> clientsThatAreReady;
+  // Rooms found by the last scan, by the room's address, in the order their first answers came.
+  Registry servers{&ToFrom::server};
+  // The host's joined and ready registries, by the player's address, in registration order.
+  Registry clients{&ToFrom::client};
+  Registry clientsThatAreReady{&ToFrom::client};
 
   platform::Event<> OnServersUpdate;
   platform::Event<> OnClientsUpdate;
@@ -73,6 +76,8 @@ class Discovery : public platform::Component {
   MessageEvent OnClientGamePlayCard;
   platform::Event<> OnClientWon;
   platform::Event<> OnGameStop;
+  // The room this phone joined is gone (its host said so).
+  platform::Event<> OnRoomClosed;
 
   // Where DetectLocalIP reads the device's addresses (tests feed their own lists).
   std::function<std::optional<std::vector<platform::InterfaceAddress>>()> hostAddresses =
@@ -85,7 +90,11 @@ class Discovery : public platform::Component {
   }
 
   // Discovery.
+  // A scan. A room found before stays until a whole scan passed without its answer; a room
+  // that answers again is kept as its latest answer tells.
   virtual void DiscoverServers();
+  // The rooms found so far are forgotten (a fresh room list).
+  void ForgetServers();
   void DetectLocalIP();
   void GetIPPrefix();
   const std::string& LocalIP() const { return localIP; }
@@ -93,6 +102,8 @@ class Discovery : public platform::Component {
   // Host side.
   virtual void RegisterServerAsClient();
   void ClearClientLists();
+  // The host leaves its room: every other joined player is told, then both registries go.
+  void CloseRoom();
   void JoinServer(const ToFrom& data);
   void RegisterClientAsReady(const ToFrom& data);
   void SendStart2Client(std::int32_t playSet, const std::string& client);
@@ -102,6 +113,10 @@ class Discovery : public platform::Component {
   void SendJoin2ServerMsg(const std::string& server);
   void SendReady2ServerMsg(const std::string& server);
   void SendWon2ServerMsg(const std::string& server);
+  // This phone leaves the room it joined: the host is told, and nothing of that room is heard
+  // any more.
+  void LeaveServer();
+  const std::string& JoinedServer() const { return joinedServerIP; }
 
   // Sending.
   void SendOSCMessage(const ToFrom& record, const std::string& address,
@@ -114,7 +129,7 @@ class Discovery : public platform::Component {
                                   const std::string& but);
 
  private:
-  friend struct DiscoveryPeer;  // tests reach the handlers and the maps
+  friend struct DiscoveryPeer;  // tests reach the handlers
 
   static platform::osc::Message EncodeMessage(const std::string& address, const ToFrom& record);
   static platform::osc::Message EncodeMessage(const std::string& address,
@@ -135,6 +150,9 @@ class Discovery : public platform::Component {
   void ClientGameStartHandler(const platform::osc::Message& message);
   void ClientCardPlayedHandler(const platform::osc::Message& message);
   void ClientGameStopHandler(const platform::osc::Message& message);
+  void ServerLeaveHandler(const platform::osc::Message& message);
+  void ClientRoomClosedHandler(const platform::osc::Message& message);
+  void BroadcastBothLists();
   platform::Routine BroadcastClientLists();
 
   // The record of a message whose datagram comes from the phone the record names (`named`
@@ -144,9 +162,10 @@ class Discovery : public platform::Component {
   // Whether a message for this phone as a player comes from itself or the room it joined.
   bool FromOwnRoom(const platform::osc::Message& message) const;
 
-  std::map<std::string, ToFrom> discoveredServersMap;
-  std::map<std::string, ToFrom> currentClientsMap;
-  std::map<std::string, ToFrom> clientsReadyMap;
   // The room this phone asked to join or to be ready in (the shell's selectedServerIP).
   std::string joinedServerIP;
+  // The rooms that answered the scan under way, by address.
+  std::vector<std::string> answeredThisScan;
+  // The players the host dealt a board to, by address.
+  std::vector<std::string> dealtPlayers;
 };

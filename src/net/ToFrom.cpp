@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/json_nesting.h"
+#include "platform/names.h"
 
 using nlohmann::json;
 using nlohmann::ordered_json;
@@ -64,6 +65,13 @@ void Text(const json& j, const char* key, std::string& out) {
   if (it != j.end() && it->is_string()) out = it->get<std::string>();
 }
 
+// A player's or a room's name: what a name may not hold is replaced, and what is longer than
+// the name fields take is cut.
+void Name(const json& j, const char* key, std::size_t limit, std::string& out) {
+  Text(j, key, out);
+  out = platform::names::Received(out, limit);
+}
+
 void Int(const json& j, const char* key, std::int32_t& out) {
   const auto it = j.find(key);
   if (it != j.end()) ReadInt(*it, out);
@@ -73,8 +81,8 @@ ToFrom FromObject(const json& j) {
   ToFrom r;
   Text(j, "client", r.client);
   Text(j, "server", r.server);
-  Text(j, "clientName", r.clientName);
-  Text(j, "serverName", r.serverName);
+  Name(j, "clientName", platform::names::kPlayerNameLength, r.clientName);
+  Name(j, "serverName", platform::names::kRoomNameLength, r.serverName);
   Int(j, "maxPlayers", r.maxPlayers);
   Int(j, "difficulty", r.difficulty);
   Int(j, "usedSeats", r.usedSeats);

@@ -155,9 +155,11 @@ bool UdpNetwork::Send(const std::string& local, const std::string& remote, std::
     return false;
   }
   const int on = 1;
-  const int dontFragment = IP_PMTUDISC_DO;
+  // May fragment: a full room's list is longer than one Ethernet frame holds, and the network
+  // fragments and reassembles it with its bytes unchanged.
+  const int mayFragment = IP_PMTUDISC_DONT;
   if (::setsockopt(s.fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-      ::setsockopt(s.fd(), IPPROTO_IP, IP_MTU_DISCOVER, &dontFragment, sizeof dontFragment) != 0) {
+      ::setsockopt(s.fd(), IPPROTO_IP, IP_MTU_DISCOVER, &mayFragment, sizeof mayFragment) != 0) {
     log::Line("UDP send: socket options refused: " + ErrorText(errno));
     return false;
   }

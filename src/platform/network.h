@@ -55,7 +55,7 @@ bool Enabled();
 bool IsLoopback(std::string_view dotted);
 }  // namespace LoopbackGuard
 
-// Real POSIX UDP. Each send opens its own socket (address reuse allowed, don't-fragment set,
+// Real POSIX UDP. Each send opens its own socket (address reuse allowed, fragmenting allowed,
 // bound to the local address), sends and closes it. The receiving socket has a thread of its
 // own that only reads and hands each datagram to the sink.
 class UdpNetwork : public Network {

@@ -28,4 +28,10 @@ std::optional<std::uint32_t> ParseIpv4(std::string_view dotted) {
   return address.s_addr;
 }
 
+std::optional<std::uint32_t> Ipv4Number(std::string_view dotted) {
+  const std::optional<std::uint32_t> address = ParseIpv4(dotted);
+  if (!address) return std::nullopt;
+  return ntohl(*address);
+}
+
 }  // namespace platform

@@ -15,4 +15,8 @@ std::optional<double> ParseNumber(std::string_view text);
 // in_addr holds it; nothing for anything else (a name, IPv6, a part too large, a NUL inside).
 std::optional<std::uint32_t> ParseIpv4(std::string_view dotted);
 
+// A dotted IPv4 address as one number (its bytes in order, so addresses sort as numbers do:
+// .9 before .10); nothing for a text that is not one.
+std::optional<std::uint32_t> Ipv4Number(std::string_view dotted);
+
 }  // namespace platform

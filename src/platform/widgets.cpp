@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine.h"
+#include "platform/names.h"
 #include "platform/scene.h"
 #include "platform/utf8.h"
 
@@ -77,6 +78,7 @@ void Slider::SetInteractable(bool on) {
 }
 
 void InputField::SetText(std::string t) {
+  if (holdsName) t = names::Typed(t);
   if (characterLimit > 0) t = TruncateCodePoints(t, static_cast<std::size_t>(characterLimit));
   t = ValidUtf8(t);
   if (t == text_) {

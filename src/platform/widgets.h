@@ -137,6 +137,8 @@ class InputField : public Widget {
   void SetInteractable(bool on);
 
   int characterLimit = 0;  // the most characters the field holds; 0 is no limit
+  // A field for a name (platform/names.h): the characters a name may not hold are ignored.
+  bool holdsName = false;
   // The text display (a child object with a Text) and the placeholder shown when empty.
   GameObject* textComponent = nullptr;
   GameObject* placeholder = nullptr;

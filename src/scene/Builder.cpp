@@ -81,4 +81,23 @@ platform::Slider* Builder::MakeSlider(const std::string& name, GameObject* paren
 
 std::string Index(int i) { return "[" + std::to_string(i) + "]"; }
 
+platform::Image* Framed(Builder& b, const std::string& name, GameObject* parent, Rect r,
+                        const std::string& sprite) {
+  platform::Image* img = b.Panel(name, parent, r, kWhite);
+  img->SetSprite(platform::Sprite{sprite});
+  return img;
+}
+
+Sheet ModalSheet(Builder& b, const std::string& name, GameObject* parent,
+                 const std::string& title, Color titleColour, const std::string& text) {
+  constexpr float W = platform::Scene::kCanvasWidth;
+  constexpr float H = platform::Scene::kCanvasHeight;
+  GameObject* panel = b.Panel(name, parent, {0, 0, W, H}, kShade)->gameObject();
+  GameObject* sheet = Framed(b, name + ".sheet", panel, kSheet, "ui:sheet")->gameObject();
+  b.Label(name + ".title", sheet, {0, 92, kSheet.w, 120}, title, 96, titleColour, true);
+  b.Label(name + ".text", sheet, {70, 220, kSheet.w - 140, 170}, text, 50);
+  panel->SetActive(false);
+  return {panel, sheet};
+}
+
 }  // namespace scene

@@ -37,4 +37,19 @@ struct Builder {
 // "[3]": the index suffix of the objects of an array field.
 std::string Index(int i);
 
+// A picture that is also a panel: drawn from its art, untinted.
+platform::Image* Framed(Builder& b, const std::string& name, platform::GameObject* parent,
+                        platform::Rect r, const std::string& sprite);
+
+// A sheet over a shade that covers the whole canvas and takes every press: the exit menu, the
+// end panels and the lobby's notices. The sheet's papel picado runs along its top; the title,
+// the text and the buttons (at y 410 and below, inside kSheet's width) go below it. Hidden.
+inline constexpr platform::Rect kSheet{110, 600, 860, 640};
+struct Sheet {
+  platform::GameObject* panel;
+  platform::GameObject* sheet;
+};
+Sheet ModalSheet(Builder& b, const std::string& name, platform::GameObject* parent,
+                 const std::string& title, platform::Color titleColour, const std::string& text);
+
 }  // namespace scene

@@ -38,31 +38,6 @@ Rect Cell(int i) {
   return Rect{s * art.x, s * art.y, s * art.w, s * art.h};
 }
 
-// A picture that is also a panel: drawn from its art, untinted.
-platform::Image* Framed(Builder& b, const std::string& name, GameObject* parent, Rect r,
-                        const std::string& sprite) {
-  platform::Image* img = b.Panel(name, parent, r, kWhite);
-  img->SetSprite(platform::Sprite{sprite});
-  return img;
-}
-
-// A sheet over a shade that takes every press: the exit menu and the end panels. The sheet's
-// papel picado runs along its top; the title, the text and the buttons go below it.
-constexpr Rect kSheet{110, 600, 860, 640};
-struct Sheet {
-  GameObject* panel;
-  GameObject* sheet;
-};
-Sheet ModalSheet(Builder& b, const std::string& name, GameObject* parent,
-                 const std::string& title, Color titleColour, const std::string& text) {
-  GameObject* panel = b.Panel(name, parent, {0, 0, W, H}, kShade)->gameObject();
-  GameObject* sheet = Framed(b, name + ".sheet", panel, kSheet, "ui:sheet")->gameObject();
-  b.Label(name + ".title", sheet, {0, 92, kSheet.w, 120}, title, 96, titleColour, true);
-  b.Label(name + ".text", sheet, {70, 220, kSheet.w - 140, 170}, text, 50);
-  panel->SetActive(false);
-  return {panel, sheet};
-}
-
 }  // namespace
 
 void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo, GamePlayFriends& friends) {

@@ -5,6 +5,7 @@
 
 #include "group/GamePlayFriends.h"
 #include "group/WaitRoomCaption.h"
+#include "platform/names.h"
 #include "scene/SceneBuilder.h"
 #include "scene/Screens.h"
 #include "shell/GameManager.h"
@@ -12,7 +13,8 @@
 namespace scene {
 
 namespace {
-constexpr int kRoomRows = 5;
+// Every room a table of friends holds: eight players make at most seven other rooms.
+constexpr int kRoomRows = 8;
 // At least the largest room.
 constexpr int kPlayerRows = 8;
 constexpr platform::Color kRow{255, 230, 200, 255};
@@ -35,14 +37,16 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, GamePlayFriends& friends) {
   b.Label("roomListTitle", roomList, {0, 30, 960, 100}, "Salas en tu red", 70, kRosa, true);
   for (int i = 0; i < kRoomRows; ++i) {
     GameObject* row = b.Panel("roomRow" + Index(i), roomList,
-                              {40, 150 + 170.0f * static_cast<float>(i), 880, 150},
-                              kRow, 30)
+                              {40, 140 + 108.0f * static_cast<float>(i), 880, 98}, kRow, 26)
                           ->gameObject();
-    friends.roomName.push_back(b.Label("roomName" + Index(i), row, {30, 0, 480, 150}, "", 52,
+    friends.roomName.push_back(b.Label("roomName" + Index(i), row, {30, 4, 470, 62}, "", 44,
                                        kInk, true, TextAlign::kLeft));
-    friends.roomPlayers.push_back(b.Label("roomPlayers" + Index(i), row, {500, 0, 150, 150}, "", 48));
+    // The host's address, under the name, when another row has the same name.
+    friends.roomAddress.push_back(b.Label("roomAddress" + Index(i), row, {30, 62, 470, 32}, "",
+                                          28, Color{120, 90, 80, 255}, false, TextAlign::kLeft));
+    friends.roomPlayers.push_back(b.Label("roomPlayers" + Index(i), row, {490, 0, 160, 98}, "", 44));
     platform::Button* join =
-        b.MakeButton("roomJoinButton" + Index(i), row, {660, 25, 200, 100}, "Unirme", kTeal, 44);
+        b.MakeButton("roomJoinButton" + Index(i), row, {660, 14, 200, 70}, "Unirme", kTeal, 40);
     join->gameObject()->SetActive(false);
     friends.roomJoinButton.push_back(join);
   }
@@ -57,7 +61,9 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, GamePlayFriends& friends) {
   b.Label("createRoomTitle", createRoom, {0, 30, 960, 100}, "Crear sala", 70, kRosa, true);
   b.Label("newRoomNameLabel", createRoom, {80, 150, 800, 70}, "Nombre de la sala", 46);
   platform::InputField* newRoomName =
-      b.Input("newRoomName", createRoom, {80, 220, 800, 120}, "La sala de…", 20);
+      b.Input("newRoomName", createRoom, {80, 220, 800, 120}, "La sala de…",
+              platform::names::kRoomNameLength);
+  newRoomName->holdsName = true;
   newRoomName->gameObject()->GetComponent<platform::Image>()->color = kRow;  // a box on the sheet
   b.Label("maxPlayersLabel", createRoom, {80, 380, 800, 70}, "¿Cuántos juegan?", 46);
   platform::Button* fewer =
@@ -83,6 +89,9 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, GamePlayFriends& friends) {
       b.Label("waitRoomTitle", waitRoom, {0, 30, 960, 100}, "", 70, kRosa, true);
   platform::Text* waitCount =
       b.Label("waitRoomCurrentPlayers", waitRoom, {0, 130, 960, 70}, "", 50);
+  platform::Text* startedNotice = b.Label("waitRoomStartedNotice", waitRoom, {0, 130, 960, 70},
+                                          "La partida ya empezó", 50, kRosa, true);
+  startedNotice->gameObject()->SetActive(false);
   for (int i = 0; i < kPlayerRows; ++i) {
     const float y = 220 + 95.0f * static_cast<float>(i);
     friends.playerNames.push_back(b.Label("playerNames" + Index(i), waitRoom, {120, y, 640, 85},
@@ -120,6 +129,7 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, GamePlayFriends& friends) {
 
   friends.newRoomName = newRoomName;
   friends.maxPlayersText = maxPlayersText;
+  friends.waitRoomStartedNotice = startedNotice;
 
   GameManager* shell = &gm;
   GamePlayFriends* group = &friends;
@@ -136,6 +146,26 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, GamePlayFriends& friends) {
   waitRoomButton->onClick.AddListener([shell] { shell->ReadyOrStartGame(); });
   waitRoomBack->onClick.AddListener([shell] { shell->HideWaitRoom(); });
   return screens;
+}
+
+void BuildRoomNotices(Builder& b, GameManager& gm, GamePlayFriends& friends) {
+  GameObject* root = b.scene.root();
+  const Sheet full = ModalSheet(b, "roomFullPanel", root, "Sin lugar", kRosa,
+                                "La sala está llena");
+  platform::Button* fullButton =
+      b.MakeButton("roomFullButton", full.sheet, {230, 410, 400, 130}, "Aceptar", kTeal, 60);
+  const Sheet closed = ModalSheet(b, "roomClosedPanel", root, "Se acabó", kRosa,
+                                  "La sala se cerró");
+  platform::Button* closedButton = b.MakeButton("roomClosedButton", closed.sheet,
+                                                {180, 410, 500, 130}, "Ver salas", kTeal, 60);
+  friends.roomFullPanel = full.panel;
+  friends.roomFullButton = fullButton;
+  friends.roomClosedPanel = closed.panel;
+  friends.roomClosedButton = closedButton;
+
+  GameManager* shell = &gm;
+  fullButton->onClick.AddListener([shell] { shell->HideRoomNotice(); });
+  closedButton->onClick.AddListener([shell] { shell->HideRoomNotice(); });
 }
 
 }  // namespace scene

@@ -1,5 +1,6 @@
 // The backdrop, the name field and the two menus before a game: the main menu and the
 // play-mode choice.
+#include "platform/names.h"
 #include "scene/Screens.h"
 #include "shell/ElementoGiratorio.h"
 #include "shell/GameManager.h"
@@ -27,7 +28,9 @@ MenuScreens BuildMenus(Builder& b, GameManager& gm) {
   GameObject* nameArea = b.Group("nameArea", root, {140, 540, 800, 320});
   b.Label("nameLabel", nameArea, {0, 0, 800, 80}, "¿Cómo te llamas?", 56, kCream, true);
   platform::InputField* nameField = b.Input("nameInputField", nameArea, {0, 90, 800, 130},
-                                            "Escribe tu nombre", 16);
+                                            "Escribe tu nombre",
+                                            platform::names::kPlayerNameLength);
+  nameField->holdsName = true;
   platform::Text* errorName = b.Label("errorName", nameArea, {-50, 230, 900, 80},
                                       "Escribe tu nombre para poder jugar.", 46, kWarning, true);
   errorName->gameObject()->SetActive(false);

@@ -123,6 +123,7 @@ void SubscribeToTheNetwork(Discovery& discovery, GameManager& gm, GamePlayFriend
   discovery.OnClientGamePlayCard.AddListener([group](const ToFrom& card) { group->ShowCard(card); });
   discovery.OnClientWon.AddListener([group] { group->StopSingCards(); });
   discovery.OnGameStop.AddListener([group] { group->YouLose(); });
+  discovery.OnRoomClosed.AddListener([shell] { shell->RoomClosed(); });
 }
 
 // The keyboard: Enter goes on, Escape goes back, or opens and closes the exit menu. Where a
@@ -133,7 +134,7 @@ void DeclareKeys(platform::Scene& scene) {
       "playButton",       "nextInstructionsButton", "closeInstructionsButton",
       "soloButton",       "startSoloButton",        "resumeButton",
       "winRestartButton", "loseButton",             "createRoomButton",
-      "waitRoomButton"};
+      "waitRoomButton",   "roomFullButton",         "roomClosedButton"};
   constexpr const char* kEscape[] = {
       "playModeBackButton", "soloBackButton",       "closeInstructionsButton",
       "exitButton",         "resumeButton",         "roomListBackButton",
@@ -193,6 +194,7 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   const LobbyScreens lobby = BuildLobby(b, *gm, *friends);
   BuildGameScreen(b, *gm, *solo, *friends);
   const InstructionsScreen instructions = BuildInstructions(b, *gm);
+  BuildRoomNotices(b, *gm, *friends);
 
   DeclareMenuStates(*uiAnimator, menus, soloScreen, lobby, instructions);
   SubscribeToTheNetwork(*discovery, *gm, *friends);

@@ -1,7 +1,7 @@
 #pragma once
 // The screens of the scene, one builder each, in drawing order: the menus (backdrop, name field,
-// main menu, play-mode choice), the solo screen, the lobby, the game screen and the
-// instructions. Each lays out its widgets, hands the shell the fields it owns and binds its
+// main menu, play-mode choice), the solo screen, the lobby, the game screen, the
+// instructions and the lobby's notices. Each lays out its widgets, hands the shell the fields it owns and binds its
 // widgets to the shell's operations; it returns what the menu animator shows.
 #include <vector>
 
@@ -28,6 +28,9 @@ struct LobbyScreens {
   platform::GameObject* waitRoom = nullptr;
 };
 LobbyScreens BuildLobby(Builder& b, GameManager& gm, GamePlayFriends& friends);
+// The lobby's notices (a full room, a closed room), drawn over every other screen, the game's
+// included.
+void BuildRoomNotices(Builder& b, GameManager& gm, GamePlayFriends& friends);
 
 // One game screen for both controllers: solo play and the group game draw on the same widgets.
 void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo, GamePlayFriends& friends);

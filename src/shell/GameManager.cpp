@@ -8,6 +8,7 @@
 #include "net/Discovery.h"
 #include "platform/engine.h"
 #include "platform/fault.h"
+#include "platform/names.h"
 #include "shell/Blank.h"
 #include "shell/Catalogue.h"
 #include "solo/GamePlayAlone.h"
@@ -36,7 +37,7 @@ void GameManager::Start() {
 
   platform::PrefStore& prefs = engine().prefs();
   if (prefs.HasKey(kNameKey)) {
-    playerName = prefs.GetString(kNameKey);
+    playerName = platform::names::Cleaned(prefs.GetString(kNameKey));
     nameInputField->SetText(playerName);
   }
 
@@ -88,6 +89,7 @@ void GameManager::EnterState(GameState state) {
       nameInputField->gameObject()->SetActive(false);
       CleanRoomList();
       discoverTimer = time().time();
+      discovery->ForgetServers();
       discovery->DiscoverServers();
       break;
     case GameState::MP_HOST_WAIT_ROOM:
@@ -113,6 +115,9 @@ void GameManager::OnState() {
       break;
     case GameState::MP_CREATE_ROOM:
       createRoomButton->SetInteractable(!IsBlank(playWithFriends->newRoomName->text()));
+      break;
+    case GameState::MP_CLIENT_WAIT_ROOM:
+      WatchJoinedRoom();
       break;
     case GameState::MP_JOIN_ROOM: {
       const platform::Clock& clock = time();
@@ -237,4 +242,9 @@ void GameManager::CheckLoteriaButton() {
   }
 }
 
-void GameManager::RestartGame() { engine().RequestReload(); }
+void GameManager::RestartGame() {
+  // Leaving the game leaves its room: a host closes it, a player tells its host.
+  discovery->CloseRoom();
+  discovery->LeaveServer();
+  engine().RequestReload();
+}

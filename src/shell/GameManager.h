@@ -100,6 +100,12 @@ class GameManager : public platform::Component {
   std::int32_t GetLocalServerIndexFromIP(const std::string& serverIP) const;
   std::int32_t GetLocalServerIndexFromIP() const;
   void ReadyOrStartGame();
+  // The lobby's notices: a join that was not taken, a room that is gone (told by its host, or
+  // silent too long), and their buttons' way back to the room list.
+  void ShowRoomFull();
+  void ShowRoomClosed();
+  void RoomClosed();
+  void HideRoomNotice();
 
   // The group game: the host's deal, and the start on every phone dealt a board.
   void SendStartData();
@@ -118,6 +124,8 @@ class GameManager : public platform::Component {
   void EnterState(GameState state);
   void CleanRoomList();
   void CleanWaitRoom();
+  void LeaveJoinedRoom();
+  void WatchJoinedRoom();
   // The difficulty table: the pitch of sfx and the game's time between cards.
   void ApplyDifficulty(GamePlayAlone& game);
   platform::Routine EnableNameText();
