@@ -89,6 +89,65 @@ DECK = [
     ("La rana", 0x1F438),          # frog
 ]
 
+# A verse of our own for each card, in deck order: what the caller says before the name when
+# the table plays "Con versos". Written for this game; one or two short lines each.
+VERSES = [
+    "Antes de que salga el sol, ya despertó a todo el pueblo.",
+    "Con su cola y su tridente sonríe, y nadie le cree.",
+    "Baila con su vestido largo y todos voltean a verla.",
+    "De sombrero y bastón, pasea muy elegante por la plaza.",
+    "Se abre cuando el cielo llora y se cierra cuando sale el sol.",
+    "Canta en medio del mar, mitad muchacha y mitad pez.",
+    "Peldaño a peldaño, te sube hasta el tejado.",
+    "Guarda la fiesta adentro hasta que salta el corcho.",
+    "Redondo y panzón, rueda por la bodega.",
+    "Da sombra al que camina y casa a los pajaritos.",
+    "Por fuera rayado y por dentro dulce como la miel.",
+    "No le teme a nada, ni a la noche más oscura.",
+    "Pequeño y con listón, para el sol de la mañana.",
+    "Nadie la invita y a todos visita.",
+    "Verde, dulce y con cintura, se cuelga de la rama.",
+    "Ondea en lo más alto cuando sopla el viento.",
+    "Sus cuerdas alegran la serenata bajo la ventana.",
+    "Grande y de voz profunda, se toca sentado.",
+    "En una pata descansa a la orilla del río.",
+    "Vuela de rama en rama cantando su canción.",
+    "Cinco dedos tiene y saluda a los amigos.",
+    "Pisa el lodo del camino sin mojarte el pie.",
+    "Alumbra la noche y cambia de cara cada semana.",
+    "Repite todo lo que oye y no guarda ningún secreto.",
+    "Camina de lado a lado sin saber dónde queda su casa.",
+    "Llena de dulces y colores, espera el palo en la posada.",
+    "Late y late sin parar, y en él vive el cariño.",
+    "Verde por fuera, roja por dentro y con semillas negras.",
+    "Le pegan y no se queja: contesta con su bum bum.",
+    "Chiquito y bigotón, nada para atrás en el estero.",
+    "Vuelan derechito al blanco en cuanto suelta el arco.",
+    "Con la guitarra al hombro, llega cantando a la fiesta.",
+    "Teje su casa de hilo en un rincón del techo.",
+    "Marcha derechito al son de la corneta.",
+    "Brilla lejos en el cielo y guía al caminante.",
+    "En la lumbre hierve el dulce y huele toda la cocina.",
+    "Redondo y lleno de mares, da vueltas sin cansarse.",
+    "Da tortillas y tamales, y crece alto en la milpa.",
+    "Con espinas y con tunas, aguanta el sol del desierto.",
+    "Con la cola levantada: ¡fíjate bien dónde pisas!",
+    "Tiene espinas que la cuidan y un perfume que enamora.",
+    "Sonríe el Día de Muertos, hecha de puro azúcar.",
+    "Tilín, tilín, llama al pueblo desde la torre.",
+    "De barro fresco, guarda el agua para la sed.",
+    "Corre ligero por el monte con su corona de ramas.",
+    "Sale temprano, calienta el día y se esconde en la tarde.",
+    "Brilla en la cabeza de quien manda en el palacio.",
+    "Lleva flores por el canal, remando despacito.",
+    "Verde todo el año, huele a bosque y a Navidad.",
+    "Vive en el agua y nunca cierra los ojos.",
+    "Alta y delgada, se mece a la orilla de la playa.",
+    "Su casa es de barro y en ella crece una planta.",
+    "Tiene muchas cuerdas y suena como la lluvia.",
+    "Salta en el charco y canta cuando llueve.",
+]
+
 BOARD_COUNT = 20
 BOARD_SIZE = 16          # 4x4, listed row-major
 MAX_SHARED = 8           # no two boards may share more than this many cards
@@ -97,6 +156,7 @@ MAX_ATTEMPTS = 1000
 
 
 def build_cards():
+    assert len(VERSES) == len(DECK), "one verse a card"
     cards = []
     for i, (name, cp) in enumerate(DECK):
         cards.append({
@@ -104,6 +164,7 @@ def build_cards():
             "name": name,
             "emoji": chr(cp) if cp is not None else None,
             "speech": name,
+            "verse": VERSES[i],
         })
     return cards
 

@@ -7,8 +7,9 @@ a lower layer to a higher one.
     scripts/include-graph.py --check    exit 1 when docs/architecture.md shows another graph
     scripts/include-graph.py --strict   exit 1 when there is a circle or an upward include
 
-The layers, lowest first, are those of the design: platform, shell, solo, net, group, scene,
-frontend, driver, then main.cpp. A folder may include its own files and those of the layers
+The layers, lowest first, are those of the design: platform, shell, solo, net, group, caller (the
+table's caller, on the rules of solo play), scene, frontend, print (the printed boards, from the
+scene's card design), driver, then main.cpp. A folder may include its own files and those of the layers
 below it. Only the project's own includes ("folder/file.h") count.
 """
 import os
@@ -18,7 +19,8 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SRC = os.path.join(ROOT, "src")
 DOC = os.path.join(ROOT, "docs", "architecture.md")
-LAYERS = ["platform", "shell", "solo", "net", "group", "scene", "frontend", "driver", "main.cpp"]
+LAYERS = ["platform", "shell", "solo", "net", "group", "caller", "scene", "frontend", "print", "driver",
+          "main.cpp"]
 BEGIN = "<!-- include graph: made by scripts/include-graph.py --write -->"
 END = "<!-- end of the include graph -->"
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -104,13 +106,14 @@ def problems(edges, lines=True):
         return ", ".join(shown)
 
     out = []
+    for folder in sorted(edges):
+        if folder not in LAYERS:
+            out.append(f"{folder}/ is in no layer (scripts/include-graph.py names them)")
     for group in circles(edges):
         out.append("circle: " + " <-> ".join(f + "/" for f in group))
     for folder in sorted(edges, key=rank):
         for there, places in sorted(edges[folder].items(), key=lambda kv: rank(kv[0])):
-            if there not in LAYERS or folder not in LAYERS:
-                out.append(f"{folder} includes {there}, which is in no layer: {where(places)}")
-            elif rank(there) > rank(folder):
+            if folder in LAYERS and there in LAYERS and rank(there) > rank(folder):
                 out.append(f"upward: {folder}/ includes {there}/ in {where(places)}")
     return out
 

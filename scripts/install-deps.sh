@@ -12,10 +12,14 @@ packages=(
   nlohmann-json3-dev liboscpack-dev libespeak-ng-dev espeak-ng-data
   # fonts
   fonts-noto-color-emoji fonts-dejavu-core
+  # the printable boards (cairo's PDF surface, librsvg for the SVG art)
+  libcairo2-dev librsvg2-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the window smoke test and message tools; python3 plays three windows of group play
   xvfb xauth liblo-tools python3
+  # a printed page read back in the tests
+  poppler-utils
   # the Debian package (dpkg-shlibdeps) and the checks of its menu entry, AppStream file and
   # manual page
   dpkg-dev file desktop-file-utils appstream man-db

@@ -25,7 +25,8 @@ def functions(path):
     i = 0
     while i < len(lines):
         line = lines[i]
-        if not line or line[0].isspace() or "(" not in line or NOT_A_FUNCTION.match(line):
+        if (not line or line[0].isspace() or "(" not in line or NOT_A_FUNCTION.match(line) or
+                line.rstrip().endswith("}")):  # not a definition, or one on a single line
             i += 1
             continue
         # The signature may run over several lines; it ends at "{" (a definition) or ";".

@@ -14,7 +14,8 @@ build beside this one), each figure the minimum and median of --runs runs taken 
 
   - the CPU the idle main menu takes, with its spinning sun, over --seconds;
   - the CPU of a screen where nothing moves (a solo game held by its exit menu), against a
-    bare SDL window sleeping in SDL_WaitEventTimeout;
+    bare SDL window sleeping in SDL_WaitEventTimeout, and of the caller screen ("Cantar para
+    la mesa") paused, and calling (an older build without it shows none);
   - the median and slowest frame drawn while a card is called (draw and present, from the
     game's --frame-log);
   - the time to the first frame on screen, against a bare SDL window and renderer opened the
@@ -194,6 +195,20 @@ def measure_game(binary, env, work, address, seconds):
         game.send("press exitButton")
         game.send("wait 3")  # the caller stops at its next hold point
         still_cpu = game.cpu_over(seconds)
+
+        # The table's caller: calling (a card every 5.5 s, each flipping up), then paused.
+        caller_cpu = caller_still_cpu = float("nan")
+        if "callerButton" in game.send("dump"):
+            game.send("press exitLeaveButton")
+            game.send("wait 1")
+            game.send("press playButton")
+            game.send("wait 1")
+            game.send("press callerButton")
+            game.send("wait 4")
+            caller_cpu = game.cpu_over(seconds)
+            game.send("press callerPauseButton")
+            game.send("wait 1")
+            caller_still_cpu = game.cpu_over(seconds)
     finally:
         game.close()
 
@@ -206,6 +221,8 @@ def measure_game(binary, env, work, address, seconds):
     return renderer, {
         "menu": menu_cpu,
         "still": still_cpu,
+        "caller_still": caller_still_cpu,
+        "caller": caller_cpu,
         "frame": statistics.median(frames) if frames else float("nan"),
         "slowest": max(frames) if frames else float("nan"),
         "memory": memory,
@@ -234,6 +251,10 @@ FIGURES = [
      lambda v: v <= 10),
     ("still", "nothing moves: solo game held by its exit menu", "%.2f %%", "under 1 %",
      lambda v: v < 1),
+    ("caller_still", "nothing moves: the caller screen paused", "%.2f %%", "under 1 %",
+     lambda v: v < 1),
+    ("caller", "the caller screen calling, a card every 5.5 s", "%.2f %%", "at most 10 %",
+     lambda v: v <= 10),
     ("frame", "frame while a card is called (median)", "%.2f ms", "under 8 ms", lambda v: v < 8),
     ("slowest", "  slowest of those frames", "%.2f ms", "", None),
     ("first", "first frame on screen", "%.0f ms", "within x1.5 of bare", None),
@@ -242,7 +263,10 @@ FIGURES = [
 
 
 def min_median(values, form):
-    return "%s / %s" % (form % min(values), form % statistics.median(values))
+    measured = [v for v in values if v == v]  # NaN: not measured
+    if not measured:
+        return "none"
+    return "%s / %s" % (form % min(measured), form % statistics.median(measured))
 
 
 def main():

@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "driver/Headless.h"
@@ -14,6 +16,7 @@
 #include "frontend/WindowLoop.h"
 #include "platform/log.h"
 #include "platform/parse.h"
+#include "print/BoardPrinter.h"
 #include "scene/Game.h"
 
 namespace {
@@ -33,6 +36,8 @@ const char* const kUsage =
     "  --frames N          quit after N frames (smoke tests)\n"
     "  --screenshot PATH   save the last frame as a PNG when quitting\n"
     "  --frame-log PATH    write how long each drawn frame took, when quitting\n"
+    "  --print-boards PDF  write the 20 boards and the cards to cut out into PDF, and quit\n"
+    "  --paper SIZE        the printed boards' paper: a4 (default) or letter\n"
     "  --help              this text\n";
 
 int Fail(const std::string& message) {
@@ -48,6 +53,8 @@ struct CommandLine {
   scene::GameOptions game;
   driver::Options driver;
   frontend::WindowOptions window;
+  std::string printTo;  // --print-boards: print to this file and quit
+  print::PrintOptions print;
 };
 
 // Reads one option (with its value, if it takes one, from argv[++i]); returns the complaint
@@ -103,6 +110,12 @@ std::string ReadOption(int argc, char** argv, int& i, CommandLine& line) {
   } else if (arg == "--frame-log") {
     if (!taken() || v.empty()) return "--frame-log needs a file path";
     line.window.frameLogPath = v;
+  } else if (arg == "--print-boards") {
+    if (!taken() || v.empty()) return "--print-boards needs a file path";
+    line.printTo = v;
+  } else if (arg == "--paper") {
+    if (!taken() || (v != "a4" && v != "letter")) return "--paper is a4 or letter";
+    line.print.paper = v == "letter" ? print::Paper::kLetter : print::Paper::kA4;
   } else {
     return "unknown option " + arg;
   }
@@ -141,6 +154,18 @@ int main(int argc, char** argv) {
   }
   if (line.headless && line.commands) return Fail("--headless and --commands do not go together");
 
+  if (!line.printTo.empty()) {
+    try {
+      const std::string error = print::PrintBoards(
+          scene::LoadCatalogue(scene::AssetsDir() / "catalogue.json"), line.printTo, line.print);
+      if (!error.empty()) throw std::runtime_error(error);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "loteria: %s\n", e.what());
+      return 1;
+    }
+    return 0;
+  }
+
   // Sound for the window; headless runs are silent. Without a device the game plays silently.
   std::unique_ptr<frontend::MixerAudio> audio;
   if (!line.headless) {
@@ -155,6 +180,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "loteria: %s\n", e.what());
     return 1;
   }
+  // The caller screen's printing, on the paper the command line chose.
+  game.engine->printBoards = [catalogue = game.catalogue,
+                              printOptions = line.print](const std::filesystem::path& to) {
+    return print::PrintBoards(catalogue, to, printOptions);
+  };
 
   // Commands come through standard input's own buffer, so that a failed read shows as a failed
   // stream rather than as the end of input.

@@ -92,6 +92,42 @@ TEST(CatalogueFileTest, BrokenFilesAreRefusedWithAMessageNamingTheProblem) {
   }
 }
 
+TEST(CatalogueFileTest, AVerseIsReadWhereItIsTextAndLeftEmptyOtherwise) {
+  auto file = [](const std::string& verse) {
+    std::string ids;
+    for (int i = 0; i < 16; ++i) ids += (i ? "," : "") + std::to_string(i);
+    std::string cards;
+    for (int i = 0; i < 16; ++i) {
+      cards += std::string(i ? "," : "") + R"({"name":"C)" + std::to_string(i) + R"(")" +
+               (verse.empty() ? "" : R"(,"verse":)" + verse) + "}";
+    }
+    return R"({"cards":[)" + cards + R"(],"boards":[{"ids":[)" + ids + "]}]}";
+  };
+  struct Case {
+    std::string verse;  // the JSON value, or empty for no key
+    std::string read;
+  };
+  const std::string huge(1 << 20, 'a');
+  const Case cases[] = {
+      {"", ""},
+      {R"("Canta al alba.")", "Canta al alba."},
+      {"5", ""},
+      {"null", ""},
+      {"NaN", "(refused)"},
+      {R"(["a"])", ""},
+      {std::string(200, '[') + std::string(200, ']'), ""},
+      {"\"" + huge + "\"", huge},
+  };
+  for (const Case& c : cases) {
+    try {
+      const scene::CatalogueData data = scene::ParseCatalogue(file(c.verse));
+      EXPECT_EQ(data.cards[3].verse, c.read) << c.verse.substr(0, 40);
+    } catch (const scene::CatalogueError&) {
+      EXPECT_EQ(c.read, "(refused)") << c.verse.substr(0, 40);
+    }
+  }
+}
+
 // A small catalogue as a scene would supply it, with scene ids that numbering ignores.
 struct Deck {
   std::vector<CardRef> cards;

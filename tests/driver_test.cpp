@@ -192,6 +192,53 @@ TEST_F(HeadlessDriver, DumpLobbyShowsTheLobbyAsAPlayerSeesIt) {
   Play(script, [this](const std::string& line) { return Do(line); });
 }
 
+// The table's caller played from commands, as a player presses it: the caller screen, the
+// record and the board check each read back through their own dump.
+TEST_F(HeadlessDriver, DumpCallerRecordAndCheckShowTheTablesCallerAsAPlayerSeesIt) {
+  Prepare({"type nameInputField Ana", "press playButton", "wait 0.5", "press callerButton",
+           "wait 1.5"});
+  json caller = Dump("caller");
+  EXPECT_EQ(caller["shown"], true);
+  EXPECT_EQ(caller["countdown"], "2");
+  EXPECT_EQ(caller["count"], "0 de 54");
+  EXPECT_EQ(caller["card"], nullptr);
+  Prepare({"wait 2"});
+  caller = Dump("caller");
+  EXPECT_EQ(caller["count"], "1 de 54");
+  EXPECT_EQ(caller["countdown"], nullptr);
+  const std::string first = caller["card"];
+  EXPECT_EQ(caller["name"], first);
+  Prepare({"press callerPauseButton"});
+  EXPECT_EQ(Dump("caller")["paused"], true);
+  Prepare({"wait 30"});
+  EXPECT_EQ(Dump("caller")["called"], 1);
+
+  Prepare({"press callerRecordButton"});
+  json record = Dump("record");
+  EXPECT_EQ(record["open"], true);
+  EXPECT_EQ(record["order"], json::array({first}));
+  EXPECT_EQ(record["lit"].size(), 1u);
+  Prepare({"press recordGridButton"});
+  EXPECT_EQ(Dump("record")["view"], "grid");
+  // The caller screen's buttons are covered while the record is up.
+  EXPECT_EQ(Do("press callerPauseButton").rfind("error: callerPauseButton is covered", 0), 0u);
+  Prepare({"press recordCloseButton", "press callerCheckButton", "type checkBoardNumber 7",
+           "press checkBoardButton"});
+  json check = Dump("check");
+  EXPECT_EQ(check["open"], true);
+  EXPECT_EQ(check["board"], "Loteria 7");
+  ASSERT_EQ(check["cells"].size(), 16u);
+  for (const json& cell : check["cells"]) EXPECT_EQ(cell["marked"], cell["card"] == first);
+  EXPECT_EQ(check["verdict"].get<std::string>().rfind("Faltan ", 0), 0u);
+  Prepare({"type checkBoardNumber 21", "press checkBoardButton"});
+  EXPECT_EQ(Dump("check")["verdict"], "No hay tabla con ese número: van del 1 al 20");
+  EXPECT_EQ(Dump("check")["cells"], json::array());
+  Prepare({"press checkCloseButton", "press callerExitButton"});
+  EXPECT_EQ(Dump("caller")["asking"], true);
+  Prepare({"press callerEndButton", "wait 0.1"});
+  EXPECT_EQ(Dump("caller")["shown"], false);
+}
+
 TEST_F(HeadlessDriver, ABlankNameCannotPlay) {
   // The text is everything after the space that ends the name: every case is blank, none empty.
   const std::vector<std::string> blanks = {"    ", "\t", "\t \t", "\xC2\xA0\xE3\x80\x80"};

@@ -9,9 +9,11 @@
 #include <mutex>
 #include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <thread>
 
+#include "driver/CallerViews.h"
 #include "driver/Views.h"
 #include "group/GamePlayFriends.h"
 #include "net/Discovery.h"
@@ -20,7 +22,11 @@
 #include "platform/log.h"
 #include "platform/parse.h"
 #include "platform/widgets.h"
+#include "caller/BoardCheck.h"
+#include "caller/TableCaller.h"
 #include "shell/GameManager.h"
+#include "shell/Verses.h"
+#include "solo/CallRecord.h"
 
 namespace driver {
 
@@ -32,6 +38,22 @@ namespace {
 constexpr double kLongestWait = 24 * 3600;
 // `dump lobby`: the lobby as a player sees it, rather than one object.
 constexpr const char* kLobbyView = "lobby";
+
+// `dump caller`, `dump record`, `dump check`: the table's caller as a player sees it.
+std::optional<json> CallerViews(const platform::Scene& scene, const std::string& name) {
+  if (name != "caller" && name != "record" && name != "check") return std::nullopt;
+  if (scene.Find(name) != nullptr) return std::nullopt;
+  const auto& texts = platform::Deref(scene.FindComponent<VerseSetting>("verses"), "verses");
+  if (name == "caller") {
+    return CallerView(platform::Deref(scene.FindComponent<TableCaller>("tableCaller"), "caller"),
+                      texts);
+  }
+  if (name == "record") {
+    return RecordView(platform::Deref(scene.FindComponent<CallRecord>("recordPanel"), "record"),
+                      texts);
+  }
+  return CheckView(platform::Deref(scene.FindComponent<BoardCheck>("checkPanel"), "check"), texts);
+}
 
 std::string Error(const std::string& what) { return "error: " + what; }
 
@@ -247,6 +269,7 @@ std::string Headless::Dump(const std::string& name) const {
     GameManager& gm = platform::Deref(GameManager::instance, "GameManager.instance");
     return Ok(Compact(LobbyView(gm, *gm.playWithFriends)));
   }
+  if (auto view = CallerViews(scene, name)) return Ok(Compact(*view));
   if (!name.empty()) {
     const GameObject* go = scene.Find(name);
     if (go == nullptr) return Error("no object named " + name);

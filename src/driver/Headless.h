@@ -11,7 +11,9 @@
 //   until STATE SECONDS   run frames until the state is STATE, or fail after SECONDS
 //   state                 ok MAIN_MENU
 //   dump [NAME]           ok {JSON on one line}; `dump lobby` gives the lobby as a player sees
-//                         it: the room list's rows, the room size, the wait room's rows and marks
+//                         it: the room list's rows, the room size, the wait room's rows and marks;
+//                         `dump caller`, `dump record` and `dump check` the caller screen, the
+//                         call record and the board check (src/driver/CallerViews.h)
 //   quit
 //
 // Input commands (press, type, slide) are applied between two frames and followed by one

@@ -8,23 +8,23 @@
 #include "platform/log.h"
 #include "platform/utf8.h"
 #include "scene/BoardLayout.h"
+#include "scene/CardDesign.h"
 #include "scene/Palette.h"
 
 namespace frontend {
 
 namespace {
 
-constexpr Rgb RgbOf(platform::Color c) { return Rgb{c.r, c.g, c.b}; }
 constexpr Uint32 ArgbOf(platform::Color c) {
   return (Uint32{c.a} << 24) | (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | c.b;
 }
 
-constexpr Rgb kInk = RgbOf(scene::kInk);
-constexpr Rgb kWhite = RgbOf(scene::kWhite);
-
-// The card's layout (see assets/art/parts/card.svg): the picture frame and where things go.
-constexpr int kFrameX = 14, kFrameY = 14, kFrameH = 318;
-constexpr int kPictureBox = 196;  // the emoji is fitted into a square this big
+// The card's design, shared with the printed boards.
+using scene::kFrameH;
+using scene::kFrameX;
+using scene::kFrameY;
+using scene::kPictureBox;
+constexpr Rgb kInk = scene::kCardInk;
 
 // A line of text in the card's ink (null when there is no font), at the largest size from
 // `size` down to `minSize` that fits maxWidth.
@@ -39,41 +39,6 @@ SurfacePtr CardText(TTF_Font* font, const std::string& text, int size, int minSi
   const SDL_Color ink{static_cast<Uint8>(kInk.r), static_cast<Uint8>(kInk.g),
                       static_cast<Uint8>(kInk.b), 255};
   return Argb(SurfacePtr(TTF_RenderUTF8_Blended(font, text.c_str(), ink)));
-}
-
-// A soft background colour per card number, going round the colour wheel.
-Rgb PastelFor(int number) {
-  const float hue = std::fmod(static_cast<float>(number) * 137.508f, 360.f) / 60.f;
-  const auto x = static_cast<int>(std::lround(255 * (1 - std::fabs(std::fmod(hue, 2.f) - 1))));
-  Rgb c;
-  switch (static_cast<int>(hue)) {
-    case 0: c = {255, x, 0}; break;
-    case 1: c = {x, 255, 0}; break;
-    case 2: c = {0, 255, x}; break;
-    case 3: c = {0, x, 255}; break;
-    case 4: c = {x, 0, 255}; break;
-    default: c = {255, 0, x}; break;
-  }
-  return Mix(c, kWhite, 0.72f);
-}
-
-// Pictures drawn instead of an emoji, by card name.
-bool IsHarp(const std::string& name) {
-  std::string lower;
-  for (char ch : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return lower == "el arpa" || lower == "arpa";
-}
-
-// The letter a medallion shows: the first after the article ("El gallo" -> G).
-std::string InitialOf(const std::string& name) {
-  std::string word = name;
-  if (const auto space = name.find(' '); space != std::string::npos) word = name.substr(space + 1);
-  std::string initial;
-  if (!word.empty()) {
-    initial = word.substr(0, platform::DecodeUtf8(word, 0).size);
-    if (initial.size() == 1) initial[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(initial[0])));
-  }
-  return initial;
 }
 
 // The emoji, fitted on its ink (not on the glyph box, which has room for the pen's advance),
@@ -127,39 +92,35 @@ SurfacePtr CardPainting::Paint(const scene::CatalogueData::CardInfo& info, bool*
     number = CardText(bold, std::to_string(info.number), 26, 26, kWidth);
   }
 
-  const Rgb pastel = PastelFor(info.number);
+  const Rgb pastel = scene::PastelFor(info.number);
   const int tabW = number ? number->w : 14, tabH = number ? number->h : 30;
-  SurfacePtr card = RenderSvg(Filled(part("card"), {{"pastel", Hex(pastel)},
-                                                    {"pastelLight", Hex(Mix(pastel, kWhite, 0.6f))},
-                                                    {"tabWidth", std::to_string(tabW + 12.5)},
-                                                    {"tabHeight", std::to_string(tabH + 0.5)}}),
-                              kWidth, kHeight);
+  SurfacePtr card =
+      RenderSvg(Filled(part("card"), scene::CardStockValues(info.number, static_cast<float>(tabW),
+                                                            static_cast<float>(tabH))),
+                kWidth, kHeight);
   if (!card || card->w != kWidth || card->h != kHeight) {
     card = NewSurface(kWidth, kHeight);  // no stock to print on: a plain cream card
     if (!card) return card;
     SDL_FillRect(card.get(), nullptr, ArgbOf(scene::kCream));
   }
-  const float pcx = kWidth / 2.f, pcy = kFrameY + kFrameH / 2.f + 8;
+  const float pcx = scene::kPictureCx, pcy = scene::kPictureCy;
 
   const std::uint32_t cp = info.emoji ? FirstCodePoint(*info.emoji) : 0;
   *drawn = !PaintEmoji(emoji, cp, card.get(), pcx, pcy);
-  if (*drawn && IsHarp(info.name)) {
+  if (*drawn && scene::IsHarp(info.name)) {
     SurfacePtr harp = RenderSvg(part("harp"), 200, 280);
     BlitAt(harp.get(), card.get(), static_cast<int>(pcx) - 100, static_cast<int>(pcy) - 140);
   } else if (*drawn) {
     // A medallion with the initial of the card's name, so the card is never blank.
-    const Rgb deep = Mix(pastel, kInk, 0.55f);
-    SurfacePtr medal = RenderSvg(Filled(part("medallion"),
-                                        {{"deep", Hex(deep)}, {"deepLight", Hex(Mix(deep, kWhite, 0.25f))}}),
-                                 180, 180);
+    SurfacePtr medal = RenderSvg(Filled(part("medallion"), scene::MedallionValues(pastel)), 180, 180);
     BlitAt(medal.get(), card.get(), static_cast<int>(pcx) - 88, static_cast<int>(pcy) - 88);
-    SurfacePtr initial = CardText(bold, InitialOf(info.name), 58, 58, 80);
+    SurfacePtr initial = CardText(bold, scene::InitialOf(info.name), 58, 58, 80);
     BlitCentred(initial.get(), card.get(), pcx, pcy);
   }
 
   BlitAt(number.get(), card.get(), kFrameX + 13, kFrameY + 7);
   SurfacePtr name = CardText(bold, info.name, 30, 16, kWidth - 28);
-  BlitCentred(name.get(), card.get(), kWidth / 2.f, (kFrameY + kFrameH + kHeight - 6) / 2.f);
+  BlitCentred(name.get(), card.get(), kWidth / 2.f, scene::kNameCy);
   return card;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/CardDesign.h"
 #include "frontend/Pixels.h"
 #include "scene/CatalogueFile.h"
 
@@ -29,8 +30,8 @@ FontPtr OpenFont(const std::string& path, int size, const char* what);
 std::uint32_t FirstCodePoint(const std::string& utf8);
 
 struct CardPainting {
-  static constexpr int kWidth = 250;
-  static constexpr int kHeight = 400;
+  static constexpr int kWidth = scene::kCardWidth;
+  static constexpr int kHeight = scene::kCardHeight;
 
   TTF_Font* bold = nullptr;   // the number and the name; null: none
   TTF_Font* emoji = nullptr;  // the picture; null: drawn art

@@ -138,10 +138,22 @@ bool InputHandler::Backspace(double now) {
 }
 
 bool InputHandler::PressKey(Scene& scene, bool enter) {
+  return PressFirst(scene, [enter](const platform::Button& b) {
+    return enter ? b.submits : b.cancels;
+  });
+}
+
+bool InputHandler::PressShortcut(Scene& scene, char key) {
+  return key != 0 &&
+         PressFirst(scene, [key](const platform::Button& b) { return b.shortcut == key; });
+}
+
+bool InputHandler::PressFirst(Scene& scene,
+                              const std::function<bool(const platform::Button&)>& marked) {
   for (const auto& owned : scene.objects()) {
     GameObject* go = owned.get();
     auto* button = Live<platform::Button>(go);
-    if (button == nullptr || !(enter ? button->submits : button->cancels)) continue;
+    if (button == nullptr || !marked(*button)) continue;
     if (!button->interactable() || !Usable(go)) continue;
     // Only one a player could reach: nothing over its centre.
     const platform::Rect r = go->WorldRect();
@@ -216,8 +228,13 @@ bool InputHandler::Handle(const SDL_Event& e, Scene& scene, double now) {
       const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
       const bool back = key == SDLK_ESCAPE || key == SDLK_AC_BACK;
       if (focused_ == nullptr) {
-        if (e.key.repeat != 0 || (!enter && !back)) return false;
-        return PressKey(scene, enter);
+        if (e.key.repeat != 0) return false;
+        if (enter || back) return PressKey(scene, enter);
+        // A button's own key: Space, or a letter.
+        const char shortcut = key == SDLK_SPACE                  ? ' '
+                              : key >= SDLK_a && key <= SDLK_z ? static_cast<char>(key)
+                                                                : '\0';
+        return PressShortcut(scene, shortcut);
       }
       if (key == SDLK_BACKSPACE) return Backspace(now);
       if (back) return EndEditing();

@@ -53,6 +53,9 @@ class InputHandler {
   // The keyboard's Enter (`enter`) or Escape: presses the first button marked for it that a
   // player could press now (Button::submits, Button::cancels). False when there is none.
   bool PressKey(platform::Scene& scene, bool enter);
+  // A button's own key (Button::shortcut: ' ' for Space, a lower-case letter), pressed the
+  // same way. False when there is none.
+  bool PressShortcut(platform::Scene& scene, char key);
 
   // Lets go of a field or press whose widget has gone from the screen or cannot be used.
   // Call once a frame. Returns true when something was dropped.
@@ -72,6 +75,9 @@ class InputHandler {
   static platform::GameObject* WidgetAt(platform::GameObject* hit);
 
  private:
+  // Presses the first button `marked` picks that a player could press now.
+  bool PressFirst(platform::Scene& scene,
+                  const std::function<bool(const platform::Button&)>& marked);
   bool Focus(platform::InputField* field, double now);
 
   ViewMapping mapping_;

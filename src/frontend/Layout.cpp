@@ -6,18 +6,20 @@
 
 namespace frontend {
 
-Layout Layout::Fit(int outputWidth, int outputHeight) {
+Layout Layout::Fit(int outputWidth, int outputHeight, float canvasWidth, float canvasHeight) {
   Layout l;
   l.outputWidth = outputWidth;
   l.outputHeight = outputHeight;
-  if (outputWidth <= 0 || outputHeight <= 0) {
+  l.canvasWidth = canvasWidth;
+  l.canvasHeight = canvasHeight;
+  if (outputWidth <= 0 || outputHeight <= 0 || !(canvasWidth > 0) || !(canvasHeight > 0)) {
     l.scale = 0;
     return l;
   }
-  l.scale = std::min(static_cast<float>(outputWidth) / platform::Scene::kCanvasWidth,
-                     static_cast<float>(outputHeight) / platform::Scene::kCanvasHeight);
-  l.offsetX = (static_cast<float>(outputWidth) - platform::Scene::kCanvasWidth * l.scale) / 2;
-  l.offsetY = (static_cast<float>(outputHeight) - platform::Scene::kCanvasHeight * l.scale) / 2;
+  l.scale = std::min(static_cast<float>(outputWidth) / canvasWidth,
+                     static_cast<float>(outputHeight) / canvasHeight);
+  l.offsetX = (static_cast<float>(outputWidth) - canvasWidth * l.scale) / 2;
+  l.offsetY = (static_cast<float>(outputHeight) - canvasHeight * l.scale) / 2;
   return l;
 }
 

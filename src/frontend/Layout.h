@@ -2,6 +2,7 @@
 // Where the 1080x1920 canvas lands on the output, and the part of a slider its knob travels:
 // shared by drawing and input so they agree.
 #include "platform/object.h"
+#include "platform/scene.h"
 #include "platform/widgets.h"
 
 namespace frontend {
@@ -15,7 +16,13 @@ struct Layout {
   int outputWidth = 0;
   int outputHeight = 0;
 
-  static Layout Fit(int outputWidth, int outputHeight);
+  // The canvas's size (canvas units): portrait, or turned by a screen for a landscape window.
+  float canvasWidth = platform::Scene::kCanvasWidth;
+  float canvasHeight = platform::Scene::kCanvasHeight;
+
+  static Layout Fit(int outputWidth, int outputHeight,
+                    float canvasWidth = platform::Scene::kCanvasWidth,
+                    float canvasHeight = platform::Scene::kCanvasHeight);
   float ToCanvasX(float px) const { return (px - offsetX) / scale; }
   float ToCanvasY(float py) const { return (py - offsetY) / scale; }
 };

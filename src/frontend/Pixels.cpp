@@ -6,17 +6,6 @@
 
 namespace frontend {
 
-Rgb Mix(Rgb x, Rgb y, float t) {
-  auto m = [t](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
-  return Rgb{m(x.r, y.r), m(x.g, y.g), m(x.b, y.b)};
-}
-
-std::string Hex(Rgb c) {
-  char out[8];
-  std::snprintf(out, sizeof out, "#%02x%02x%02x", c.r & 0xFF, c.g & 0xFF, c.b & 0xFF);
-  return out;
-}
-
 float Lightness(float r, float g, float b) { return 0.299f * r + 0.587f * g + 0.114f * b; }
 
 std::uint8_t GreyLevel(float r, float g, float b) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "scene/CardDesign.h"
+
 namespace frontend {
 
 struct SurfaceDeleter {
@@ -19,14 +21,10 @@ struct TextureDeleter {
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
-struct Rgb {
-  int r = 0, g = 0, b = 0;
-};
-
-// x mixed towards y by t (0: x, 1: y).
-Rgb Mix(Rgb x, Rgb y, float t);
-// "#rrggbb", as SVG writes a colour.
-std::string Hex(Rgb c);
+// Colours as the card design writes them (scene/CardDesign.h).
+using scene::Hex;
+using scene::Mix;
+using scene::Rgb;
 
 // The flat grey a widget takes when it cannot be used: its lightness (0.299 R + 0.587 G +
 // 0.114 B), pulled towards a mid grey so that every colour ends up obviously dull.

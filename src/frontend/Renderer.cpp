@@ -21,11 +21,11 @@ using platform::GameObject;
 constexpr platform::Color kLetterbox = scene::kPlum;
 
 // A plain opaque panel over the whole canvas: nothing drawn before it can be seen.
-bool CoversCanvas(const GameObject& go, const Placement& p) {
+bool CoversCanvas(const GameObject& go, const Placement& p, const Layout& layout) {
   const float w = p.w * p.sx, h = p.h * p.sy;
   if (p.alpha < 1 || std::fabs(std::fmod(p.angle, 360.0)) > 1e-3) return false;
-  if (p.cx - w / 2 > 0 || p.cy - h / 2 > 0 || p.cx + w / 2 < platform::Scene::kCanvasWidth ||
-      p.cy + h / 2 < platform::Scene::kCanvasHeight) {
+  if (p.cx - w / 2 > 0 || p.cy - h / 2 > 0 || p.cx + w / 2 < layout.canvasWidth ||
+      p.cy + h / 2 < layout.canvasHeight) {
     return false;
   }
   const auto* image = go.GetComponent<platform::Image>();
@@ -92,10 +92,10 @@ std::vector<AheadRequest> Renderer::ShownPictures(const platform::Scene& scene) 
   return wanted;
 }
 
-Layout Renderer::CurrentLayout() const {
+Layout Renderer::CurrentLayout(const platform::Scene& scene) const {
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return Layout::Fit(0, 0);
-  return Layout::Fit(w, h);
+  return Layout::Fit(w, h, scene.canvasWidth(), scene.canvasHeight());
 }
 
 void Renderer::Reset() {
@@ -155,7 +155,7 @@ void Renderer::Invalidate() { frameValid_ = false; }
 
 bool Renderer::Update(const platform::Scene& scene, double t) {
   Bind(scene);
-  const bool toFrame = BeginFrame();
+  const bool toFrame = BeginFrame(scene);
   const bool full = !toFrame || !frameValid_;
   Place(scene, t);
   FindCaret(t);
@@ -177,9 +177,11 @@ void Renderer::Bind(const platform::Scene& scene) {
 // Takes the output's layout and draws into the kept picture, a texture of the output's size,
 // so that only what changed needs drawing again; where the renderer has no render targets,
 // every update draws it all. False when it draws straight onto the target.
-bool Renderer::BeginFrame() {
-  const Layout layout = CurrentLayout();
-  if (layout.outputWidth != layout_.outputWidth || layout.outputHeight != layout_.outputHeight) {
+bool Renderer::BeginFrame(const platform::Scene& scene) {
+  const Layout layout = CurrentLayout(scene);
+  // A new output size, or a canvas turned: everything is drawn afresh.
+  if (layout.outputWidth != layout_.outputWidth || layout.outputHeight != layout_.outputHeight ||
+      layout.canvasWidth != layout_.canvasWidth || layout.canvasHeight != layout_.canvasHeight) {
     frameValid_ = false;
   }
   layout_ = layout;
@@ -217,7 +219,7 @@ void Renderer::Place(const platform::Scene& scene, double t) {
     const Placement p = PlaceObject(*go, t);
     placements_.emplace(go, p);
     if (go == scene.root() && go->components().empty()) continue;
-    if (CoversCanvas(*go, p)) order_.clear();
+    if (CoversCanvas(*go, p, layout_)) order_.clear();
     order_.push_back(go);
   }
   std::swap(shownSince_, shownNext_);
@@ -304,8 +306,8 @@ void Renderer::DrawRegions(const Redraw& redraw, double t) {
   if (!redraw.any) return;
   const SDL_Rect canvas{static_cast<int>(std::floor(layout_.offsetX)),
                         static_cast<int>(std::floor(layout_.offsetY)),
-                        static_cast<int>(std::ceil(platform::Scene::kCanvasWidth * layout_.scale)),
-                        static_cast<int>(std::ceil(platform::Scene::kCanvasHeight * layout_.scale))};
+                        static_cast<int>(std::ceil(layout_.canvasWidth * layout_.scale)),
+                        static_cast<int>(std::ceil(layout_.canvasHeight * layout_.scale))};
   for (const SDL_Rect& region : redraw.regions) {
     SDL_RenderSetClipRect(renderer_, redraw.full ? nullptr : &region);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);

@@ -90,7 +90,7 @@ class Renderer {
 
   // The layout of the last draw, and the one the current output size gives.
   const Layout& layout() const { return layout_; }
-  Layout CurrentLayout() const;
+  Layout CurrentLayout(const platform::Scene& scene) const;
 
   Art& art() { return *art_; }
   std::size_t cachedTextCount() const { return texts_.size(); }
@@ -101,7 +101,7 @@ class Renderer {
  private:
   // The steps of an update.
   void Bind(const platform::Scene& scene);
-  bool BeginFrame();
+  bool BeginFrame(const platform::Scene& scene);
   void Place(const platform::Scene& scene, double t);
   void FindCaret(double t);
   const std::vector<SDL_Rect>& Compare(double t, bool full);

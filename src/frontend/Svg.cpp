@@ -37,17 +37,6 @@ bool SvgSize(const std::string& svg, int* w, int* h) {
   return number(" width=\"", w) && number(" height=\"", h);
 }
 
-std::string Filled(std::string svg, const std::vector<std::pair<std::string, std::string>>& values) {
-  for (const auto& [name, value] : values) {
-    const std::string token = "{{" + name + "}}";
-    for (std::size_t at = svg.find(token); at != std::string::npos; at = svg.find(token, at)) {
-      svg.replace(at, token.size(), value);
-      at += value.size();
-    }
-  }
-  return svg;
-}
-
 SurfacePtr RenderSvg(const std::string& svg, int width, int height) {
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
   if (rw == nullptr) return nullptr;

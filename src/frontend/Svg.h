@@ -16,8 +16,8 @@ std::string ReadFile(const std::filesystem::path& path);
 // The picture's own size, from the width and height of its <svg> element.
 bool SvgSize(const std::string& svg, int* w, int* h);
 
-// Replaces each {{name}} in an SVG part by its value.
-std::string Filled(std::string svg, const std::vector<std::pair<std::string, std::string>>& values);
+// Replaces each {{name}} in an SVG part by its value (scene/CardDesign.h).
+using scene::Filled;
 
 // An SVG picture rendered to fit width x height pixels, keeping its proportions (either may be
 // 0: that side follows the other; both 0: the picture's own size). ARGB8888, straight alpha;

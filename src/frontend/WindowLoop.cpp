@@ -21,7 +21,7 @@ constexpr double kQuietLook = 1.0 / 20;
 // A screen unchanged this long is still: the loop looks at its timers less often.
 constexpr double kStillAfter = 0.5;
 
-ViewMapping MappingOf(SDL_Window* window, SDL_Renderer* renderer) {
+ViewMapping MappingOf(SDL_Window* window, SDL_Renderer* renderer, const platform::Scene& scene) {
   int ww = 0, wh = 0, ow = 0, oh = 0;
   SDL_GetWindowSize(window, &ww, &wh);
   SDL_GetRendererOutputSize(renderer, &ow, &oh);
@@ -30,7 +30,7 @@ ViewMapping MappingOf(SDL_Window* window, SDL_Renderer* renderer) {
   m.windowHeight = static_cast<float>(std::max(wh, 1));
   m.outputWidth = static_cast<float>(std::max(ow, 1));
   m.outputHeight = static_cast<float>(std::max(oh, 1));
-  m.layout = Layout::Fit(ow, oh);
+  m.layout = Layout::Fit(ow, oh, scene.canvasWidth(), scene.canvasHeight());
   return m;
 }
 
@@ -69,6 +69,14 @@ WindowLoop::~WindowLoop() {
   if (awake_ == 1) SDL_EnableScreenSaver();
 }
 
+// The input's mapping from the window to the canvas, and the window's shape for the scene's
+// screens that turn their canvas for a landscape window.
+void WindowLoop::SetMapping() {
+  const ViewMapping m = MappingOf(window_, sdl_, engine_.scene());
+  engine_.viewAspect = m.outputWidth / m.outputHeight;
+  input_.SetMapping(m);
+}
+
 void WindowLoop::PumpEvents() {
   platform::Scene& scene = engine_.scene();
   const double now = engine_.clock().time();
@@ -78,7 +86,7 @@ void WindowLoop::PumpEvents() {
     renderer_.Reset();
     dirty_ = true;
   }
-  input_.SetMapping(MappingOf(window_, sdl_));
+  SetMapping();
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) {
     sawEvent_ = true;
@@ -110,7 +118,7 @@ void WindowLoop::PumpEvents() {
 void WindowLoop::HandleWindowEvent(const SDL_WindowEvent& event) {
   if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
     renderer_.OutputResized();
-    input_.SetMapping(MappingOf(window_, sdl_));
+    SetMapping();
   }
   if (event.event == SDL_WINDOWEVENT_CLOSE) running_ = false;
   if (event.event == SDL_WINDOWEVENT_EXPOSED || event.event == SDL_WINDOWEVENT_SHOWN ||

@@ -43,6 +43,7 @@ class WindowLoop {
 
  private:
   void PumpEvents();
+  void SetMapping();
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void DrawFrame();
   bool DrawDue(double t) const;

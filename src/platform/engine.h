@@ -16,6 +16,7 @@
 //  10. a scene reload requested during the frame.
 // Each call into game code is guarded: a fault is logged and ends only that operation.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -78,6 +79,12 @@ class Engine {
 
   // Where sound goes: set by the front end before the scene loads; null plays nothing.
   AudioSink* audio = nullptr;
+  // The window's width over its height, as the front end last saw it; 0 with no window. A
+  // screen with a landscape layout reads it.
+  float viewAspect = 0;
+  // Writes the printable boards into a PDF file; returns empty, or what went wrong. Absent
+  // where the game cannot print.
+  std::function<std::string(const std::filesystem::path&)> printBoards;
   // Silences the sink, now and for later scenes (the mute toggle).
   void SetAudioMuted(bool muted);
   bool audioMuted() const { return audioMuted_; }

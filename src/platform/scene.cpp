@@ -42,6 +42,16 @@ GameObject* Scene::Create(std::string name, GameObject* parent, Rect rect) {
   return go;
 }
 
+float Scene::canvasWidth() const { return root_ != nullptr ? root_->rect.w : kCanvasWidth; }
+float Scene::canvasHeight() const { return root_ != nullptr ? root_->rect.h : kCanvasHeight; }
+
+void Scene::SetCanvasSize(float width, float height) {
+  if (root_ == nullptr || (root_->rect.w == width && root_->rect.h == height)) return;
+  root_->rect.w = width;
+  root_->rect.h = height;
+  Touch();
+}
+
 GameObject* Scene::Find(std::string_view name) const {
   auto it = byName_.find(name);
   return it == byName_.end() ? nullptr : it->second;

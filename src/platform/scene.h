@@ -29,8 +29,13 @@ class Scene {
   // Creates an object. Names must be unique in the scene: a duplicate is a fault of the
   // scene's construction and raises Fault.
   GameObject* Create(std::string name, GameObject* parent, Rect rect = {});
-  // The canvas every top-level object hangs from (1080x1920).
+  // The canvas every top-level object hangs from: 1080x1920, unless a screen that has a
+  // landscape layout turns it for a landscape window (SetCanvasSize).
   GameObject* root() const { return root_; }
+  float canvasWidth() const;
+  float canvasHeight() const;
+  // Turns the canvas: the root's size; a change is a change of the scene's look.
+  void SetCanvasSize(float width, float height);
 
   GameObject* Find(std::string_view name) const;
   template <class T>

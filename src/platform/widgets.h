@@ -82,6 +82,8 @@ class Button : public Widget {
   // at that moment (shown, interactable, uncovered), Escape the first that `cancels`.
   bool submits = false;
   bool cancels = false;
+  // A key of its own (' ' for Space, 'r' for R), pressed the same way; 0 for none.
+  char shortcut = 0;
 
  private:
   bool interactable_ = true;

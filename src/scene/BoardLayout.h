@@ -1,7 +1,8 @@
 #pragma once
 // The board's picture: its sixteen cards in a 4x4 grid of 150x240 cells with gaps of 6,
 // inside a frame of 16 (650x1010 pixels). The front end paints it so and the game screen puts
-// a bean place over each cell, so both read it from here.
+// a bean place over each cell, the caller's check its marks and the printer its cards, so all
+// read it from here.
 #include "platform/object.h"
 
 namespace scene {
@@ -22,6 +23,13 @@ struct BoardLayout {
     const auto row = static_cast<float>(i / kColumns);
     return platform::Rect{kFrame + col * (kCellWidth + kGap), kFrame + row * (kCellHeight + kGap),
                           static_cast<float>(kCellWidth), static_cast<float>(kCellHeight)};
+  }
+  // Cell i of the picture drawn `width` wide (the game screen's board, the caller's check, a
+  // printed board), relative to the picture.
+  static constexpr platform::Rect Cell(float width, int i) {
+    const float s = width / static_cast<float>(kWidth);
+    const platform::Rect art = Cell(i);
+    return platform::Rect{s * art.x, s * art.y, s * art.w, s * art.h};
   }
 };
 

@@ -79,6 +79,26 @@ platform::Slider* Builder::MakeSlider(const std::string& name, GameObject* paren
   return s;
 }
 
+platform::Image* Builder::Framed(const std::string& name, GameObject* parent, Rect r,
+                                 const std::string& sprite) {
+  platform::Image* img = Panel(name, parent, r, kWhite);
+  img->SetSprite(Sprite{sprite});
+  return img;
+}
+
+Builder::Sheet Builder::ModalSheet(const std::string& name, GameObject* parent,
+                                   const std::string& title, Color titleColour,
+                                   const std::string& text) {
+  GameObject* panel =
+      Panel(name, parent, {0, 0, platform::Scene::kCanvasWidth, platform::Scene::kCanvasHeight},
+            kShade)->gameObject();
+  GameObject* sheet = Framed(name + ".sheet", panel, kSheet, "ui:sheet")->gameObject();
+  Label(name + ".title", sheet, {0, 92, kSheet.w, 120}, title, 96, titleColour, true);
+  Label(name + ".text", sheet, {70, 220, kSheet.w - 140, 170}, text, 50);
+  panel->SetActive(false);
+  return {panel, sheet};
+}
+
 std::string Index(int i) { return "[" + std::to_string(i) + "]"; }
 
 platform::Image* Framed(Builder& b, const std::string& name, GameObject* parent, Rect r,

@@ -32,6 +32,20 @@ struct Builder {
                               platform::Rect r, const std::string& placeholder, int limit);
   platform::Slider* MakeSlider(const std::string& name, platform::GameObject* parent,
                                platform::Rect r, float min, float max, bool whole);
+  // A picture that is also a panel: drawn from its art, untinted.
+  platform::Image* Framed(const std::string& name, platform::GameObject* parent,
+                          platform::Rect r, const std::string& sprite);
+  // A sheet over a shade that takes every press: the exit menu, the end panels, the caller's
+  // question. The sheet's papel picado runs along its top; the title, the text and the buttons
+  // go below it. Hidden until shown.
+  static constexpr platform::Rect kSheet{110, 600, 860, 640};
+  struct Sheet {
+    platform::GameObject* panel;
+    platform::GameObject* sheet;
+  };
+  Sheet ModalSheet(const std::string& name, platform::GameObject* parent,
+                   const std::string& title, platform::Color titleColour,
+                   const std::string& text);
 };
 
 // "[3]": the index suffix of the objects of an array field.

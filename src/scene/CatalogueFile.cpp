@@ -28,6 +28,7 @@ CatalogueData ParseCatalogue(const std::string& text) {
     if (c.contains("emoji") && c["emoji"].is_string()) info.emoji = c["emoji"].get<std::string>();
     info.speech = c.contains("speech") && c["speech"].is_string() ? c["speech"].get<std::string>()
                                                                   : info.name;
+    if (c.contains("verse") && c["verse"].is_string()) info.verse = c["verse"].get<std::string>();
     data.cards.push_back(std::move(info));
   }
   const int cardCount = static_cast<int>(data.cards.size());

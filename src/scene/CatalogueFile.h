@@ -15,6 +15,7 @@ struct CatalogueData {
     std::string name;                 // "El gallo"
     std::optional<std::string> emoji;  // the picture's emoji; none where the art is drawn
     std::string speech;               // what the caller says
+    std::string verse;                // the card's verse ("Con versos"); empty when it has none
   };
   std::vector<CardInfo> cards;
   std::vector<std::vector<int>> boards;  // card positions (0-based), one per cell

@@ -10,6 +10,7 @@
 #include "shell/ElementoGiratorio.h"
 #include "shell/GameManager.h"
 #include "solo/CalledCardsStrip.h"
+#include "solo/CountdownDisplay.h"
 #include "group/GamePlayFriends.h"
 #include "solo/GamePlayAlone.h"
 
@@ -32,18 +33,15 @@ constexpr int kStripCards = 4;
 constexpr float kBoardArtWidth = BoardLayout::kWidth;
 constexpr float kBoardArtHeight = BoardLayout::kHeight;
 constexpr Rect kBoard{40, 194, 680, 680 * kBoardArtHeight / kBoardArtWidth};
-Rect Cell(int i) {
-  const float s = kBoard.w / kBoardArtWidth;
-  const Rect art = BoardLayout::Cell(i);
-  return Rect{s * art.x, s * art.y, s * art.w, s * art.h};
-}
+Rect Cell(int i) { return BoardLayout::Cell(kBoard.w, i); }
 
 }  // namespace
 
-void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo, GamePlayFriends& friends) {
+platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo,
+                                  GamePlayFriends& friends) {
   GameObject* gameplayUI = b.Panel("gameplayUI", b.scene.root(), {0, 0, W, H}, kNight)->gameObject();
   gameplayUI->SetActive(false);
-  b.Picture("gameBackdrop", gameplayUI, {0, 0, W, H}, "ui:background");
+  b.Picture("gameBackdrop", gameplayUI, {0, 0, W, H}, "ui:background")->preserveAspect = false;
 
   // Top bar: the exit button and the board's title.
   platform::Button* exitButton =
@@ -78,9 +76,16 @@ void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo, GamePlayF
     toggles.push_back(toggle);
   }
 
+  // The countdown before the first card, over the board.
+  platform::Text* countdownText = b.Label("countdownText", gameplayUI, kBoard, "", 420, kWarning,
+                                          true);
+  countdownText->gameObject()->SetActive(false);
+  auto* countdown = gameplayUI->AddComponent<CountdownDisplay>();
+  countdown->countdownText = countdownText;
+
   // The card panel, and beside it the cards called before the one it shows.
   constexpr Rect kPanel{752, 194, 306, 478};
-  GameObject* cardPanel = Framed(b, "cardPanel", gameplayUI, kPanel, "ui:card_frame")->gameObject();
+  GameObject* cardPanel = b.Framed("cardPanel", gameplayUI, kPanel, "ui:card_frame")->gameObject();
   platform::Image* card =
       b.Picture("card", cardPanel, {14, 14, kPanel.w - 28, kPanel.h - 36}, "");
   auto* animCard = cardPanel->AddComponent<platform::Animator>();
@@ -108,6 +113,10 @@ void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo, GamePlayF
   }
   strip->callers = {&solo, &friends};
   strip->cardPanel = cardPanel;
+  // A tap on the strip opens the whole record of the game.
+  GameObject* stripTap = b.Panel("calledCardsButton", stripArea, {0, 0, 306, 560},
+                                 Color{0, 0, 0, 0})->gameObject();
+  auto* stripButton = stripTap->AddComponent<platform::Button>();
 
   // The bean counter: one bean for each place still without one.
   b.Panel("beansCounterTray", gameplayUI, {40, 1290, 1000, 100}, Color{20, 8, 30, 120}, 50);
@@ -126,9 +135,13 @@ void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo, GamePlayF
   loteriaButton->image()->SetSprite(platform::Sprite{"ui:loteria_button"});
   loteriaButton->gameObject()->SetActive(false);  // shown once every place holds a bean
 
+  // With verses on, the called card's verse, in the space below the Loteria button.
+  platform::Text* cardVerse =
+      b.Label("cardVerse", gameplayUI, {90, 1670, 900, 160}, "", 46, kWarning, true);
+
   // The exit menu holds the caller while it is open.
-  const Sheet exit =
-      ModalSheet(b, "exitPanel", gameplayUI, "Pausa", kRosa, "El gritón espera.\n¿Sigues jugando?");
+  const Builder::Sheet exit =
+      b.ModalSheet("exitPanel", gameplayUI, "Pausa", kRosa, "El gritón espera.\n¿Sigues jugando?");
   platform::Button* resumeButton =
       b.MakeButton("resumeButton", exit.sheet, {90, 410, 330, 130}, "Seguir", kTeal, 60);
   platform::Button* leaveButton =
@@ -141,7 +154,7 @@ void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo, GamePlayF
                           {.self = platform::Tween::kFade, .selfLeaves = true, .seconds = 0.4});
 
   // The verdicts.
-  const Sheet win = ModalSheet(b, "winPanel", gameplayUI, "¡Lotería!", kRosa,
+  const Builder::Sheet win = b.ModalSheet("winPanel", gameplayUI, "¡Lotería!", kRosa,
                                "¡Ganaste! Todas tus cartas\nya habían salido.");
   platform::Button* winRestart = b.MakeButton("winRestartButton", win.sheet,
                                               {130, 410, 600, 140}, "Jugar otra vez", kRosa, 60);
@@ -150,7 +163,7 @@ void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo, GamePlayF
       ->gameObject()
       ->AddComponent<ElementoGiratorio>()
       ->rotationSpeed = 40;
-  const Sheet lose = ModalSheet(b, "losePanel", gameplayUI, "¡Ay, no!", kNight,
+  const Builder::Sheet lose = b.ModalSheet("losePanel", gameplayUI, "¡Ay, no!", kNight,
                                 "Esta vez no ganaste.\n¡La próxima es tuya!");
   // In a group game the host cannot leave while it still calls the cards for the others.
   platform::Button* loseButton = b.MakeButton("loseButton", lose.sheet, {130, 410, 600, 140},
@@ -176,6 +189,8 @@ void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo, GamePlayF
     game->losePanel = lose.panel;
     game->exitPanel = exit.panel;
   }
+  solo.cardVerse = cardVerse;
+  solo.countdown = countdown;
   friends.loseButton = loseButton;
   gm.gameplayUI = gameplayUI;
 
@@ -190,6 +205,7 @@ void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo, GamePlayF
   loteriaButton->onClick.AddListener([shell] { shell->CheckLoteriaButton(); });
   winRestart->onClick.AddListener([shell] { shell->RestartGame(); });
   loseButton->onClick.AddListener([shell] { shell->RestartGame(); });
+  return stripButton;
 }
 
 }  // namespace scene

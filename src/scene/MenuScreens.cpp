@@ -1,5 +1,6 @@
 // The backdrop, the name field and the two menus before a game: the main menu and the
 // play-mode choice.
+#include "caller/TableCaller.h"
 #include "platform/names.h"
 #include "scene/Screens.h"
 #include "shell/ElementoGiratorio.h"
@@ -11,7 +12,7 @@ namespace scene {
 using platform::GameObject;
 using platform::Scene;
 
-MenuScreens BuildMenus(Builder& b, GameManager& gm) {
+MenuScreens BuildMenus(Builder& b, GameManager& gm, TableCaller& caller) {
   GameObject* root = b.scene.root();
   constexpr float W = Scene::kCanvasWidth;
   constexpr float H = Scene::kCanvasHeight;
@@ -60,8 +61,12 @@ MenuScreens BuildMenus(Builder& b, GameManager& gm) {
       "friendsButton", screens.playMode, {190, 300, 700, 170}, "Jugar con amigos", kTeal, 64);
   b.Label("friendsHintText", screens.playMode, {90, 480, 900, 70},
           "Con amigos en la misma red Wi-Fi", 44, kCream);
+  // The game as the caller for a table with printed boards.
+  platform::Button* callerButton = b.MakeButton("callerButton", screens.playMode,
+                                                {190, 580, 700, 150}, "Cantar para la mesa",
+                                                kMarigold, 56);
   platform::Button* playModeBack = b.MakeButton("playModeBackButton", screens.playMode,
-                                                {340, 620, 400, 120}, "Atrás", kNight, 56);
+                                                {340, 770, 400, 120}, "Atrás", kNight, 56);
 
   gm.nameInputField = nameField;
   gm.playButton = playButton;
@@ -74,6 +79,8 @@ MenuScreens BuildMenus(Builder& b, GameManager& gm) {
   soloButton->onClick.AddListener([shell] { shell->ShowSingleMode(); });
   friendsButton->onClick.AddListener([shell] { shell->ShowWithFriendsMode(); });
   playModeBack->onClick.AddListener([shell] { shell->HideSelectPlayMode(); });
+  TableCaller* table = &caller;
+  callerButton->onClick.AddListener([table] { table->Open(); });
   return screens;
 }
 

@@ -3,12 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "caller/TableCaller.h"
 #include "net/Discovery.h"
 #include "platform/animator.h"
 #include "platform/ref.h"
 #include "platform/widgets.h"
+#include "scene/ScreenShape.h"
 #include "scene/Screens.h"
 #include "shell/GameManager.h"
+#include "shell/Verses.h"
+#include "solo/CallRecord.h"
 #include "group/GamePlayFriends.h"
 #include "solo/GamePlayAlone.h"
 
@@ -126,6 +130,17 @@ void SubscribeToTheNetwork(Discovery& discovery, GameManager& gm, GamePlayFriend
   discovery.OnRoomClosed.AddListener([shell] { shell->RoomClosed(); });
 }
 
+// A tap on the strip of called cards opens the game's record; in solo play it holds the caller
+// as the exit menu does (in a group game that holds nothing, as there).
+void OpenRecordFromTheStrip(platform::Button& strip, CallRecord& record, GamePlayAlone& solo,
+                            GamePlayFriends& friends) {
+  strip.onClick.AddListener([&record, solo = &solo, group = &friends] {
+    GamePlayAlone* game = group->started() ? static_cast<GamePlayAlone*>(group) : solo;
+    game->OpenRecord();
+    record.Open(game->calledCards(), [game] { game->CloseRecord(); });
+  });
+}
+
 // The keyboard: Enter goes on, Escape goes back, or opens and closes the exit menu. Where a
 // screen has two for one key (the instructions' next page and, on the last, close), the key
 // presses the first in the scene's order that a player could press.
@@ -188,13 +203,52 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   gm->playWithFriends = friends;
   gm->discoveryTime = 5;
 
+  // The cards' names and verses, and the "Con versos" option; the table's caller with its
+  // own sound source.
+  auto* verses = b.Group("verses", root, {})->AddComponent<VerseSetting>();
+  for (const auto& info : catalogue.cards) {
+    verses->names.push_back(info.name);
+    verses->verses.push_back(info.verse);
+  }
+  GameObject* callerObject = b.Group("tableCaller", root, {});
+  callerObject->AddComponent<platform::AudioSource>();
+  auto* caller = callerObject->AddComponent<TableCaller>();
+  // The solo game's three paces, and one slower and one faster.
+  caller->paces = {GamePlayAlone::CallInterval(10), GamePlayAlone::CallInterval(gm->easyTime),
+                   GamePlayAlone::CallInterval(gm->mediumTime),
+                   GamePlayAlone::CallInterval(gm->hardTime), GamePlayAlone::CallInterval(2)};
+  caller->pace = 2;
+  solo->verses = verses;
+
   // The screens, in drawing order.
-  const MenuScreens menus = BuildMenus(b, *gm);
-  GameObject* soloScreen = BuildSoloScreen(b, *gm);
+  const MenuScreens menus = BuildMenus(b, *gm, *caller);
+  platform::Toggle* soloVerses = nullptr;
+  GameObject* soloScreen = BuildSoloScreen(b, *gm, soloVerses);
   const LobbyScreens lobby = BuildLobby(b, *gm, *friends);
-  BuildGameScreen(b, *gm, *solo, *friends);
+  platform::Button* stripButton = BuildGameScreen(b, *gm, *solo, *friends);
+  platform::Toggle* callerVerses = nullptr;
+  BuildCallerScreen(b, *caller, *verses, callerVerses);
+  const RecordScreens records =
+      BuildRecordScreens(b, static_cast<int>(catalogue.cards.size()), *verses);
   const InstructionsScreen instructions = BuildInstructions(b, *gm);
   BuildRoomNotices(b, *gm, *friends);
+
+  caller->record = records.record;
+  caller->check = records.check;
+  // The caller screen and the game screen fill a landscape window too.
+  auto* callerShape = callerObject->AddComponent<ScreenShape>();
+  callerShape->screen = scene.Find("callerScreen");
+  callerShape->uprightPanels = {scene.Find("recordPanel"), scene.Find("checkPanel")};
+  for (const CallerPlace& place : CallerPlaces()) callerShape->places.push_back({place.name, place.wide});
+  auto* gameShape = gmObject->AddComponent<ScreenShape>();
+  gameShape->screen = scene.Find("gameplayUI");
+  gameShape->uprightPanels = {scene.Find("recordPanel")};
+  gameShape->places = GameScreenWidePlaces();
+  verses->toggles = {soloVerses, callerVerses};
+  for (platform::Toggle* t : {soloVerses, callerVerses}) {
+    t->onValueChanged.AddListener([verses](bool on) { verses->Apply(on); });
+  }
+  OpenRecordFromTheStrip(*stripButton, *records.record, *solo, *friends);
 
   DeclareMenuStates(*uiAnimator, menus, soloScreen, lobby, instructions);
   SubscribeToTheNetwork(*discovery, *gm, *friends);

@@ -8,9 +8,13 @@
 #include "platform/object.h"
 #include "scene/Builder.h"
 
+class BoardCheck;
+class CallRecord;
 class GameManager;
 class GamePlayAlone;
 class GamePlayFriends;
+class TableCaller;
+class VerseSetting;
 
 namespace scene {
 
@@ -18,9 +22,10 @@ struct MenuScreens {
   platform::GameObject* mainMenu = nullptr;
   platform::GameObject* playMode = nullptr;
 };
-MenuScreens BuildMenus(Builder& b, GameManager& gm);
+MenuScreens BuildMenus(Builder& b, GameManager& gm, TableCaller& caller);
 
-platform::GameObject* BuildSoloScreen(Builder& b, GameManager& gm);
+// The solo screen; its "Con versos" toggle is handed back for the verse setting.
+platform::GameObject* BuildSoloScreen(Builder& b, GameManager& gm, platform::Toggle*& versesToggle);
 
 struct LobbyScreens {
   platform::GameObject* roomList = nullptr;
@@ -33,7 +38,20 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, GamePlayFriends& friends);
 void BuildRoomNotices(Builder& b, GameManager& gm, GamePlayFriends& friends);
 
 // One game screen for both controllers: solo play and the group game draw on the same widgets.
-void BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo, GamePlayFriends& friends);
+// Returns the button over its strip of called cards, which opens the call record.
+platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& solo,
+                                  GamePlayFriends& friends);
+
+// The caller screen; its "Con versos" toggle is handed back for the verse setting.
+platform::GameObject* BuildCallerScreen(Builder& b, TableCaller& caller, VerseSetting& verses,
+                                        platform::Toggle*& versesToggle);
+
+// The call record and the board check, over every other screen.
+struct RecordScreens {
+  CallRecord* record = nullptr;
+  BoardCheck* check = nullptr;
+};
+RecordScreens BuildRecordScreens(Builder& b, int cards, VerseSetting& cardTexts);
 
 inline constexpr int kInstructionPages = 4;
 struct InstructionsScreen {

@@ -5,25 +5,14 @@
 #include "scene/SceneBuilder.h"
 #include "scene/Screens.h"
 #include "shell/GameManager.h"
+#include "shell/SpanishNumbers.h"
 #include "solo/GamePlayAlone.h"
 
 namespace scene {
 
 using platform::GameObject;
 
-namespace {
-
-// "5,5" or "7": seconds as a Spanish reader writes them, one decimal at most.
-std::string SpanishSeconds(float seconds) {
-  const long tenths = std::lround(static_cast<double>(seconds) * 10);
-  std::string text = std::to_string(tenths / 10);
-  if (tenths % 10 != 0) text += "," + std::to_string(tenths % 10);
-  return text;
-}
-
-}  // namespace
-
-GameObject* BuildSoloScreen(Builder& b, GameManager& gm) {
+GameObject* BuildSoloScreen(Builder& b, GameManager& gm, platform::Toggle*& versesToggle) {
   GameObject* solo =
       b.Panel("soloPanel", b.scene.root(), {90, 880, 900, 900}, kCream, 60)->gameObject();
   b.Label("soloTitle", solo, {0, 40, 900, 100}, "Juego solo", 76, kRosa, true);
@@ -31,10 +20,16 @@ GameObject* BuildSoloScreen(Builder& b, GameManager& gm) {
   platform::Slider* singleSlider =
       b.MakeSlider("singlePlayerSlider", solo, {110, 250, 680, 100}, 0, 2, true);
   DifficultyMarks(b, "singlePlayerSlider", solo, singleSlider->gameObject()->rect);
-  platform::Text* soloPace = b.Label("difficultyValueText", solo, {0, 430, 900, 70}, "", 48,
+  platform::Text* soloPace = b.Label("difficultyValueText", solo, {0, 410, 900, 70}, "", 48,
                                      kNight, true);
+  // The caller's verses before each name: a box and its caption, under the pace.
+  GameObject* versesObject = b.Group("soloVersesToggle", solo, {300, 500, 380, 70});
+  versesToggle = versesObject->AddComponent<platform::Toggle>();
+  b.Label("soloVersesToggle.label", versesObject, {90, 0, 290, 70}, "Con versos", 44, kNight,
+          true, platform::TextAlign::kLeft)
+      ->wrap = false;
   platform::Button* startSolo =
-      b.MakeButton("startSoloButton", solo, {200, 540, 500, 150}, "Comenzar", kRosa, 72);
+      b.MakeButton("startSoloButton", solo, {200, 600, 500, 150}, "Comenzar", kRosa, 72);
   platform::Button* soloBack =
       b.MakeButton("soloBackButton", solo, {300, 780, 300, 100}, "Atrás", kNight, 50);
 

@@ -6,6 +6,9 @@
 #include "platform/engine.h"
 #include "platform/fault.h"
 #include "shell/GameManager.h"
+#include "shell/Verses.h"
+#include "solo/CountdownDisplay.h"
+#include "solo/ClaimRule.h"
 
 using platform::At;
 using platform::NextFrame;
@@ -40,6 +43,7 @@ void GamePlayAlone::StartGame() {
   cardShowedCount = 0;
   cardShowedIndex.clear();
   StartCoroutine(StartGameRoutine(), "StartGameRoutine");
+  if (countdown) countdown->Begin();
 }
 
 void GamePlayAlone::ClearBeanPlaces() {
@@ -71,14 +75,17 @@ platform::Routine GamePlayAlone::ShowCardSequence() {
       platform::Deref(At(Shell().cards, cardShowedCount, "cards").get(), "card record");
   card->SetSprite(next.cardSprite);
   cardShowedIndex.push_back(next.id);
-  sfx->PlayOneShot(next.cardSound);
+  sfx->PlayOneShot(verses ? verses->CallFor(next) : next.cardSound);
+  if (verses) cardVerse->SetText(verses->VerseShown(next.id));
   ++cardShowedCount;
   cardPanel->SetActive(true);
 
-  // 3-4. Held by the exit menu, then shown for half the interval.
+  // 3-4. Held by the exit menu, then shown for half the interval, which with verses on starts
+  // when the verse has been said.
   while (paused) co_await NextFrame();
   animCard->SetTrigger("ShowCard");
-  co_await WaitSeconds(timeBetweenCards * 0.5);
+  const float verseSeconds = verses ? verses->VerseSeconds(next, sfx->pitch()) : 0;
+  co_await WaitSeconds(timeBetweenCards * 0.5 + verseSeconds);
 
   // 5-6. Held again, then put away.
   while (paused) co_await NextFrame();
@@ -97,6 +104,10 @@ void GamePlayAlone::ExitGame() {
   paused = true;
   exitPanel->SetActive(true);
 }
+
+void GamePlayAlone::OpenRecord() { paused = true; }
+
+void GamePlayAlone::CloseRecord() { paused = false; }
 
 void GamePlayAlone::HidePanel() { StartCoroutine(HideExitMenu(), "HideExitMenu"); }
 
@@ -125,13 +136,11 @@ bool GamePlayAlone::WasCalled(std::int32_t id) const {
 
 void GamePlayAlone::CheckLoteria() {
   // Won when every card printed on the board has been called, the one on screen included.
-  for (std::int32_t id : platform::Deref(idCards.get(), "idCards")) {
-    if (!WasCalled(id)) {
-      StopAllCoroutines();
-      losePanel->SetActive(true);
-      Shell().currentState = GameState::ENDGAME;
-      return;
-    }
+  if (!MissingCards(platform::Deref(idCards.get(), "idCards"), cardShowedIndex).empty()) {
+    StopAllCoroutines();
+    losePanel->SetActive(true);
+    Shell().currentState = GameState::ENDGAME;
+    return;
   }
   StopAllCoroutines();
   winPanel->SetActive(true);

@@ -16,6 +16,8 @@
 #include "shell/Card.h"
 
 class GameManager;
+class CountdownDisplay;
+class VerseSetting;
 
 class GamePlayAlone : public platform::Component {
  public:
@@ -33,6 +35,11 @@ class GamePlayAlone : public platform::Component {
   platform::Ref<platform::GameObject> winPanel{"winPanel"};
   platform::Ref<platform::GameObject> losePanel{"losePanel"};
   platform::Ref<platform::GameObject> exitPanel{"exitPanel"};
+  // "Con versos": the call says the card's verse, shown under the card, before its name.
+  platform::Ref<VerseSetting> verses{"verses"};
+  platform::Ref<platform::Text> cardVerse{"cardVerse"};
+  // The "3", "2", "1" over the board before the first card, if the scene has one.
+  platform::Ref<CountdownDisplay> countdown{"countdown"};
 
  protected:
   // The index last passed to SetBoard; read by nothing.
@@ -65,6 +72,10 @@ class GamePlayAlone : public platform::Component {
   void ShowCard();
   void ExitGame();
   void HidePanel();
+  // The call record opened from the strip of called cards holds the caller as the exit menu
+  // does, and lets it go on the moment it closes.
+  void OpenRecord();
+  void CloseRecord();
 
   void Start() override;
   void Update() override;

@@ -1,0 +1,78 @@
+#include "caller/BoardCheck.h"
+
+#include "platform/fault.h"
+#include "shell/GameManager.h"
+#include "shell/Verses.h"
+#include "solo/CallRecord.h"
+#include "solo/ClaimRule.h"
+
+std::optional<std::size_t> BoardNumber(const std::string& text, std::size_t boards) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return std::nullopt;
+  const std::size_t last = text.find_last_not_of(' ');
+  const std::string digits = text.substr(first, last - first + 1);
+  // More digits than any board number has is not a board (and no number to overflow).
+  if (digits.empty() || digits.size() > 4) return std::nullopt;
+  std::size_t n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (n < 1 || n > boards) return std::nullopt;
+  return n - 1;
+}
+
+void BoardCheck::Open(const std::vector<std::int32_t>& called, std::function<void()> whenClosed) {
+  called_ = &called;
+  whenClosed_ = std::move(whenClosed);
+  checkBoardNumber->SetText("");
+  checkVerdict->SetText("Escribe el número de la tabla");
+  ShowBoard(false);
+  checkPanel->SetActive(true);
+}
+
+void BoardCheck::ShowBoard(bool shown) {
+  checkBoard->gameObject()->SetActive(shown);
+  checkBoardTitle->gameObject()->SetActive(shown);
+}
+
+void BoardCheck::Check() {
+  const std::vector<std::int32_t>& called = platform::Deref(called_, "the round checked");
+  const GameManager& shell = platform::Deref(GameManager::instance, "GameManager.instance");
+  const std::optional<std::size_t> number =
+      BoardNumber(checkBoardNumber->text(), shell.sortedBoards.size());
+  if (!number) {
+    ShowBoard(false);
+    checkVerdict->SetText("No hay tabla con ese número: van del 1 al " +
+                          std::to_string(shell.sortedBoards.size()));
+    return;
+  }
+  const Board& board =
+      platform::Deref(platform::At(shell.sortedBoards, *number, "sortedBoards").get(), "board");
+  const CardIds& ids = platform::Deref(board.ids.get(), "board ids");
+  checkBoard->SetSprite(board.boardSprite);
+  checkBoardTitle->SetText("Loteria " + std::to_string(*number + 1));
+  ShowBoard(true);
+  const std::vector<std::int32_t> missing = MissingCards(ids, called);
+  for (std::size_t i = 0; i < checkMarks.size(); ++i) {
+    const bool marked = i < ids.size() &&
+                        std::find(missing.begin(), missing.end(), ids[i]) == missing.end();
+    checkMarks[i]->SetActive(marked);
+  }
+  if (missing.empty()) {
+    checkVerdict->SetText(kWon);
+    return;
+  }
+  std::string names;
+  for (std::int32_t id : missing) names += (names.empty() ? "" : ", ") + cardTexts->NameOf(id);
+  checkVerdict->SetText((missing.size() == 1 ? "Falta 1: " : "Faltan " +
+                         std::to_string(missing.size()) + ": ") + names);
+}
+
+void BoardCheck::Close() {
+  checkPanel->SetActive(false);
+  called_ = nullptr;
+  RunOnce(whenClosed_);
+}
+
+bool BoardCheck::open() const { return checkPanel->activeSelf() && called_ != nullptr; }

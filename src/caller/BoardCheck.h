@@ -1,0 +1,46 @@
+#pragma once
+// The caller's check of a printed board: a player says "¡Lotería!", the caller types the number
+// printed on the board (1 to 20, "Loteria 7"), and the screen shows that board with its called
+// cards marked and the verdict by the claim rule: every card of the board called, or which are
+// still missing. A check ends nothing: the round goes on until the caller ends it.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ref.h"
+#include "platform/widgets.h"
+
+class VerseSetting;
+
+// The board a typed number names: its position in the catalogue's boards (0-based), or nothing
+// when the text is not a whole number from 1 to `boards`, spaces around it allowed.
+std::optional<std::size_t> BoardNumber(const std::string& text, std::size_t boards);
+
+class BoardCheck : public platform::Component {
+ public:
+  static constexpr const char* kWon = "¡Lotería! Todas salieron";
+
+  platform::Ref<platform::GameObject> checkPanel{"checkPanel"};
+  platform::Ref<platform::InputField> checkBoardNumber{"checkBoardNumber"};
+  platform::Ref<platform::Text> checkVerdict{"checkVerdict"};
+  platform::Ref<platform::Text> checkBoardTitle{"checkBoardTitle"};
+  platform::Ref<platform::Image> checkBoard{"checkBoard"};
+  // A mark over each cell of the board shown, up when the cell's card has been called.
+  platform::RefArray<platform::GameObject> checkMarks{"checkMarks"};
+  platform::Ref<VerseSetting> cardTexts{"cardTexts"};
+
+  // Opens the check on `called` (it must outlive the panel's being open); `whenClosed` runs
+  // when it closes.
+  void Open(const std::vector<std::int32_t>& called, std::function<void()> whenClosed = {});
+  // Bound to the check button: judges the board whose number is typed.
+  void Check();
+  void Close();
+  bool open() const;
+
+ private:
+  void ShowBoard(bool shown);
+  const std::vector<std::int32_t>* called_ = nullptr;
+  std::function<void()> whenClosed_;
+};

@@ -1,0 +1,106 @@
+#pragma once
+// "Cantar para la mesa": the game as the caller for a table that plays on printed boards. It
+// shuffles a deck of its own (the shell's lists stay as they are), counts down "3", "2", "1",
+// then shows and says one card after another, as large as the screen allows, with its name,
+// its count ("23 de 54") and, with verses on, its verse. The caller can pause and go on, call
+// slower or faster (the solo game's three paces and one more at each end), say the last card
+// again, look at the record, check a printed board, and end the round after being asked. The
+// deck's end says so and offers a new round.
+//
+// Timing: a card follows the one before after the pace's call interval (the solo game's), which
+// with verses on starts when the verse has been said. A pause, the record and the check hold
+// the next card; what was left of the wait is kept and runs on when they are done, so a held
+// caller has no routine waiting and its screen is still.
+#include <cstdint>
+#include <vector>
+
+#include "platform/animator.h"
+#include "platform/ref.h"
+#include "platform/routine.h"
+#include "platform/widgets.h"
+
+class BoardCheck;
+class CallRecord;
+class VerseSetting;
+
+class TableCaller : public platform::Component {
+ public:
+  platform::Ref<platform::GameObject> callerScreen{"callerScreen"};
+  platform::Ref<platform::GameObject> callerCardPanel{"callerCardPanel"};
+  platform::Ref<platform::Animator> animCaller{"animCaller"};
+  platform::Ref<platform::Image> callerCard{"callerCard"};
+  platform::Ref<platform::Text> callerCardName{"callerCardName"};
+  platform::Ref<platform::Text> callerVerse{"callerVerse"};
+  platform::Ref<platform::Text> callerCount{"callerCount"};
+  platform::Ref<platform::Text> callerPace{"callerPace"};
+  platform::Ref<platform::Text> callerCountdown{"callerCountdown"};
+  platform::Ref<platform::Text> callerPauseLabel{"callerPauseButton.label"};
+  platform::Ref<platform::Button> callerSlowerButton{"callerSlowerButton"};
+  platform::Ref<platform::Button> callerFasterButton{"callerFasterButton"};
+  platform::Ref<platform::Button> callerRepeatButton{"callerRepeatButton"};
+  platform::Ref<platform::GameObject> callerDeckEnd{"callerDeckEnd"};
+  platform::Ref<platform::GameObject> callerExitPanel{"callerExitPanel"};
+  platform::Ref<platform::Text> callerPrintResult{"callerPrintResult"};
+  platform::Ref<CallRecord> record{"record"};
+  platform::Ref<BoardCheck> check{"check"};
+  platform::Ref<VerseSetting> verses{"verses"};
+  platform::Ref<platform::AudioSource> sfx{"sfx"};  // on the caller's own object
+
+  // Seconds from one card to the next at each pace, slowest first (the solo game's time
+  // between cards plus the time it puts a card away). The scene sets them.
+  std::vector<float> paces;
+  std::size_t pace = 0;  // the pace a round starts at
+
+  void Start() override;
+
+  // Bound to the play-mode screen's "Cantar para la mesa": the caller screen and a new round.
+  void Open();
+  // A new round: a freshly shuffled deck, nothing called, the countdown.
+  void NewRound();
+  // Space: pause, or go on.
+  void PauseOrGoOn();
+  void Slower();
+  void Faster();
+  // R: the last card said again (and its verse, with verses on).
+  void Repeat();
+  // Escape: asks first; the caller waits while asked.
+  void AskToEnd();
+  void KeepCalling();
+  void EndRound();
+  void OpenRecord();
+  void OpenCheck();
+  // The boards to print, written into the documents folder ($XDG_DOCUMENTS_DIR, else
+  // ~/Documents) by the engine's printer; the screen says where, or why not.
+  void PrintBoards();
+  static constexpr const char* kPrintFile = "loteria-tablas.pdf";
+
+  const std::vector<std::int32_t>& calledCards() const { return called_; }
+  bool paused() const { return paused_; }
+  bool held() const { return held_; }
+  std::size_t currentPace() const { return pace_; }
+  float Interval() const;
+
+ private:
+  friend struct TableCallerPeer;  // tests read the schedule
+
+  platform::Routine Countdown();
+  platform::Routine WaitThenCall(double seconds);
+  void CallNext();
+  void Schedule(double seconds);
+  // Holds the next call (held by a panel) or lets it go on; paused and held add up.
+  void SetHeld(bool held);
+  void Stopped(bool wasStopped);
+  void ChangePace(int step);
+  void ShowPace();
+
+  std::vector<std::int32_t> deck_;
+  std::vector<std::int32_t> called_;
+  platform::AudioClip lastCall_;
+  bool paused_ = false;
+  bool held_ = false;
+  bool counting_ = false;  // in the countdown before the first card
+  bool waiting_ = false;   // a call is due at nextAt_
+  std::size_t pace_ = 0;
+  double nextAt_ = 0;  // game time of the next call, while not stopped
+  double left_ = 0;    // what was left of the wait when stopped
+};

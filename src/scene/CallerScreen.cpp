@@ -1,0 +1,141 @@
+// The caller screen, "Cantar para la mesa": the card being called as large as the screen
+// allows, its name and verse in large type, the count and the pace along the top, and the
+// caller's controls along the bottom. The deck's end and the question before ending a round
+// come up over it.
+#include "caller/BoardCheck.h"
+#include "caller/TableCaller.h"
+#include "platform/fault.h"
+#include "scene/ScreenShape.h"
+#include "scene/SceneBuilder.h"
+#include "scene/Screens.h"
+#include "shell/GameManager.h"
+#include "shell/Verses.h"
+#include "solo/CallRecord.h"
+
+namespace scene {
+
+using platform::GameObject;
+using platform::Rect;
+using platform::Scene;
+
+namespace {
+
+// Where an object of the caller screen stands on the upright canvas (ScreenShape.cpp holds
+// both shapes).
+Rect Upright(const std::string& name) {
+  for (const CallerPlace& place : CallerPlaces()) {
+    if (place.name == name) return place.upright;
+  }
+  throw platform::Fault("the caller screen has no place for " + name);
+}
+
+}  // namespace
+
+GameObject* BuildCallerScreen(Builder& b, TableCaller& caller, VerseSetting& verses,
+                              platform::Toggle*& versesToggle) {
+  GameObject* screen = b.Panel("callerScreen", b.scene.root(), Upright("callerScreen"), kNight)->gameObject();
+  screen->SetActive(false);
+  b.Picture("callerBackdrop", screen, Upright("callerBackdrop"), "ui:background")
+      ->preserveAspect = false;  // stretched over either shape
+
+  platform::Button* exit = b.MakeButton("callerExitButton", screen, Upright("callerExitButton"), "×",
+                                        kNight, 84);
+  // The count and the pace on dark plates, readable over the papel picado.
+  const platform::Color plate{38, 20, 72, 200};
+  b.Panel("callerCountPlate", screen, Upright("callerCountPlate"), plate, 54);
+  caller.callerCount = b.Label("callerCount", screen, Upright("callerCount"), "", 68, kCream, true);
+  b.Panel("callerPacePlate", screen, Upright("callerPacePlate"), plate, 54);
+  platform::Text* pace =
+      b.Label("callerPace", screen, Upright("callerPace"), "", 36, kWarning, true);
+  pace->wrap = false;
+  caller.callerPace = pace;
+
+  GameObject* cardPanel = b.Framed("callerCardPanel", screen, Upright("callerCardPanel"), "ui:card_frame")
+                              ->gameObject();
+  caller.callerCard = b.Picture("callerCard", cardPanel, Upright("callerCard"), "");
+  auto* anim = cardPanel->AddComponent<platform::Animator>();
+  anim->AddState("Shown");
+  anim->AddTransition(platform::Animator::kAnyState, "ShowCard", "Shown",
+                      {.self = platform::Tween::kFlip, .seconds = 0.5});
+  cardPanel->SetActive(false);
+  caller.callerCardPanel = cardPanel;
+  caller.animCaller = anim;
+  platform::Text* countdown =
+      b.Label("callerCountdown", screen, Upright("callerCountdown"), "", 380, kWarning, true);
+  countdown->gameObject()->SetActive(false);
+  caller.callerCountdown = countdown;
+  caller.callerCardName =
+      b.Label("callerCardName", screen, Upright("callerCardName"), "", 104, kCream, true);
+  caller.callerVerse = b.Label("callerVerse", screen, Upright("callerVerse"), "", 46, kWarning);
+
+  platform::Button* slower =
+      b.MakeButton("callerSlowerButton", screen, Upright("callerSlowerButton"), "Más lento", kNight, 44);
+  platform::Button* pause =
+      b.MakeButton("callerPauseButton", screen, Upright("callerPauseButton"), "Pausa", kRosa, 52);
+  platform::Button* faster =
+      b.MakeButton("callerFasterButton", screen, Upright("callerFasterButton"), "Más rápido", kNight, 44);
+  platform::Button* repeat =
+      b.MakeButton("callerRepeatButton", screen, Upright("callerRepeatButton"), "Otra vez", kTeal, 48);
+  platform::Button* record =
+      b.MakeButton("callerRecordButton", screen, Upright("callerRecordButton"), "Ya salieron", kTeal, 42);
+  platform::Button* check =
+      b.MakeButton("callerCheckButton", screen, Upright("callerCheckButton"), "Revisar", kRosa, 48);
+  platform::Button* print =
+      b.MakeButton("callerPrintButton", screen, Upright("callerPrintButton"), "Imprimir", kNight, 46);
+  // A box and its caption, as the main menu's "Sin sonido".
+  GameObject* versesObject = b.Group("callerVersesToggle", screen, Upright("callerVersesToggle"));
+  versesToggle = versesObject->AddComponent<platform::Toggle>();
+  b.Label("callerVersesToggle.label", versesObject, {98, -25, 140, 140}, "Con versos", 38,
+          kCream, true, platform::TextAlign::kLeft);
+  caller.callerPrintResult =
+      b.Label("callerPrintResult", screen, Upright("callerPrintResult"), "", 30, kCream);
+  caller.callerSlowerButton = slower;
+  caller.callerFasterButton = faster;
+  caller.callerRepeatButton = repeat;
+  caller.callerPauseLabel = platform::Ref<platform::Text>(
+      "callerPauseButton.label",
+      b.scene.FindComponent<platform::Text>("callerPauseButton.label"));
+
+  // The deck's end sits over the card and leaves the controls reachable (a check, the record).
+  GameObject* deckEnd = b.Framed("callerDeckEnd", screen, Upright("callerDeckEnd"), "ui:sheet")
+                            ->gameObject();
+  b.Label("callerDeckEnd.title", deckEnd, {0, 110, 860, 120}, "Ya salieron todas", 84, kRosa,
+          true);
+  platform::Button* again = b.MakeButton("callerNewRoundButton", deckEnd, {160, 300, 540, 140},
+                                         "Otra ronda", kRosa, 60);
+  again->submits = true;
+  deckEnd->SetActive(false);
+  caller.callerDeckEnd = deckEnd;
+
+  const Builder::Sheet ask = b.ModalSheet("callerExitPanel", screen, "¿Terminar?", kRosa,
+                                          "La ronda acaba y se vuelve al menú.");
+  platform::Button* keep =
+      b.MakeButton("callerKeepButton", ask.sheet, {90, 410, 330, 130}, "Seguir", kTeal, 60);
+  platform::Button* end =
+      b.MakeButton("callerEndButton", ask.sheet, {440, 410, 330, 130}, "Terminar", kNight, 60);
+  keep->cancels = true;
+  caller.callerExitPanel = ask.panel;
+  caller.callerScreen = screen;
+  caller.verses = &verses;
+
+  // The keyboard: Space pauses and goes on, R says the card again, Escape asks to end.
+  pause->shortcut = ' ';
+  repeat->shortcut = 'r';
+  exit->cancels = true;
+
+  TableCaller* c = &caller;
+  exit->onClick.AddListener([c] { c->AskToEnd(); });
+  keep->onClick.AddListener([c] { c->KeepCalling(); });
+  end->onClick.AddListener([c] { c->EndRound(); });
+  pause->onClick.AddListener([c] { c->PauseOrGoOn(); });
+  slower->onClick.AddListener([c] { c->Slower(); });
+  faster->onClick.AddListener([c] { c->Faster(); });
+  repeat->onClick.AddListener([c] { c->Repeat(); });
+  record->onClick.AddListener([c] { c->OpenRecord(); });
+  check->onClick.AddListener([c] { c->OpenCheck(); });
+  print->onClick.AddListener([c] { c->PrintBoards(); });
+  again->onClick.AddListener([c] { c->NewRound(); });
+  return screen;
+}
+
+}  // namespace scene

@@ -1,0 +1,164 @@
+#include "scene/ScreenShape.h"
+
+#include "platform/engine.h"
+#include "platform/fault.h"
+#include "scene/BoardLayout.h"
+
+namespace scene {
+
+using platform::Rect;
+
+namespace {
+
+constexpr float W = platform::Scene::kCanvasWidth;   // the upright canvas
+constexpr float H = platform::Scene::kCanvasHeight;
+// The card frame keeps the card art's shape (306x478).
+constexpr float kCardShape = 478.0f / 306;
+constexpr Rect kUprightCard{190, 180, 700, 700 * kCardShape};
+constexpr Rect kWideCard{100, 170, 870 / kCardShape, 870};
+
+// The controls: two rows of four, along the bottom upright, beside the card wide.
+Rect Control(bool wide, int row, int column) {
+  const auto c = static_cast<float>(column), r = static_cast<float>(row);
+  return wide ? Rect{760 + 270 * c, 640 + 170 * r, 230, 140}
+              : Rect{40 + 250 * c, 1570 + 165 * r, 230, 140};
+}
+// The "Con versos" box sits in the last control's place, at a toggle's height.
+Rect VersesBox(bool wide) {
+  const Rect box = Control(wide, 1, 3);
+  return Rect{box.x, box.y + 25, box.w, 90};
+}
+Rect CardInside(const Rect& card) { return Rect{30, 30, card.w - 60, card.h - 72}; }
+
+std::vector<CallerPlace> MakePlaces() {
+  std::vector<CallerPlace> places = {
+      {"callerScreen", {0, 0, W, H}, {0, 0, H, W}},
+      {"callerBackdrop", {0, 0, W, H}, {0, 0, H, W}},
+      {"callerExitButton", {30, 40, 120, 120}, {30, 30, 120, 120}},
+      {"callerCountPlate", {180, 46, 400, 108}, {180, 36, 400, 108}},
+      {"callerCount", {180, 40, 400, 120}, {180, 30, 400, 120}},
+      {"callerPacePlate", {600, 46, 450, 108}, {600, 36, 450, 108}},
+      {"callerPace", {600, 40, 450, 120}, {600, 30, 450, 120}},
+      {"callerCardPanel", kUprightCard, kWideCard},
+      {"callerCard", CardInside(kUprightCard), CardInside(kWideCard)},
+      {"callerCountdown", {0, 520, W, 420}, {kWideCard.x, 330, kWideCard.w, 420}},
+      {"callerCardName", {0, 1290, W, 130}, {720, 220, 1160, 150}},
+      {"callerVerse", {60, 1420, 960, 140}, {740, 390, 1120, 180}},
+      {"callerVersesToggle", VersesBox(false), VersesBox(true)},
+      {"callerPrintResult", {40, 1872, 1000, 44}, {740, 1000, 1140, 44}},
+      {"callerDeckEnd", {110, 560, 860, 560}, {920, 60, 860, 560}},
+      {"callerExitPanel", {0, 0, W, H}, {0, 0, H, W}},
+      {"callerExitPanel.sheet", {110, 600, 860, 640}, {530, 220, 860, 640}},
+  };
+  const char* controls[2][3] = {{"callerSlowerButton", "callerPauseButton", "callerFasterButton"},
+                                {"callerRecordButton", "callerCheckButton", "callerPrintButton"}};
+  for (int row = 0; row < 2; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      places.push_back({controls[row][column], Control(false, row, column),
+                        Control(true, row, column)});
+    }
+  }
+  places.push_back({"callerRepeatButton", Control(false, 0, 3), Control(true, 0, 3)});
+  return places;
+}
+
+// The game screen on the landscape canvas: the board on the left at the full height, the card
+// panel large beside it, and on the right the strip of called cards, the bean counter in two
+// rows, the Loteria button and the verse. The modal sheets sit in the middle.
+constexpr float kWideBoardH = 880;
+constexpr Rect kWideBoard{40, 170, kWideBoardH * BoardLayout::kWidth / BoardLayout::kHeight,
+                          kWideBoardH};
+constexpr Rect kWidePanel{640, 170, 860 / kCardShape, 860};
+constexpr float kRight = 1210, kRightW = 690;
+constexpr Rect kWideSheet{530, 300, 860, 640};
+
+void AddBoardCells(std::vector<WidePlace>& places) {
+  for (int i = 0; i < BoardLayout::kCells; ++i) {
+    const Rect cell = BoardLayout::Cell(kWideBoard.w, i);
+    const std::string name = "beansToggles[" + std::to_string(i) + "]";
+    const float beanW = cell.w * 0.86f, beanH = beanW * 0.8f;
+    places.push_back({name, cell});
+    places.push_back({name + ".mark", {0, 0, cell.w, cell.h}});
+    places.push_back({name + ".bean", {(cell.w - beanW) / 2, (cell.h - beanH) / 2, beanW, beanH}});
+  }
+}
+
+void AddStripAndCounter(std::vector<WidePlace>& places) {
+  places.push_back({"calledCardsStrip", {kRight, 170, kRightW, 330}});
+  places.push_back({"calledCardsTitle", {0, 0, kRightW, 56}});
+  places.push_back({"calledCardsButton", {0, 0, kRightW, 330}});
+  for (int i = 0; i < 4; ++i) {
+    places.push_back({"calledCards[" + std::to_string(i) + "]",
+                      {static_cast<float>(i) * 172, 64, 160, 255}});
+  }
+  places.push_back({"beansCounterTray", {kRight, 510, kRightW, 160}});
+  constexpr float kStep = 61, kRow = 8;
+  const float left = kRight + (kRightW - (kRow * kStep - 7)) / 2;
+  for (int i = 0; i < BoardLayout::kCells; ++i) {
+    places.push_back({"beansCounter[" + std::to_string(i) + "]",
+                      {left + kStep * static_cast<float>(i % 8),
+                       523 + 70 * static_cast<float>(i / 8), 54, 54}});
+  }
+}
+
+std::vector<WidePlace> MakeGamePlaces() {
+  std::vector<WidePlace> places = {
+      {"gameplayUI", {0, 0, H, W}},
+      {"gameBackdrop", {0, 0, H, W}},
+      {"exitButton", {30, 30, 120, 120}},
+      {"boardTitlePlate", {170, 36, 560, 108}},
+      {"boardTitle", {170, 30, 560, 120}},
+      {"backgroundBoard",
+       {kWideBoard.x - 18, kWideBoard.y - 18, kWideBoard.w + 36, kWideBoard.h + 36}},
+      {"board", kWideBoard},
+      {"countdownText", kWideBoard},
+      {"cardPanel", kWidePanel},
+      {"card", {14, 14, kWidePanel.w - 28, kWidePanel.h - 36}},
+      {"loteriaHint", {kRight, 700, kRightW, 200}},
+      {"loteriaButton", {kRight - 5, 690, 700, 222}},
+      {"cardVerse", {kRight, 915, kRightW, 160}},
+  };
+  AddBoardCells(places);
+  AddStripAndCounter(places);
+  for (const char* modal : {"exitPanel", "winPanel", "losePanel"}) {
+    places.push_back({modal, {0, 0, H, W}});
+    places.push_back({std::string(modal) + ".sheet", kWideSheet});
+  }
+  places.push_back({"winSun", {835, 40, 250, 250}});
+  return places;
+}
+
+}  // namespace
+
+const std::vector<WidePlace>& GameScreenWidePlaces() {
+  static const std::vector<WidePlace> places = MakeGamePlaces();
+  return places;
+}
+
+const std::vector<CallerPlace>& CallerPlaces() {
+  static const std::vector<CallerPlace> places = MakePlaces();
+  return places;
+}
+
+void ScreenShape::Update() {
+  bool wide = engine().viewAspect > kLandscapeAspect && screen->activeInHierarchy();
+  for (std::size_t i = 0; i < uprightPanels.size() && wide; ++i) {
+    if (uprightPanels[i]->activeSelf()) wide = false;
+  }
+  if (wide == wide_) return;
+  wide_ = wide;
+  std::vector<platform::GameObject*> objects;
+  for (const WidePlace& place : places) {
+    objects.push_back(&platform::Deref(scene().Find(place.name), place.name.c_str()));
+  }
+  if (upright_.empty()) {
+    for (const platform::GameObject* go : objects) upright_.push_back(go->rect);
+  }
+  scene().SetCanvasSize(wide ? H : W, wide ? W : H);
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    objects[i]->rect = wide ? places[i].wide : upright_[i];
+  }
+  scene().Touch();
+}
+
+}  // namespace scene
