@@ -1,6 +1,7 @@
 // Speed of the network layer, on loopback only: a whole room scan against a bare loop of the
-// same socket calls, the delay from a datagram's arrival to its handler, and how many datagrams
-// a second the receiving side decodes and queues on one core.
+// same socket calls, the delay from a datagram's arrival to its handler, how many datagrams a
+// second the receiving side decodes and queues on one core, and the decoder against a bare read
+// of the same bytes.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -147,6 +149,52 @@ void BM_ReceiverDecode(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(BM_ReceiverDecode);
+
+// One query's datagram read by the decoder alone: liblo's checks of every string and size.
+void BM_DecodeQuery(benchmark::State& state) {
+  ToFrom q("192.168.1.40", "192.168.1.23");
+  q.clientName = "José";
+  const std::vector<char> bytes =
+      platform::osc::Encode({Discovery::IS_SERVER_QUERY, {{'s', tofrom::ToJson(q)}}, {}});
+  std::vector<platform::osc::Message> read;
+  for (auto _ : state) {
+    read.clear();
+    benchmark::DoNotOptimize(platform::osc::Decode(bytes.data(), bytes.size(), read));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DecodeQuery);
+
+// The least that reading the same datagram needs: the address, ",s" and the text, each found
+// within the bytes there are, and the two texts copied out.
+bool BareRead(const char* data, std::size_t size, std::string& address, std::string& text) {
+  auto padded = [&](std::size_t at, std::size_t& end) {
+    const void* zero = std::memchr(data + at, '\0', size - at);
+    if (zero == nullptr) return false;
+    const auto length = static_cast<std::size_t>(static_cast<const char*>(zero) - (data + at));
+    end = at + length + 4 - length % 4;
+    return end <= size;
+  };
+  std::size_t tags = 0, args = 0, end = 0;
+  if (size % 4 != 0 || !padded(0, tags) || !padded(tags, args) || data[tags] != ',' ||
+      data[tags + 1] != 's' || !padded(args, end)) {
+    return false;
+  }
+  address.assign(data, std::strlen(data));
+  text.assign(data + args, std::strlen(data + args));
+  return true;
+}
+
+void BM_BareDecodeQuery(benchmark::State& state) {
+  ToFrom q("192.168.1.40", "192.168.1.23");
+  q.clientName = "José";
+  const std::vector<char> bytes =
+      platform::osc::Encode({Discovery::IS_SERVER_QUERY, {{'s', tofrom::ToJson(q)}}, {}});
+  std::string address, text;
+  for (auto _ : state) benchmark::DoNotOptimize(BareRead(bytes.data(), bytes.size(), address, text));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareDecodeQuery);
 
 // Writing one query's record (each of a scan's 253 queries is written afresh).
 void BM_WriteRecord(benchmark::State& state) {

@@ -26,7 +26,7 @@ depended=$(sed 's/ *([^)]*)//g' <<<"$depends" | tr ',' '\n' | tr -d ' ')
 # Named by hand: the voice data and the fonts; found by dpkg-shlibdeps: the libraries it links.
 for wanted in espeak-ng-data fonts-noto-color-emoji fonts-dejavu-core libc6 libstdc++6 \
   libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libespeak-ng1 \
-  liboscpack1; do
+  liboscpack1 liblo7; do
   grep -qxF "$wanted" <<<"$depended" || fail "Depends has no $wanted: $depends"
 done
 

@@ -9,13 +9,15 @@ packages=(
   # window, text, pictures, sound
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libx11-dev
   # data, messages, the caller's voice
-  nlohmann-json3-dev liboscpack-dev libespeak-ng-dev espeak-ng-data
+  nlohmann-json3-dev liboscpack-dev liblo-dev libespeak-ng-dev espeak-ng-data
   # fonts
   fonts-noto-color-emoji fonts-dejavu-core
   # the printable boards (cairo's PDF surface, librsvg for the SVG art)
   libcairo2-dev librsvg2-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # fuzzing: clang with its libFuzzer and sanitizer runtimes
+  clang libclang-rt-dev
   # the window smoke test and message tools; python3 plays three windows of group play
   xvfb xauth liblo-tools python3
   # a printed page read back in the tests

@@ -12,9 +12,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -153,23 +155,29 @@ TEST(LoopbackGuard, AGameWhoseAddressIsNotPinnedNeitherListensNorScans) {
   }
 }
 
-TEST(RealUdp, AGameAnswersAQueryAndReadsAHostileStreamWithoutGrowing) {
+// A real game on its own loopback address, and a peer on another that asks it for its room.
+struct RealUdp : ::testing::Test {
   testing_support::TempDir dir;
   const std::string host = PhoneAddress(5);
   const std::string peerIp = PhoneAddress(9);
-  Peer peer(peerIp);
-  ASSERT_TRUE(peer.listening());
+  Peer peer{peerIp};
   scene::Game game = RealGame(host, dir);
   platform::Engine& engine = *game.engine;
+
+  // The room answers the peer has had so far.
+  std::size_t answers() {
+    std::size_t n = 0;
+    for (const auto& m : peer.Got()) n += m.address == Discovery::CLIENT_SERVER_ON;
+    return n;
+  }
+};
+
+TEST_F(RealUdp, AGameAnswersAQueryAndReadsAHostileStreamWithoutGrowing) {
+  ASSERT_TRUE(peer.listening());
   Discovery& d = *engine.scene().FindComponent<Discovery>("discovery");
   ASSERT_TRUE(d.Receiver->listening());
   EXPECT_EQ(d.localIP, host);
 
-  auto answers = [&] {
-    std::size_t n = 0;
-    for (const auto& m : peer.Got()) n += m.address == Discovery::CLIENT_SERVER_ON;
-    return n;
-  };
   peer.Send(host, Discovery::IS_SERVER_QUERY, Query(peerIp, host));
   ASSERT_TRUE(FramesUntil(engine, [&] { return answers() == 1; }));
   const platform::osc::Message answer = peer.Got().back();
@@ -225,6 +233,91 @@ TEST(RealUdp, AGameAnswersAQueryAndReadsAHostileStreamWithoutGrowing) {
   EXPECT_TRUE(engine.scene().FindComponent<Discovery>("discovery")->Receiver->listening());
 }
 
+std::vector<char> FromHex(std::string_view hex) {
+  std::vector<char> out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    out.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+  }
+  return out;
+}
+
+// A bundle of `count` copies of `message`.
+std::vector<char> Bundle(const std::vector<char>& message, int count) {
+  std::vector<char> b = {'#', 'b', 'u', 'n', 'd', 'l', 'e', '\0', 0, 0, 0, 0, 0, 0, 0, 1};
+  const auto n = static_cast<std::uint32_t>(message.size());
+  for (int i = 0; i < count; ++i) {
+    for (int shift : {24, 16, 8, 0}) b.push_back(static_cast<char>(n >> shift));
+    b.insert(b.end(), message.begin(), message.end());
+  }
+  return b;
+}
+
+// Real I/O takes real time: waits until the receiver has read what was sent to it, for at most
+// ten seconds (a safety net, not a measure).
+bool UntilQueued(const platform::OscReceiver& receiver, std::size_t n) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (receiver.queued() < n) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+TEST_F(RealUdp, TheDatagramsThatKilledOrDeafenedAGameAreDroppedAndItAnswersAfterEach) {
+  ASSERT_TRUE(peer.listening());
+  platform::log::Capture log;
+  std::size_t answered = 0;
+  for (const char* killer : {"2f7800002c626200fffffff0", "2f6d00002c62969696969600",
+                             "2362756e646c65000000000000000000fffffffc"}) {
+    SCOPED_TRACE(killer);
+    peer.SendBytes(host, FromHex(killer));
+    int frames = 0;
+    ASSERT_TRUE(FramesUntil(engine, [&] {
+      if (frames++ % 30 == 0) peer.Send(host, Discovery::IS_SERVER_QUERY, Query(peerIp, host));
+      return answers() > answered;
+    }));
+    answered = answers();
+  }
+  EXPECT_TRUE(log.Contains("datagrams that are not OSC packets dropped, from " + peerIp +
+                           " (the last: an argument that runs past the message)"));
+  EXPECT_TRUE(log.Contains("(the last: a bundle element larger than what is left of its bundle)"));
+}
+
+TEST_F(RealUdp, AQueryEveryThirtyMillisecondsIsAnsweredWhileAStarvingBundleComesEveryFrame) {
+  Peer flooder(PhoneAddress(10));
+  ASSERT_TRUE(peer.listening() && flooder.listening());
+  const platform::OscReceiver& receiver =
+      *engine.scene().FindComponent<Discovery>("discovery")->Receiver;
+  // 5,000 empty messages in one 60 KB datagram, and 64 queries in the name of another phone.
+  const std::vector<char> starving = Bundle(platform::osc::Encode({"/x", {}, {}}), 5000);
+  ASSERT_GT(starving.size(), 60000u);
+  const std::vector<char> spoofed = Bundle(
+      platform::osc::Encode(
+          {Discovery::IS_SERVER_QUERY, {{'s', Query(PhoneAddress(7), host)}}, {}}),
+      64);
+  platform::log::Capture log;
+  const double frame = 1.0 / 60;
+  std::size_t asked = 0;
+  int frames = 0;
+  for (double now = 0; asked < 100; now += frame, ++frames) {
+    flooder.SendBytes(host, starving);
+    flooder.SendBytes(host, spoofed);
+    std::size_t expected = 64;
+    if (now >= static_cast<double>(asked) * 0.030) {
+      peer.Send(host, Discovery::IS_SERVER_QUERY, Query(peerIp, host));
+      ++asked;
+      ++expected;
+    }
+    UntilQueued(receiver, expected);
+    engine.Frame(frame);
+  }
+  FramesUntil(engine, [&] { return answers() >= asked; }, 10);
+  RecordProperty("answered", static_cast<int>(answers()));
+  EXPECT_GE(answers(), 95u);
+  // A line or two a frame for the flood, not one a datagram or a message.
+  EXPECT_LE(log.Lines().size(), static_cast<std::size_t>(3 * frames + 200));
+}
+
 TEST(OscReceiverQueue, AFloodIsBoundedAndReportedOnceABurst) {
   testing_support::Lan lan;
   testing_support::Phone& phone = lan.Add(PhoneAddress(4));
@@ -239,7 +332,8 @@ TEST(OscReceiverQueue, AFloodIsBoundedAndReportedOnceABurst) {
   EXPECT_EQ(handled, static_cast<int>(platform::OscReceiver::kMaxQueuedMessages));
   EXPECT_EQ(log.Lines(), std::vector<std::string>{"OSC receiver queue full: " +
                                                   std::to_string(100000 - handled) +
-                                                  " messages dropped"});
+                                                  " messages dropped, from " + PhoneAddress(9) +
+                                                  ", over its share of the frame"});
   // After the burst the next message is handled as usual, without a report.
   log.Clear();
   receiver.Receive(PhoneAddress(9), good.data(), good.size());
@@ -254,6 +348,110 @@ TEST(OscReceiverQueue, AFloodIsBoundedAndReportedOnceABurst) {
   for (int i = 0; i < 1000; ++i) receiver.Receive(PhoneAddress(9), big.data(), big.size());
   lan.Step();
   EXPECT_EQ(handled, static_cast<int>(platform::OscReceiver::kMaxQueuedBytes / big.size()));
+}
+
+TEST(OscReceiverQueue, EverySenderGetsItsShareOfAFrameWhateverAnotherSends) {
+  testing_support::Lan lan;
+  testing_support::Phone& phone = lan.Add(PhoneAddress(4));
+  platform::OscReceiver& receiver = *phone.discovery().Receiver;
+  std::map<std::string, int> handled;
+  std::vector<std::string> order;
+  for (const char* address : {"/flood", "/query"}) {
+    receiver.Bind(address, [&](const platform::osc::Message& m) {
+      ++handled[m.source];
+      if (m.source != PhoneAddress(9)) order.push_back(m.source + " " + *m.FirstText());
+    });
+  }
+  const std::vector<char> flood =
+      Bundle(platform::osc::Encode({"/flood", {{'s', std::string(900, 'x')}}, {}}), 64);
+  auto query = [&](int from, int n) {
+    const auto q = platform::osc::Encode({"/query", {{'s', std::to_string(n)}}, {}});
+    receiver.Receive(PhoneAddress(from), q.data(), q.size());
+  };
+  platform::log::Capture log;
+  // Before, amid and after a flood that alone would fill the frame ten times over.
+  query(5, 1);
+  for (int i = 0; i < 640; ++i) {
+    receiver.Receive(PhoneAddress(9), flood.data(), flood.size());
+    if (i == 300) query(6, 2);
+  }
+  for (int n = 3; n < 13; ++n) query(5, n);
+  lan.Step();
+  EXPECT_EQ(handled[PhoneAddress(5)], 11);
+  EXPECT_EQ(handled[PhoneAddress(6)], 1);
+  // Each message is charged its own bytes (a slot at least), not its datagram's.
+  const int floodHeld = static_cast<int>(platform::OscReceiver::kMaxQueuedMessages) - 12;
+  EXPECT_EQ(handled[PhoneAddress(9)], floodHeld);
+  // In the order they came.
+  EXPECT_EQ(order.front(), PhoneAddress(5) + " 1");
+  EXPECT_EQ(order[1], PhoneAddress(6) + " 2");
+  EXPECT_EQ(order.back(), PhoneAddress(5) + " 12");
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"OSC receiver queue full: " +
+                                                  std::to_string(640 * 64 - floodHeld) +
+                                                  " messages dropped, from " + PhoneAddress(9) +
+                                                  ", over its share of the frame"});
+
+  // Many senders at once share the frame evenly, and their drops take a line or a few.
+  handled.clear();
+  log.Clear();
+  for (int round = 0; round < 4; ++round) {
+    for (int from = 10; from < 210; ++from) {
+      receiver.Receive(PhoneAddress(from), flood.data(), flood.size());
+    }
+  }
+  lan.Step();
+  for (int from = 10; from < 210; ++from) {
+    EXPECT_NEAR(handled[PhoneAddress(from)], 4096 / 200, 1) << from;
+  }
+  EXPECT_LE(log.Lines().size(), platform::log::DropTally::kMaxSenders + 1);
+  EXPECT_TRUE(log.Contains("messages dropped, from other senders, over its share of the frame"));
+}
+
+TEST(OscReceiverQueue, AHandlerThatReceivesOrDrainsAgainIsServedInTurn) {
+  testing_support::Lan lan;
+  testing_support::Phone& phone = lan.Add(PhoneAddress(4));
+  platform::OscReceiver& receiver = *phone.discovery().Receiver;
+  const std::vector<char> again = platform::osc::Encode({"/again", {{'s', "x"}}, {}});
+  std::vector<std::string> seen;
+  receiver.Bind("/again", [&](const platform::osc::Message& m) {
+    seen.push_back(m.source);
+    if (seen.size() == 1) {
+      receiver.Receive(PhoneAddress(6), again.data(), again.size());  // waits for the next frame
+      receiver.Receive(PhoneAddress(7), again.data(), again.size());
+      receiver.Drain();  // or is handled now, inside this one
+    }
+  });
+  receiver.Receive(PhoneAddress(5), again.data(), again.size());
+  lan.Step();
+  EXPECT_EQ(seen, (std::vector<std::string>{PhoneAddress(5), PhoneAddress(6), PhoneAddress(7)}));
+  EXPECT_EQ(receiver.queued(), 0u);
+}
+
+TEST(OscReceiverQueue, HandlersDropsAreOneLineAFrameForEachSenderAndKind) {
+  testing_support::Lan lan;
+  testing_support::Phone& host = lan.Add(PhoneAddress(4));
+  platform::log::Capture log;
+  // 100,000 queries whose records name another phone than their sender, over 25 frames.
+  const std::vector<char> spoofed = platform::osc::Encode(
+      {Discovery::IS_SERVER_QUERY, {{'s', Query(PhoneAddress(7), host.ip)}}, {}});
+  const std::vector<char> notJson =
+      platform::osc::Encode({Discovery::IS_SERVER_QUERY, {{'s', "not json"}}, {}});
+  platform::OscReceiver& receiver = *host.discovery().Receiver;
+  for (int frame = 0; frame < 25; ++frame) {
+    for (int i = 0; i < 4000; ++i) receiver.Receive(PhoneAddress(9), spoofed.data(), spoofed.size());
+    receiver.Receive(PhoneAddress(9), notJson.data(), notJson.size());
+    receiver.Receive(PhoneAddress(8), notJson.data(), notJson.size());
+    lan.Step();
+  }
+  const std::vector<std::string> lines = log.Lines();
+  ASSERT_EQ(lines.size(), 25u * 3);
+  EXPECT_EQ(lines[0], "Dropped /server/query from " + PhoneAddress(8) +
+                          ": its argument is not a JSON record");
+  EXPECT_EQ(lines[1], "Dropped /server/query from " + PhoneAddress(9) +
+                          " 4000 times this frame: it names " + PhoneAddress(7) +
+                          " (the last of them)");
+  EXPECT_EQ(lines[2], "Dropped /server/query from " + PhoneAddress(9) +
+                          ": its argument is not a JSON record");
 }
 
 // ---- Interop with liblo's oscsend and oscdump ------------------------------------------------

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/ToFrom.h"
@@ -15,6 +16,19 @@ using platform::osc::Encode;
 using platform::osc::Message;
 
 std::vector<char> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+std::string FromHex(std::string_view hex) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    out.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+  }
+  return out;
+}
+
+std::string Size32(std::size_t n) {
+  return {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+          static_cast<char>(n)};
+}
 
 std::string OscString(const std::string& text) {
   std::string s = text;
@@ -120,6 +134,64 @@ TEST(OscWire, WhatIsNotAPacketIsRefused) {
     EXPECT_FALSE(Decode(b.data(), b.size(), read)) << b.size();
     EXPECT_TRUE(read.empty());
   }
+}
+
+TEST(OscWire, EverySizeIsCheckedAgainstTheBytesThatAreThere) {
+  const std::string empty = OscString("/x") + OscString(",");
+  const std::string timeTag(8, '\0');
+  auto bundleOf = [&](int messages) {
+    std::string b = OscString("#bundle") + timeTag;
+    for (int i = 0; i < messages; ++i) b += Size32(empty.size()) + empty;
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* why;  // null: taken; empty: refused in liblo's words
+  };
+  const Case cases[] = {
+      {"a blob past the datagram", FromHex("2f7800002c626200fffffff0"),
+       "an argument that runs past the message"},
+      {"a blob size that reads past the datagram", FromHex("2f6d00002c62969696969600"),
+       "an argument that runs past the message"},
+      {"an element size that wraps", FromHex("2362756e646c65000000000000000000fffffffc"),
+       "a bundle element larger than what is left of its bundle"},
+      {"an element of no bytes", OscString("#bundle") + timeTag + Size32(0), "nothing"},
+      {"an element size not a multiple of 4",
+       OscString("#bundle") + timeTag + Size32(6) + empty.substr(0, 6) + std::string(2, '\0'),
+       "a size that is not a multiple of 4"},
+      {"an element without its size", OscString("#bundle") + timeTag + Size32(empty.size()) +
+       empty + std::string(2, '\0'), "a size that is not a multiple of 4"},
+      {"a bundle without its time tag", OscString("#bundle"), "a bundle without its time tag"},
+      {"an address without its slash", OscString("x") + OscString(",s") + OscString("a"),
+       "an address that does not start with /"},
+      {"padding that is not zero", std::string("/x\0\1", 4) + OscString(",s") + OscString("a"),
+       ""},
+      {"an unknown type tag", OscString("/x") + OscString(",q"), ""},
+      {"64 messages", bundleOf(64), nullptr},
+      {"65 messages", bundleOf(65), "more than 64 messages"},
+      {"an empty bundle", OscString("#bundle") + timeTag, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Message> read;
+    std::string why;
+    const bool taken = Decode(c.bytes.data(), c.bytes.size(), read, &why);
+    EXPECT_EQ(taken, c.why == nullptr) << why;
+    if (c.why == nullptr) continue;
+    EXPECT_TRUE(read.empty());
+    if (c.why[0] != '\0') {
+      EXPECT_EQ(why, c.why);
+    } else {
+      EXPECT_FALSE(why.empty());
+    }
+  }
+  // Each message knows the bytes it took, inside a bundle too.
+  std::vector<Message> read;
+  const std::string two = bundleOf(2);
+  ASSERT_TRUE(Decode(two.data(), two.size(), read));
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].wireSize, empty.size());
 }
 
 TEST(OscWire, AMessageWhoseFirstArgumentIsNotATextHasNoText) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <fstream>
 #include <iterator>
@@ -27,6 +28,8 @@
 #include "platform/widgets.h"
 #include "test_support.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -762,6 +765,104 @@ TEST(PrefStoreTest, APathThatIsNotARegularFileIsNeitherReadNorWritten) {
     EXPECT_EQ(std::filesystem::symlink_status(path).type(), type) << c.what;
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"prefs.json"}) << c.what;
   }
+}
+
+TEST(PrefStoreTest, TemporaryFilesOfKilledWritesAreRemovedAtTheStartAndNothingElse) {
+  testing_support::TempDir dir;
+  const auto path = dir.path() / "prefs.json";
+  std::ofstream(path) << R"({"name":"Ana"})";
+  auto make = [&](const std::string& name, bool old) {
+    std::ofstream(dir.path() / name) << std::string(1000, 'x');
+    if (old) {
+      std::filesystem::last_write_time(dir.path() / name, std::filesystem::file_time_type::clock::now() -
+                                                               std::chrono::hours(1));
+    }
+  };
+  make("prefs.json.Ab3xY9", true);     // a killed write's
+  make("prefs.json.QQQQQQ", true);     // another
+  make("prefs.json.Zz0000", false);    // just made: may be a live writer's that has no lock yet
+  make("prefs.json.locked", true);     // held by a live writer, below
+  make("prefs.json.bak", true);        // not a temporary file's name
+  make("prefs.json.ab_cd!", true);
+  make("other.json.Ab3xY9", true);
+  std::filesystem::create_directory(dir.path() / "prefs.json.dir999");
+  std::filesystem::create_symlink(dir.path() / "other.json.Ab3xY9", dir.path() / "prefs.json.link00");
+  const int held = ::open((dir.path() / "prefs.json.locked").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  platform::log::Capture log;
+  platform::PrefStore prefs(path);
+  ::close(held);
+  EXPECT_EQ(prefs.GetString("name"), "Ana");
+  EXPECT_EQ(FilesIn(dir.path()),
+            (std::vector<std::string>{"other.json.Ab3xY9", "prefs.json", "prefs.json.Zz0000",
+                                      "prefs.json.ab_cd!", "prefs.json.bak", "prefs.json.dir999",
+                                      "prefs.json.link00", "prefs.json.locked"}));
+  EXPECT_EQ(log.Lines().size(), 2u);
+  EXPECT_TRUE(log.Contains("prefs.json.Ab3xY9, left by a write that never finished"));
+}
+
+TEST(PrefStoreTest, AWriteThroughASymbolicLinkReplacesItsTargetKeepingTheTargetsMode) {
+  testing_support::TempDir dir;
+  std::filesystem::create_directory(dir.path() / "real");
+  const auto target = dir.path() / "real" / "loteria.json";
+  std::ofstream(target) << R"({"name":"Ana","mute":"1"})";
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  struct Case {
+    const char* what;
+    std::filesystem::path link;
+    std::filesystem::path to;
+  };
+  const Case cases[] = {
+      {"an absolute link", dir.path() / "prefs.json", target},
+      {"a relative link", dir.path() / "rel.json", "real/loteria.json"},
+      {"a link to a link", dir.path() / "twice.json", "prefs.json"},
+  };
+  for (const Case& c : cases) std::filesystem::create_symlink(c.to, c.link);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "Luz" + std::to_string(++n);
+    platform::PrefStore prefs(c.link);
+    EXPECT_EQ(prefs.file(), std::filesystem::weakly_canonical(target));
+    EXPECT_EQ(prefs.GetString("mute"), "1");
+    prefs.SetString("name", name);
+    EXPECT_TRUE(std::filesystem::is_symlink(c.link));
+    EXPECT_EQ(platform::PrefStore(target).GetString("name"), name);
+    EXPECT_EQ(platform::PrefStore(c.link).GetString("name"), name);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+  }
+  EXPECT_EQ(FilesIn(dir.path() / "real"), std::vector<std::string>{"loteria.json"});
+
+  // A link to nothing yet: the file is made where it points. A loop: nothing goes round.
+  std::filesystem::create_symlink("real/new.json", dir.path() / "dangling.json");
+  platform::PrefStore(dir.path() / "dangling.json").SetString("name", "Eva");
+  EXPECT_EQ(platform::PrefStore(dir.path() / "real" / "new.json").GetString("name"), "Eva");
+  // A link that another user planted is not followed (only root can make one here).
+  if (::geteuid() == 0) {
+    std::filesystem::create_symlink(target, dir.path() / "planted.json");
+    ASSERT_EQ(::lchown((dir.path() / "planted.json").c_str(), 12345, 12345), 0);
+    platform::log::Capture log;
+    platform::PrefStore planted(dir.path() / "planted.json");
+    EXPECT_FALSE(planted.HasKey("name"));
+    planted.SetString("name", "Mallory");
+    EXPECT_EQ(platform::PrefStore(target).GetString("name"), "Luz3");
+    EXPECT_TRUE(log.Contains("is a symbolic link of another user's"));
+  }
+
+  // A link to a FIFO is left alone as the FIFO would be.
+  ASSERT_EQ(::mkfifo((dir.path() / "real" / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("real/fifo", dir.path() / "fifo.json");
+  platform::PrefStore(dir.path() / "fifo.json").SetString("name", "Eva");
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.path() / "real" / "fifo"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "fifo.json"));
+  std::filesystem::create_symlink("loop2.json", dir.path() / "loop1.json");
+  std::filesystem::create_symlink("loop1.json", dir.path() / "loop2.json");
+  platform::log::Capture log;
+  platform::PrefStore loop(dir.path() / "loop1.json");
+  loop.SetString("name", "Eva");
+  EXPECT_EQ(loop.GetString("name"), "Eva");
 }
 
 TEST(PrefStoreTest, AnUnwritableLocationIsLoggedAndTheValueKeptForTheRun) {

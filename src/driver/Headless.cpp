@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "driver/CallerViews.h"
 #include "driver/Views.h"
@@ -288,7 +289,9 @@ std::string Headless::Dump(const std::string& name) const {
 std::string Headless::Execute(const std::string& rawLine) {
   std::string line = rawLine;
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  auto [command, rest] = SplitWord(line);
+  // Plain variables, not a structured binding: the lambda below captures them.
+  std::string command, rest;
+  std::tie(command, rest) = SplitWord(line);
   if (command.empty()) return Error("empty command");
 
   std::string answer;

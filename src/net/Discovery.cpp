@@ -89,8 +89,7 @@ std::optional<ToFrom> Discovery::DecodeMessage(const Message& message) {
   const std::string* text = message.FirstText();
   std::optional<ToFrom> record = text ? tofrom::ReadToFrom(*text) : std::nullopt;
   if (!record) {
-    platform::log::Line("Dropped " + message.address + " from " + message.source +
-                        ": its argument is not a JSON record");
+    platform::log::Dropped(message.address, message.source, "its argument is not a JSON record");
   }
   return record;
 }
@@ -99,8 +98,8 @@ std::optional<ToFromArrayWrapper> Discovery::DecodeMessageArray(const Message& m
   const std::string* text = message.FirstText();
   std::optional<ToFromArrayWrapper> wrapper = text ? tofrom::ReadWrapper(*text) : std::nullopt;
   if (!wrapper) {
-    platform::log::Line("Dropped " + message.address + " from " + message.source +
-                        ": its argument is not a JSON list of records");
+    platform::log::Dropped(message.address, message.source,
+                           "its argument is not a JSON list of records");
   }
   return wrapper;
 }
@@ -150,8 +149,7 @@ std::optional<ToFrom> Discovery::RecordFromItsSender(const Message& message,
                                                      std::string ToFrom::*named) {
   std::optional<ToFrom> record = DecodeMessage(message);
   if (record && (*record).*named != message.source) {
-    platform::log::Line("Dropped " + message.address + " from " + message.source +
-                        ": it names " + (*record).*named);
+    platform::log::Dropped(message.address, message.source, "it names ", (*record).*named);
     return std::nullopt;
   }
   return record;
@@ -164,8 +162,7 @@ bool Discovery::FromOwnRoom(const Message& message) const {
   if (ownRoom || (!joinedServerIP.empty() && message.source == joinedServerIP)) {
     return true;
   }
-  platform::log::Line("Dropped " + message.address + " from " + message.source +
-                      ": not from this phone or its room");
+  platform::log::Dropped(message.address, message.source, "not from this phone or its room");
   return false;
 }
 
@@ -305,8 +302,7 @@ void Discovery::ClientIsReadyHandler(const Message& message) {
   if (!record) return;
   // A seat that was never given is never ready: it would be dealt a board and sent no card.
   if (!clients.Contains(record->client)) {
-    platform::log::Line("Dropped " + message.address + " from " + message.source +
-                        ": not joined to this room");
+    platform::log::Dropped(message.address, message.source, "not joined to this room");
     return;
   }
   RegisterClientAsReady(*record);
@@ -331,8 +327,7 @@ void Discovery::ClientWonHandler(const Message& message) {
   // Only a player this room dealt a board to can end its game, and only once it was dealt.
   if (std::find(dealtPlayers.begin(), dealtPlayers.end(), winner->client) ==
       dealtPlayers.end()) {
-    platform::log::Line("Dropped " + message.address + " from " + message.source +
-                        ": not dealt a board in this room");
+    platform::log::Dropped(message.address, message.source, "not dealt a board in this room");
     return;
   }
   BroadcastOSCMsg2ClientsBut(*winner, CLIENT_GAME_STOP, winner->client);
@@ -430,8 +425,7 @@ void Discovery::ClientGameStopHandler(const Message& message) {
 void Discovery::ClientRoomClosedHandler(const Message& message) {
   // Only the room this phone joined can say it is gone; a host never tells itself.
   if (joinedServerIP.empty() || joinedServerIP == localIP || message.source != joinedServerIP) {
-    platform::log::Line("Dropped " + message.address + " from " + message.source +
-                        ": not the room this phone joined");
+    platform::log::Dropped(message.address, message.source, "not the room this phone joined");
     return;
   }
   OnRoomClosed.Invoke();

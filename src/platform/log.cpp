@@ -74,4 +74,79 @@ void Capture::Clear() {
   shared_->lines.clear();
 }
 
+void DropTally::Add(const std::string& sender, std::string_view kind, std::string_view detail,
+                    std::size_t count) {
+  const auto at = drops_.lower_bound({sender, {}});
+  const bool known = at != drops_.end() && at->first.first == sender;
+  if (!known && senders_ >= kMaxSenders) {
+    Drop& d = others_[std::string(kind)];
+    d.kind = kind;
+    d.detail = detail;
+    d.count += count;
+    return;
+  }
+  if (!known) ++senders_;
+  Drop& d = drops_[{sender, std::string(kind)}];
+  if (d.count == 0) {
+    d.sender = sender;
+    d.kind = kind;
+  }
+  d.detail = detail;
+  d.count += count;
+}
+
+void DropTally::Flush(Format format) {
+  std::map<std::pair<std::string, std::string>, Drop> drops;
+  drops.swap(drops_);
+  std::map<std::string, Drop> others;
+  others.swap(others_);
+  senders_ = 0;
+  for (const auto& entry : drops) Line(format(entry.second));
+  for (const auto& entry : others) Line(format(entry.second));
+}
+
+namespace {
+
+struct HandlerDrops {
+  std::mutex mutex;
+  DropTally tally;
+};
+
+HandlerDrops& TheHandlerDrops() {
+  static HandlerDrops drops;
+  return drops;
+}
+
+std::string HandlerDropLine(const DropTally::Drop& d) {
+  // The kind holds the address and the reason, apart: "ADDRESS\0WHY".
+  const std::size_t cut = d.kind.find('\0');
+  const std::string address = d.kind.substr(0, cut);
+  const std::string why = cut == std::string::npos ? "" : d.kind.substr(cut + 1);
+  std::string line =
+      "Dropped " + address + " from " + (d.sender.empty() ? "other senders" : d.sender);
+  if (d.count > 1 || d.sender.empty()) line += " " + std::to_string(d.count) + " times this frame";
+  line += ": " + why + d.detail;
+  if (d.count > 1 && !d.detail.empty()) line += " (the last of them)";
+  return line;
+}
+
+}  // namespace
+
+void Dropped(const std::string& address, const std::string& sender, std::string_view why,
+             std::string_view detail) {
+  HandlerDrops& drops = TheHandlerDrops();
+  std::lock_guard<std::mutex> lock(drops.mutex);
+  drops.tally.Add(sender, address + '\0' + std::string(why), detail);
+}
+
+void FlushDropped() {
+  HandlerDrops& drops = TheHandlerDrops();
+  DropTally tally;
+  {
+    std::lock_guard<std::mutex> lock(drops.mutex);
+    std::swap(tally, drops.tally);
+  }
+  tally.Flush(HandlerDropLine);
+}
+
 }  // namespace platform::log

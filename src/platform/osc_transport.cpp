@@ -1,5 +1,7 @@
 #include "platform/osc_transport.h"
 
+#include <algorithm>
+
 #include "platform/engine.h"
 #include "platform/fault.h"
 #include "platform/log.h"
@@ -39,60 +41,110 @@ void OscReceiver::Start() {
 
 OscReceiver::~OscReceiver() { listener_.reset(); }  // stops the thread before the inbox goes
 
+namespace {
+
+constexpr const char* kOverShare = "over its share of the frame";
+constexpr const char* kNotOsc = "not OSC";
+
+std::string ReceiverDropLine(const log::DropTally::Drop& d) {
+  const std::string from = d.sender.empty() ? "other senders" : d.sender;
+  if (d.kind == kNotOsc) {
+    return "OSC receiver: " + std::to_string(d.count) +
+           " datagrams that are not OSC packets dropped, from " + from + " (the last: " +
+           d.detail + ")";
+  }
+  return "OSC receiver queue full: " + std::to_string(d.count) + " messages dropped, from " +
+         from + ", over its share of the frame";
+}
+
+}  // namespace
+
 void OscReceiver::Receive(const std::string& from, const char* data, std::size_t size) {
   std::vector<osc::Message> messages;
-  const bool valid = osc::Decode(data, size, messages);
+  std::string why;
+  const bool valid = osc::Decode(data, size, messages, &why);
   std::lock_guard<std::mutex> lock(inbox_->mutex);
   if (!valid) {
-    ++inbox_->invalid;
-    inbox_->lastInvalidFrom = from;
+    inbox_->drops.Add(from, kNotOsc, why);
     return;
   }
   for (osc::Message& m : messages) {
-    if (inbox_->queue.size() >= kMaxQueuedMessages ||
-        inbox_->queuedBytes + size > kMaxQueuedBytes) {
-      ++inbox_->dropped;
-      continue;
-    }
     m.source = from;
-    inbox_->queuedBytes += size;
-    inbox_->queue.push_back(std::move(m));
+    Queue(*inbox_, from, std::move(m));
   }
+}
+
+void OscReceiver::Queue(Inbox& inbox, const std::string& from, osc::Message message) {
+  const std::size_t charge = std::max(message.wireSize, kSlotBytes);
+  auto found = inbox.senders.find(from);
+  const std::size_t holds = found == inbox.senders.end() ? 0 : found->second.charged;
+  while (inbox.charged + charge > kMaxQueuedBytes) {
+    // Room is made only from a sender that would still hold more than this one.
+    if (inbox.byCharge.empty()) {
+      inbox.drops.Add(from, kOverShare);
+      return;
+    }
+    const auto& [heaviestCharge, heaviestName] = *inbox.byCharge.rbegin();
+    if (heaviestName == from || heaviestCharge <= holds + charge) {
+      inbox.drops.Add(from, kOverShare);
+      return;
+    }
+    const std::string heaviest = heaviestName;  // the set entry changes below
+    Sender& h = inbox.senders[heaviest];
+    inbox.byCharge.erase(inbox.byCharge.find({h.charged, heaviest}));
+    inbox.charged -= h.held.back().charge;
+    h.charged -= h.held.back().charge;
+    --inbox.count;
+    h.held.pop_back();
+    inbox.drops.Add(heaviest, kOverShare);
+    if (h.held.empty()) {
+      inbox.senders.erase(heaviest);
+    } else {
+      inbox.byCharge.insert({h.charged, heaviest});
+    }
+  }
+  Sender& s = inbox.senders[from];
+  if (s.charged > 0) inbox.byCharge.erase({s.charged, from});
+  s.charged += charge;
+  s.held.push_back({inbox.next++, charge, std::move(message)});
+  inbox.byCharge.insert({s.charged, from});
+  inbox.charged += charge;
+  ++inbox.count;
 }
 
 std::size_t OscReceiver::queued() const {
   std::lock_guard<std::mutex> lock(inbox_->mutex);
-  return inbox_->queue.size();
+  return inbox_->count;
 }
 
 void OscReceiver::Drain() {
-  std::deque<osc::Message> ready;
-  std::size_t dropped = 0;
-  std::size_t invalid = 0;
-  std::string invalidFrom;
+  std::map<std::string, Sender> senders;
+  log::DropTally drops;
   {
     std::lock_guard<std::mutex> lock(inbox_->mutex);
-    ready.swap(inbox_->queue);
-    inbox_->queuedBytes = 0;
-    std::swap(dropped, inbox_->dropped);
-    std::swap(invalid, inbox_->invalid);
-    invalidFrom.swap(inbox_->lastInvalidFrom);
+    senders.swap(inbox_->senders);
+    inbox_->byCharge.clear();
+    inbox_->charged = 0;
+    inbox_->count = 0;
+    std::swap(drops, inbox_->drops);
   }
-  // One line for each burst, however long the flood.
-  if (dropped > 0) {
-    log::Line("OSC receiver queue full: " + std::to_string(dropped) + " messages dropped");
+  drops.Flush(ReceiverDropLine);
+  // Every sender's messages, back in the order they arrived.
+  std::vector<Held> ready;
+  for (auto& [name, sender] : senders) {
+    for (Held& h : sender.held) ready.push_back(std::move(h));
   }
-  if (invalid > 0) {
-    log::Line("OSC receiver: " + std::to_string(invalid) +
-              " datagrams that are not OSC packets dropped (last from " + invalidFrom + ")");
-  }
+  std::sort(ready.begin(), ready.end(),
+            [](const Held& a, const Held& b) { return a.order < b.order; });
   // Handlers run outside the lock: a message a handler sends to this phone waits in the queue
-  // for the next frame.
-  for (const osc::Message& m : ready) {
-    for (const auto& [address, handler] : bindings_) {
-      if (address == m.address) Guard("message handler", [&] { handler(m); });
+  // for the next frame. What they drop is written once, after them.
+  for (const Held& h : ready) {
+    for (const auto& binding : bindings_) {
+      const Handler& handler = binding.second;
+      if (binding.first == h.message.address) Guard("message handler", [&] { handler(h.message); });
     }
   }
+  log::FlushDropped();
 }
 
 void OscReceiver::DeliverAll(Scene& scene) {

@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/log.h"
 #include "platform/network.h"
 #include "platform/object.h"
 #include "platform/osc.h"
@@ -40,9 +43,14 @@ class OscReceiver : public Component {
  public:
   using Handler = std::function<void(const osc::Message&)>;
 
-  // How much may wait for the next frame; beyond this a flood is dropped, one log line a burst.
+  // How much may wait for the next frame. Each message is charged its own bytes, and at least
+  // one slot's worth (kMaxQueuedBytes / kMaxQueuedMessages), so that neither the bytes nor the
+  // count go over. When the queue is full a message from a sender that holds less than the
+  // heaviest one takes the place of that sender's newest message: every sender gets its fair
+  // share of a frame, whatever the others send. Drops are logged once a frame per sender.
   static constexpr std::size_t kMaxQueuedMessages = 4096;
   static constexpr std::size_t kMaxQueuedBytes = 8u << 20;
+  static constexpr std::size_t kSlotBytes = kMaxQueuedBytes / kMaxQueuedMessages;
 
   int port = 7000;
 
@@ -66,14 +74,27 @@ class OscReceiver : public Component {
   void Receive(const std::string& from, const char* data, std::size_t size);
 
  private:
+  struct Held {
+    std::uint64_t order;  // arrival order over every sender
+    std::size_t charge;
+    osc::Message message;
+  };
+  struct Sender {
+    std::deque<Held> held;
+    std::size_t charged = 0;
+  };
   struct Inbox {
     std::mutex mutex;
-    std::deque<osc::Message> queue;
-    std::size_t queuedBytes = 0;
-    std::size_t dropped = 0;
-    std::size_t invalid = 0;
-    std::string lastInvalidFrom;
+    std::map<std::string, Sender> senders;
+    // The senders by what they hold, the heaviest last.
+    std::set<std::pair<std::size_t, std::string>> byCharge;
+    std::size_t charged = 0;
+    std::size_t count = 0;
+    std::uint64_t next = 0;
+    log::DropTally drops;
   };
+  // Queues one message of `from`, making room as the fair share allows (under the lock).
+  static void Queue(Inbox& inbox, const std::string& from, osc::Message message);
 
   std::vector<std::pair<std::string, Handler>> bindings_;
   std::unique_ptr<Inbox> inbox_ = std::make_unique<Inbox>();

@@ -1,10 +1,13 @@
 #include "platform/prefs.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +36,41 @@ std::filesystem::path PrefStore::DefaultPath() {
 namespace {
 
 constexpr int kMaxAsideCopies = 1000;
+
+// A write's temporary file: the file's name, a dot and mkstemp's six letters or digits.
+constexpr std::size_t kTemporarySuffix = 6;
+// A temporary file younger than this may be a live writer's that has not locked it yet.
+constexpr int kStaleAfterSeconds = 2;
+
+bool IsTemporaryOf(const std::string& name, const std::string& file) {
+  if (name.size() != file.size() + 1 + kTemporarySuffix || name.compare(0, file.size(), file) != 0 ||
+      name[file.size()] != '.') {
+    return false;
+  }
+  for (std::size_t i = file.size() + 1; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (!std::isalnum(c)) return false;
+  }
+  return true;
+}
+
+// What `path` names in the end: its symbolic links followed (a loop, or one too many: the path
+// itself, so the write fails or replaces the link rather than going round). Only links of this
+// user's or root's are followed: one that another user planted (in /tmp, say) could point the
+// write at any file of ours. Empty when such a link is on the way.
+std::filesystem::path Resolved(const std::filesystem::path& path) {
+  std::filesystem::path at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) return {};
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::read_symlink(at, ec);
+    if (ec) return path;
+    at = target.is_absolute() ? target : at.parent_path() / target;
+  }
+  return path;
+}
 
 enum class Read { kMissing, kRead, kUnreadable, kNotAFile, kTooBig };
 
@@ -81,20 +119,31 @@ void PrefStore::Reload() {
   values_ = nlohmann::json::object();
   state_ = FileState::kOurs;
   if (path_.empty()) return;
+  file_ = Resolved(path_);
+  if (file_.empty()) {
+    file_ = path_;
+    state_ = FileState::kNotAFile;
+    log::Line("preferences: " + path_.string() +
+              " is a symbolic link of another user's; nothing is read through it or written");
+    return;
+  }
+  RemoveStaleTemporaries();
 
   std::string text, why;
-  switch (ReadRegularFile(path_, kMaxFileBytes, text, why)) {
+  switch (ReadRegularFile(file_, kMaxFileBytes, text, why)) {
     case Read::kMissing:
       return;  // first run: nothing stored yet
     case Read::kNotAFile:
       state_ = FileState::kNotAFile;
-      log::Line("preferences: " + path_.string() +
+      log::Line("preferences: " + file_.string() +
                 " is not a regular file; nothing is read from it or written to it");
       return;
     case Read::kUnreadable:
       state_ = FileState::kSetAside;
       asideKind_ = "unreadable";
-      log::Line("preferences: cannot read " + path_.string() + " (" + why +
+      // A link that cannot be read through is set aside itself, as any unreadable file is.
+      file_ = path_;
+      log::Line("preferences: cannot read " + file_.string() + " (" + why +
                 "), starting empty; it is moved aside before anything is written");
       return;
     case Read::kTooBig:
@@ -113,20 +162,20 @@ void PrefStore::Reload() {
       why = "not a JSON object";
       break;
   }
-  log::Line("preferences: " + path_.string() + " is corrupt (" + why + "), starting empty");
+  log::Line("preferences: " + file_.string() + " is corrupt (" + why + "), starting empty");
   asideKind_ = "corrupt";
   if (!MoveAside(asideKind_)) state_ = FileState::kSetAside;
 }
 
 bool PrefStore::MoveAside(const char* kind) {
   for (int n = 1; n <= kMaxAsideCopies; ++n) {
-    std::string aside = path_.string() + "." + kind;
+    std::string aside = file_.string() + "." + kind;
     if (n > 1) aside += "." + std::to_string(n);
     // Never over an earlier copy: a rename that refuses to replace, or a new link.
-    int rc = ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+    int rc = ::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
     if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
-      rc = ::link(path_.c_str(), aside.c_str());  // a file system without no-replace renames
-      if (rc == 0 && ::unlink(path_.c_str()) != 0) {
+      rc = ::link(file_.c_str(), aside.c_str());  // a file system without no-replace renames
+      if (rc == 0 && ::unlink(file_.c_str()) != 0) {
         const int err = errno;
         ::unlink(aside.c_str());
         errno = err;
@@ -139,12 +188,37 @@ bool PrefStore::MoveAside(const char* kind) {
     }
     if (errno == EEXIST) continue;
     if (errno == ENOENT) return true;  // already gone: nothing there to lose
-    log::Line("preferences: cannot move " + path_.string() + " aside: " + std::strerror(errno));
+    log::Line("preferences: cannot move " + file_.string() + " aside: " + std::strerror(errno));
     return false;
   }
-  log::Line("preferences: cannot move " + path_.string() + " aside: " +
+  log::Line("preferences: cannot move " + file_.string() + " aside: " +
             std::to_string(kMaxAsideCopies) + " earlier copies are in the way");
   return false;
+}
+
+void PrefStore::RemoveStaleTemporaries() const {
+  const std::filesystem::path dir = file_.has_parent_path() ? file_.parent_path() : ".";
+  const std::string name = file_.filename().string();
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dir, ec);
+  if (ec) return;
+  const auto now = std::chrono::system_clock::now();
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) return;
+    const std::string entry = it->path().filename().string();
+    if (!IsTemporaryOf(entry, name)) continue;
+    // Only a regular file of this user's, not a link, that no live writer holds.
+    const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                      now - std::chrono::system_clock::from_time_t(st.st_mtime) >
+                          std::chrono::seconds(kStaleAfterSeconds);
+    if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(it->path().c_str()) == 0) {
+      log::Line("preferences: removed " + it->path().string() + ", left by a write that never finished");
+    }
+    ::close(fd);
+  }
 }
 
 bool PrefStore::HasKey(const std::string& key) const { return values_.contains(key); }
@@ -167,7 +241,7 @@ bool PrefStore::Save() {
   if (path_.empty() || state_ == FileState::kNotAFile) return true;  // kept in memory
   if (state_ == FileState::kSetAside) {
     if (!MoveAside(asideKind_)) {
-      log::Line("preferences: " + path_.string() + " is not replaced; the change is kept for this run");
+      log::Line("preferences: " + file_.string() + " is not replaced; the change is kept for this run");
       return false;
     }
     state_ = FileState::kOurs;
@@ -177,15 +251,20 @@ bool PrefStore::Save() {
       values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 
   std::error_code ec;
-  std::filesystem::create_directories(path_.parent_path(), ec);
+  std::filesystem::create_directories(file_.parent_path(), ec);
   // A temporary file of this write's own, so two writers never share one.
-  std::string pattern = path_.string() + ".XXXXXX";
+  std::string pattern = file_.string() + ".XXXXXX";
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   const std::filesystem::path tmp = pattern;
   if (fd < 0) {
-    log::Line("preferences: cannot write beside " + path_.string() + ": " + std::strerror(errno));
+    log::Line("preferences: cannot write beside " + file_.string() + ": " + std::strerror(errno));
     return false;
   }
+  // Locked while it is written: a game that starts meanwhile leaves it alone.
+  ::flock(fd, LOCK_EX);
+  // The file keeps its mode (a new one is for its owner only, as mkostemp makes it).
+  struct stat existing {};
+  if (::stat(file_.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
   std::size_t written = 0;
   bool ok = true;
   while (written < text.size()) {
@@ -204,9 +283,9 @@ bool PrefStore::Save() {
     std::filesystem::remove(tmp, ec);
     return false;
   }
-  std::filesystem::rename(tmp, path_, ec);
+  std::filesystem::rename(tmp, file_, ec);
   if (ec) {
-    log::Line("preferences: cannot replace " + path_.string() + ": " + ec.message());
+    log::Line("preferences: cannot replace " + file_.string() + ": " + ec.message());
     std::filesystem::remove(tmp, ec);
     return false;
   }

@@ -12,7 +12,13 @@
 //   "<name>.unreadable" (numbered the same way) just before the first write replaces it; when
 //   it cannot be moved aside, nothing is written;
 // - a path that is not a regular file (a FIFO, a device, a directory) is neither read nor
-//   written: the store lives in memory for this run.
+//   written: the store lives in memory for this run;
+// - a path that is a symbolic link is read and written through the link: the file it points
+//   to is replaced, keeping its mode, and the link stays (a link that cannot be read through
+//   is moved aside itself, as above; a link of another user's, but root's, is not followed:
+//   the store lives in memory for this run);
+// - temporary files that a write killed half-way left beside the file ("<name>.XXXXXX", no
+//   longer locked by a live writer) are removed when the store is opened.
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -40,6 +46,8 @@ class PrefStore {
   void DeleteKey(const std::string& key);
 
   const std::filesystem::path& path() const { return path_; }
+  // The file read and written: the path, or what it points to when it is a symbolic link.
+  const std::filesystem::path& file() const { return file_; }
   // Reads the file again, dropping what is in memory.
   void Reload();
 
@@ -52,8 +60,11 @@ class PrefStore {
   bool Save();
   // Renames the file to the first free "<path>.<kind>[.N]"; true when it is gone from the path.
   bool MoveAside(const char* kind);
+  // Removes the temporary files of writes that were killed before they finished.
+  void RemoveStaleTemporaries() const;
 
   std::filesystem::path path_;
+  std::filesystem::path file_;
   FileState state_ = FileState::kOurs;
   const char* asideKind_ = "unreadable";
   // Entries of other kinds than text are kept as they were found, so a write loses none.
