@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 #include "platform/fault.h"
 #include "platform/log.h"
-#include "platform/network.h"
+#include "platform/parse.h"
 #include "shell/GameManager.h"
 
 using platform::At;
