@@ -13,6 +13,9 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -223,6 +226,21 @@ class GroupOverUdp : public ::testing::Test {
     host->Ok("press waitRoomButton");
     for (Process* p : {host.get(), beto.get(), cata.get()}) {
       EXPECT_EQ(p->Do(std::string("until GAMEPLAY ") + kLongWait), "ok GAMEPLAY") << p->ip();
+    }
+  }
+
+  // A failed run shows what each game logged: which datagrams came, which were dropped, which
+  // lobby timer fired.
+  void TearDown() override {
+    host.reset();
+    beto.reset();
+    cata.reset();
+    if (!HasFailure()) return;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      if (entry.path().extension() != ".log") continue;
+      std::ifstream log(entry.path());
+      std::printf("---- %s\n%s", entry.path().filename().c_str(),
+                  std::string(std::istreambuf_iterator<char>(log), {}).c_str());
     }
   }
 
