@@ -31,25 +31,34 @@ namespace {
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-// Game seconds per wall second: a 54-card deck at the fastest pace is about 220 game seconds.
-// The games are live (their frames go on while the test reads an answer or waits for its turn
-// on a loaded machine), so a wait for another game is a wait for a state, in game seconds, with
-// a limit far beyond what it takes.
-constexpr const char* kTimeScale = "25";
-// Game seconds to wait for something that only takes a datagram or two (40 s of wall time).
+// Game seconds per wall second. The games are live (their frames go on while the test reads an
+// answer or waits for its turn on a loaded machine), so a wait for another game is a wait for a
+// state, in game seconds, with a limit far beyond what it takes. The lobby's timers run on each
+// game's own clock, though: a player that hears nothing within 2 s of its join takes the room as
+// full, one with no list for 7 s takes it as closed. Sped up N times, a host held up for 2/N s
+// of wall time, or whose frames fall behind their pace on a loaded machine, is to its players a
+// room that said no. So only the games that play whole decks (about 220 game seconds each at
+// the fastest pace) go fast; the lobby's own test, which plays none, goes slow enough that a
+// host held up for half a second still answers in time.
+constexpr const char* kDeckTimeScale = "25";
+constexpr const char* kLobbyTimeScale = "4";
+// Game seconds to wait for something that only takes a datagram or two (40 s of wall time at
+// the deck's pace).
 constexpr const char* kLongWait = "1000";
 
 // One headless game in a process of its own, played a command at a time.
 class Process {
  public:
-  Process(const std::string& ip, const std::filesystem::path& dir, int seed) : ip_(ip) {
+  Process(const std::string& ip, const std::filesystem::path& dir, int seed,
+          const std::string& timeScale)
+      : ip_(ip) {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
     const std::string prefs = (dir / (ip + ".json")).string();
     const std::string log = (dir / (ip + ".log")).string();
     const std::string seedText = std::to_string(seed);
     const std::vector<std::string> args = {LOTERIA_BINARY, "--headless", "--ip", ip, "--prefs",
-                                           prefs, "--seed", seedText, "--time-scale", kTimeScale};
+                                           prefs, "--seed", seedText, "--time-scale", timeScale};
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -164,9 +173,13 @@ class GroupOverUdp : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::string(LOTERIA_BINARY).empty()) GTEST_SKIP() << "the loteria binary is not built";
-    host = std::make_unique<Process>(testing_support::PhoneAddress(2), dir.path(), 101);
-    beto = std::make_unique<Process>(testing_support::PhoneAddress(3), dir.path(), 202);
-    cata = std::make_unique<Process>(testing_support::PhoneAddress(4), dir.path(), 303);
+  }
+  // Ana's, Beto's and Cata's games, all at `timeScale`.
+  void Start(const std::string& timeScale) {
+    this->timeScale = timeScale;
+    host = std::make_unique<Process>(testing_support::PhoneAddress(2), dir.path(), 101, timeScale);
+    beto = std::make_unique<Process>(testing_support::PhoneAddress(3), dir.path(), 202, timeScale);
+    cata = std::make_unique<Process>(testing_support::PhoneAddress(4), dir.path(), 303, timeScale);
   }
 
   // Each of `players` presses Unirme on the row of `room` in the list it shows: each is held,
@@ -266,6 +279,7 @@ class GroupOverUdp : public ::testing::Test {
   }
 
   testing_support::TempDir dir;
+  std::string timeScale;
   std::unique_ptr<Process> host, beto, cata;
 };
 
@@ -275,6 +289,7 @@ TEST_F(GroupOverUdp, ThreeProcessesPlayToAWinAndThenToTheDecksEnd) {
       scene::LoadCatalogue(std::filesystem::path(LOTERIA_SOURCE_DIR) / "assets" / "catalogue.json");
 
   // A win: Beto covers his board and claims once every one of its cards has shown.
+  Start(kDeckTimeScale);
   ASSERT_NO_FATAL_FAILURE(PlayTheLobby("Sala de Ana"));
   std::set<std::string> titles;
   for (Process* p : {host.get(), beto.get(), cata.get()}) {
@@ -341,6 +356,7 @@ TEST_F(GroupOverUdp, ThreeProcessesPlayToAWinAndThenToTheDecksEnd) {
 // room of two is raced for by Beto and Cata; the one who got the seat leaves; Ana leaves her
 // room with a player in it; Dora's phone dies with a player in her room.
 TEST_F(GroupOverUdp, AFullRoomALeaverAndClosedRoomsBetweenProcesses) {
+  Start(kLobbyTimeScale);
   auto lobby = [](Process& p) { return p.Dump("lobby"); };
   auto state = [](Process& p) { return p.Do("state"); };
   for (auto [p, name] : {std::pair{host.get(), "Ana"}, {beto.get(), "Beto"}, {cata.get(), "Cata"}}) {
@@ -423,7 +439,7 @@ TEST_F(GroupOverUdp, AFullRoomALeaverAndClosedRoomsBetweenProcesses) {
 
   // Dora hosts; the one who left joins her; her process dies: 7 s without a list, and the
   // room is taken as closed.
-  Process dora(testing_support::PhoneAddress(5), dir.path(), 404);
+  Process dora(testing_support::PhoneAddress(5), dir.path(), 404, timeScale);
   dora.Ok("type nameInputField Dora");
   dora.Ok("press playButton");
   dora.Ok("press friendsButton");
