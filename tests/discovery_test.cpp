@@ -525,31 +525,62 @@ TEST_F(Room, TheHostDealsRelaysCardsAndEndsTheGameForEveryoneButTheWinner) {
   EXPECT_EQ(cardsHost.count, 1);  // through the network, like everyone
 
   // Player 1 wins: everyone but player 1 is stopped, the host too, and the host stops calling.
+  // The report and the stop go out three times each, 0.3 s apart; the host takes the report
+  // once.
   lan.network->sent.clear();
   player(1).SendWon2ServerMsg("127.0.0.10");
   lan.Step(3);
   EXPECT_EQ(won.count, 1);
   EXPECT_EQ(To(Discovery::CLIENT_GAME_STOP), (std::vector<std::string>{"127.0.0.10", ip(2)}));
-  EXPECT_EQ(stopHost.count, 1);
+  lan.RunFor(1);
+  EXPECT_EQ(To(Discovery::SERVER_CLIENT_WON),
+            (std::vector<std::string>{"127.0.0.10", "127.0.0.10", "127.0.0.10"}));
+  EXPECT_EQ(won.count, 1);
+  EXPECT_EQ(To(Discovery::CLIENT_GAME_STOP),
+            (std::vector<std::string>{"127.0.0.10", ip(2), "127.0.0.10", ip(2), "127.0.0.10", ip(2)}));
   EXPECT_EQ(stop1.count, 0);
-  EXPECT_EQ(stop2.count, 1);
+  EXPECT_EQ(stop2.count, 3) << "every copy is raised; the controller takes copies as nothing new";
 
-  // A second win right after is handled in full, leaving out its own winner.
+  // A later win changes nothing at the table: its sender, which missed its stops, gets the stop
+  // once more, and the host's own later claim sends nothing.
   lan.network->sent.clear();
   player(2).SendWon2ServerMsg("127.0.0.10");
   lan.Step(3);
-  EXPECT_EQ(won.count, 2);
-  EXPECT_EQ(To(Discovery::CLIENT_GAME_STOP), (std::vector<std::string>{"127.0.0.10", ip(1)}));
-
-  // The host wins: it stops calling at once and stops everyone else; it gets no stop itself.
+  EXPECT_EQ(won.count, 1);
+  EXPECT_EQ(To(Discovery::CLIENT_GAME_STOP), (std::vector<std::string>{ip(2)}));
+  lan.RunFor(1);
   lan.network->sent.clear();
-  stopHost.count = 0;
   host().SendWon2ServerMsg("127.0.0.10");
-  EXPECT_EQ(won.count, 3);
+  lan.RunFor(1);
+  EXPECT_EQ(won.count, 1);
+  EXPECT_TRUE(To(Discovery::CLIENT_GAME_STOP).empty());
+}
+
+TEST_F(Room, TheHostsOwnWinStopsEveryoneElseAtOnce) {
+  Join(1);
+  Join(2);
+  lan.Step(2);
+  Seen stopHost, won;
+  stopHost.Watch(host().OnGameStop);
+  won.Watch(host().OnClientWon);
+  host().SendStart2Client(7, ip(1));
+  host().SendStart2Client(8, ip(2));
+  lan.Step(2);
+  lan.network->sent.clear();
+  host().SendWon2ServerMsg("127.0.0.10");
+  EXPECT_EQ(won.count, 1);
   lan.Step(3);
   EXPECT_EQ(To(Discovery::CLIENT_GAME_STOP), (std::vector<std::string>{ip(1), ip(2)}));
+  lan.RunFor(1);
+  EXPECT_EQ(To(Discovery::CLIENT_GAME_STOP).size(), 6u);
   EXPECT_EQ(stopHost.count, 0);
   EXPECT_TRUE(To(Discovery::SERVER_CLIENT_WON).empty());
+  // A player's win after it: the game was the host's; that player hears its stop again.
+  lan.network->sent.clear();
+  player(1).SendWon2ServerMsg("127.0.0.10");
+  lan.Step(3);
+  EXPECT_EQ(won.count, 1);
+  EXPECT_EQ(To(Discovery::CLIENT_GAME_STOP), (std::vector<std::string>{ip(1)}));
 }
 
 TEST_F(Room, MessagesAboutARoomThisPhoneNeverFoundEndTheOperation) {

@@ -21,17 +21,7 @@
 #include "platform/log.h"
 #include "platform/widgets.h"
 #include "shell/GameManager.h"
-
-struct GamePlayFriendsPeer {
-  static const std::vector<ToFrom>& localReadyList(const GamePlayFriends& g) {
-    return g.localReadyList;
-  }
-  static const std::vector<std::string>& playersIP(const GamePlayFriends& g) {
-    return g.playersIP;
-  }
-  static std::int32_t cardShowedCount(const GamePlayFriends& g) { return g.cardShowedCount; }
-  static const CardIds& idCards(const GamePlayFriends& g) { return *g.idCards; }
-};
+#include "table_support.h"
 
 namespace {
 
@@ -709,20 +699,22 @@ TEST_F(Group, AWholeDeckWithNoClaimEndsInALossEverywhere) {
   EXPECT_EQ(deck, hostDeck) << "the host's deck, in its own order";
   for (Phone* p : {host, beto, cata}) {
     SCOPED_TRACE(p->ip);
+    // One message a card, the deck's last three times.
     const auto sent = CardsSentTo(*p);
-    ASSERT_EQ(sent.size(), static_cast<std::size_t>(kDeck));
+    ASSERT_EQ(sent.size(), static_cast<std::size_t>(kDeck + 2));
+    EXPECT_EQ(sent[kDeck - 1], hostDeck);
     EXPECT_EQ(sent.back(), hostDeck);
     EXPECT_EQ(Record(*p), hostDeck);
     EXPECT_NEAR(lost[p] - hidden[p], kT, 2.5 * Lan::kFrame);
     EXPECT_EQ(State(*p), GameState::ENDGAME);
     EXPECT_TRUE(W<platform::Button>(*p, "loseButton").interactable());
   }
-  // Each call sounds twice on the host (caller and display) and nowhere else.
-  EXPECT_EQ(CardSounds(*host), 2 * kDeck);
+  // Each call sounds once on the host, by its caller, and nowhere else.
+  EXPECT_EQ(CardSounds(*host), kDeck);
   EXPECT_EQ(CardSounds(*beto), 0);
   // The caller's last run ends without a 55th card.
   lan.RunFor(5);
-  EXPECT_EQ(CardsSentTo(*beto).size(), static_cast<std::size_t>(kDeck));
+  EXPECT_EQ(CardsSentTo(*beto).size(), static_cast<std::size_t>(kDeck + 2));
 }
 
 TEST_F(Group, ALostClaimOnTheHostLeavesTheOthersPlaying) {
@@ -771,7 +763,7 @@ void Group::ExpectAWinEndsTheGame(bool hostWins) {
   lan.RunFor(6);
   EXPECT_EQ(CardsSentTo(*cata).size(), sent) << "calling stopped";
   const auto stops = lan.SentTo(Discovery::CLIENT_GAME_STOP);
-  EXPECT_EQ(stops.size(), 2u);
+  EXPECT_EQ(stops.size(), 2u * Discovery::kRepeats);
   EXPECT_TRUE(std::none_of(stops.begin(), stops.end(),
                            [&](const Lan::Sent& s) { return s.to == winner->ip; }));
 }
@@ -780,7 +772,7 @@ TEST_F(Group, APlayersGoodClaimWinsAndEveryOtherPhoneLoses) { ExpectAWinEndsTheG
 
 TEST_F(Group, TheHostsGoodClaimWinsAndEveryOtherPhoneLoses) { ExpectAWinEndsTheGame(true); }
 
-TEST_F(Group, AWinWhileTheLastCardShowsIsFollowedByTheDecksLoss) {
+TEST_F(Group, AWinWhileTheLastCardShowsStaysTheOnlyVerdict) {
   ThreePhonesInTheRoom();
   Start({beto, cata});
   FillBoard(*beto);
@@ -791,9 +783,181 @@ TEST_F(Group, AWinWhileTheLastCardShowsIsFollowedByTheDecksLoss) {
   EXPECT_FALSE(Active(*beto, "losePanel"));
   lan.RunFor(kT * 0.5 + 1.5 + kT + 0.1);
   EXPECT_TRUE(Active(*beto, "winPanel"));
-  EXPECT_TRUE(Active(*beto, "losePanel")) << "the last card's display still ends the game";
+  EXPECT_FALSE(Active(*beto, "losePanel")) << "the last card's display shows no second verdict";
   EXPECT_TRUE(W<platform::Button>(*beto, "loseButton").interactable());
   EXPECT_TRUE(Active(*cata, "losePanel"));
+  EXPECT_FALSE(Active(*cata, "winPanel"));
+}
+
+TEST_F(Group, TwoGoodClaimsAtOnceLeaveTheFirstReportTheOnlyWinner) {
+  ThreePhonesInTheRoom();
+  Start({beto, cata});
+  ASSERT_TRUE(lan.StepUntil([&] { return BoardAllCalled(*beto, 1) && BoardAllCalled(*cata, 1); },
+                            130));
+  FillBoard(*beto);
+  FillBoard(*cata);
+  // Both claims in one frame: Beto's report is on the wire first.
+  Lan::Use(*beto);
+  W<platform::Button>(*beto, "loteriaButton").Click();
+  Lan::Use(*cata);
+  W<platform::Button>(*cata, "loteriaButton").Click();
+  EXPECT_TRUE(Active(*cata, "winPanel")) << "each phone judges its own claim at once";
+  lan.RunFor(2);
+  EXPECT_TRUE(Active(*beto, "winPanel"));
+  EXPECT_FALSE(Active(*beto, "losePanel"));
+  for (Phone* p : {host, cata}) {
+    SCOPED_TRACE(p->ip);
+    EXPECT_TRUE(Active(*p, "losePanel"));
+    EXPECT_FALSE(Active(*p, "winPanel")) << "the stop replaced the later win";
+    EXPECT_EQ(Friends(*p).verdict(), GamePlayFriends::Verdict::kLose);
+  }
+  // The host ended the game once: three stops each to itself and Cata, none to Beto; Cata's
+  // later report only brought her the stop once more.
+  std::map<std::string, int> stops;
+  for (const auto& st : lan.SentTo(Discovery::CLIENT_GAME_STOP)) ++stops[st.to];
+  EXPECT_EQ(stops, (std::map<std::string, int>{{host->ip, 3}, {cata->ip, 3 + 3}}));
+}
+
+// Each message that starts or ends something may lose two of its three copies on the way to
+// (or, for the win report, from) one phone: the game still ends right everywhere.
+enum class Ending { kBetoWins, kNoClaim };
+struct LostCopies {
+  const char* what;
+  const char* address;
+  bool toCata;  // whose copies are lost: Cata's, else Beto's
+  Ending ending;
+};
+
+class GroupLostCopies : public Group, public ::testing::WithParamInterface<LostCopies> {};
+
+TEST_P(GroupLostCopies, TheGameStillEndsRightOnEveryPhone) {
+  const LostCopies& c = GetParam();
+  ThreePhonesInTheRoom();
+  Phone& target = c.toCata ? *cata : *beto;
+  const bool fromTarget = c.address == std::string(Discovery::SERVER_CLIENT_WON);
+  int lost = 0;
+  lan.network->drop = [&](const platform::MemoryNetwork::Datagram& d) {
+    std::vector<platform::osc::Message> m;
+    if ((fromTarget ? d.from : d.to) != target.ip ||
+        !platform::osc::Decode(d.bytes.data(), d.bytes.size(), m) ||
+        m.front().address != c.address) {
+      return false;
+    }
+    if (m.front().address == Discovery::CLIENT_GAME_PLAY_CARD &&
+        tofrom::ReadToFrom(*m.front().FirstText())->playedCards.size() != kDeck) {
+      return false;  // only the deck's last card
+    }
+    return lost < 2 ? (++lost, true) : false;
+  };
+  Start({beto, cata});
+  lan.RunFor(1);
+  EXPECT_EQ(State(*beto), GameState::GAMEPLAY);
+  EXPECT_EQ(State(*cata), GameState::GAMEPLAY);
+  if (c.ending == Ending::kBetoWins) {
+    ASSERT_TRUE(lan.StepUntil([&] { return BoardAllCalled(*beto, 1); }, 130));
+    lan.Step(2);
+    FillBoard(*beto);
+    Press(*beto, "loteriaButton");
+    lan.RunFor(2);
+    EXPECT_EQ(Friends(*beto).verdict(), GamePlayFriends::Verdict::kWin);
+    const std::size_t sent = CardsSentTo(*cata).size();
+    lan.RunFor(4);
+    EXPECT_EQ(CardsSentTo(*cata).size(), sent) << "calling stopped";
+  } else {
+    ASSERT_TRUE(
+        lan.StepUntil([&] { return Friends(*host).calledByHost().size() == kDeck; }, 130));
+    lan.RunFor(kT * 0.5 + 1.5 + kT + 1);
+    EXPECT_EQ(Friends(*beto).verdict(), GamePlayFriends::Verdict::kLose);
+  }
+  EXPECT_EQ(lost, 2);
+  EXPECT_EQ(Friends(*host).verdict(), GamePlayFriends::Verdict::kLose);
+  EXPECT_EQ(Friends(*cata).verdict(), GamePlayFriends::Verdict::kLose);
+  for (Phone* p : {host, beto, cata}) EXPECT_EQ(State(*p), GameState::ENDGAME) << p->ip;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, GroupLostCopies,
+    ::testing::Values(
+        LostCopies{"LostStart", Discovery::CLIENT_GAME_START, false, Ending::kBetoWins},
+        LostCopies{"LostWon", Discovery::SERVER_CLIENT_WON, false, Ending::kBetoWins},
+        LostCopies{"LostStop", Discovery::CLIENT_GAME_STOP, true, Ending::kBetoWins},
+        LostCopies{"LostLastCard", Discovery::CLIENT_GAME_PLAY_CARD, true, Ending::kNoClaim}),
+    [](const ::testing::TestParamInfo<LostCopies>& info) { return std::string(info.param.what); });
+
+// A player's game that hears nothing from its room for three call intervals past the next card
+// before a verdict,
+// or hears that the room closed, shows the closed-room panel over the game; its button goes back
+// to the main menu. The host, which calls, never waits for anyone.
+TEST_F(Group, ARoomThatFallsSilentOrClosesInTheGameSaysSoOverIt) {
+  ThreePhonesInTheRoom();
+  // Every copy of the stop to Cata is lost.
+  lan.network->drop = [&](const platform::MemoryNetwork::Datagram& d) {
+    return d.to == cata->ip && testing_support::table::AddressOf(d) == Discovery::CLIENT_GAME_STOP;
+  };
+  Start({beto, cata});
+  ASSERT_TRUE(lan.StepUntil([&] { return BoardAllCalled(*beto, 1); }, 130));
+  lan.Step(2);
+  FillBoard(*beto);
+  Press(*beto, "loteriaButton");
+  // Three call intervals after the next card was due.
+  const double silence = 4 * GamePlayFriends::CallInterval(kT);
+  lan.RunFor(silence - 1);
+  EXPECT_EQ(State(*cata), GameState::GAMEPLAY);
+  EXPECT_FALSE(Shown(*cata, "roomClosedPanel"));
+  // A window sleeping between frames wakes for the silence's end: it is among the deadlines.
+  const platform::Engine& engine = cata->engine();
+  EXPECT_LE(engine.NextDeadlineMicros(), engine.clock().timeMicros() + platform::Clock::ToMicros(1.05));
+  lan.RunFor(1.5);
+  EXPECT_TRUE(Shown(*cata, "roomClosedPanel"));
+  EXPECT_EQ(Text(*cata, "roomClosedPanel.text"), "La sala se cerró");
+  for (Phone* p : {host, beto}) EXPECT_FALSE(Shown(*p, "roomClosedPanel")) << p->ip;
+  Press(*cata, "roomClosedButton");
+  lan.Step(3);
+  EXPECT_EQ(State(*cata), GameState::MAIN_MENU);
+  EXPECT_FALSE(Shown(*cata, "gameplayUI"));
+}
+
+TEST_F(Group, TheHostLeavingItsGameClosesTheRoomForEveryPlayerStillPlaying) {
+  ThreePhonesInTheRoom();
+  Start({beto, cata});
+  lan.RunFor(8);
+  // Beto's claim was too early: he shows his loss, and the room's closing changes nothing on him.
+  Lan::Use(*beto);
+  Friends(*beto).CheckLoteria();
+  ASSERT_EQ(Friends(*beto).verdict(), GamePlayFriends::Verdict::kLose);
+  // Only the room can say it closed: a stranger's word, and a card list older than the one on
+  // screen, change nothing.
+  lan.Inject(PhoneAddress(77), cata->ip, Discovery::CLIENT_ROOM_CLOSED, "{}");
+  lan.Inject(host->ip, cata->ip, Discovery::CLIENT_GAME_PLAY_CARD,
+             "{\"playedCards\":[" + std::to_string(Friends(*host).calledByHost().front()) + "]}");
+  const std::string onScreen = W<platform::Image>(*cata, "card").sprite().key;
+  lan.Step(2);
+  EXPECT_FALSE(Shown(*cata, "roomClosedPanel"));
+  EXPECT_EQ(W<platform::Image>(*cata, "card").sprite().key, onScreen);
+  Press(*host, "exitButton");
+  Press(*host, "exitLeaveButton");
+  const auto closed = lan.SentTo(Discovery::CLIENT_ROOM_CLOSED);
+  EXPECT_EQ(std::count_if(closed.begin(), closed.end(),
+                          [&](const Lan::Sent& m) { return m.from == host->ip; }),
+            2);
+  lan.Step(2);
+  EXPECT_TRUE(Shown(*cata, "roomClosedPanel"));
+  EXPECT_FALSE(Shown(*beto, "roomClosedPanel"));
+  EXPECT_TRUE(Active(*beto, "losePanel"));
+  EXPECT_EQ(State(*host), GameState::MAIN_MENU);
+}
+
+TEST_F(Group, ACopyOfTheStartChangesNothingOnAPhoneInTheGame) {
+  ThreePhonesInTheRoom();
+  Start({beto, cata});
+  lan.Step(3);
+  W<platform::Toggle>(*beto, "beansToggles[0]").SetIsOn(true);
+  const std::string title = Text(*beto, "boardTitle");
+  platform::log::Capture log;
+  lan.RunFor(1);
+  EXPECT_TRUE(log.Contains("this phone's game is already on"));
+  EXPECT_TRUE(W<platform::Toggle>(*beto, "beansToggles[0]").isOn()) << "the bean stays";
+  EXPECT_EQ(Text(*beto, "boardTitle"), title);
 }
 
 TEST_F(Group, AJoinedButNeverReadyPhoneWatchesTheGameStartWithoutItAndChangesNothing) {
@@ -808,7 +972,7 @@ TEST_F(Group, AJoinedButNeverReadyPhoneWatchesTheGameStartWithoutItAndChangesNot
   EXPECT_TRUE(log.Contains("no second deal"));
   lan.RunFor(10);
   const auto starts = lan.SentTo(Discovery::CLIENT_GAME_START);
-  EXPECT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts.size(), 2u * Discovery::kRepeats);
   EXPECT_TRUE(std::none_of(starts.begin(), starts.end(),
                            [&](const Lan::Sent& s) { return s.to == cata->ip; }));
 
@@ -840,7 +1004,7 @@ TEST_F(Group, AJoinedButNeverReadyPhoneWatchesTheGameStartWithoutItAndChangesNot
   log.Clear();
   cata->gm().ReadyOrStartGame();
   lan.Step(3);
-  EXPECT_EQ(lan.SentTo(Discovery::CLIENT_GAME_START).size(), 2u);
+  EXPECT_EQ(lan.SentTo(Discovery::CLIENT_GAME_START).size(), 2u * Discovery::kRepeats);
   EXPECT_TRUE(Friends(*cata).calledByHost().empty());
   // Her way out is the room list.
   Press(*cata, "waitRoomBackButton");
@@ -866,9 +1030,13 @@ TEST_F(Group, UnknownBoardsAndCardsFromTheRoomEndOnlyThatOperation) {
   }
   EXPECT_TRUE(log.Contains("out of range for sortedBoards"));
 
-  // A good start at a difficulty outside the table: the board, but the pace stays as it was.
+  // A good start at a difficulty outside the table: the board, but the difficulty and the pace
+  // stay as they were.
+  const Difficulty before = beto->gm().difficulty;
   fromHost(Discovery::CLIENT_GAME_START, R"({"playSet":6,"difficulty":-2147483648})");
   EXPECT_EQ(State(*beto), GameState::GAMEPLAY);
+  EXPECT_EQ(beto->gm().difficulty, before);
+  EXPECT_TRUE(log.Contains("difficulty -2147483648 is not in the table"));
   EXPECT_EQ(Text(*beto, "boardTitle"), "Loteria 7");
   EXPECT_EQ(Friends(*beto).timeBetweenCards, 0.0f);
   std::string huge = R"({"playedCards":[)";
@@ -959,7 +1127,7 @@ TEST_F(Group, WithOneDatagramInFiveLostTheLobbyConvergesAndAFullBoardStillWins) 
   ASSERT_TRUE(agreed()) << Lobby(*host).dump() << Lobby(*beto).dump() << Lobby(*cata).dump();
   for (Phone* p : {host, beto, cata}) EXPECT_EQ(Text(*p, "waitRoomCurrentPlayers"), "3 / 4");
 
-  // The start itself is not repeated: play on with the phones whose start came.
+  // Play on with a phone whose start came (one of three copies is enough).
   Press(*host, "waitRoomButton");
   lan.Step(5);
   // A player whose start came and whose board's cards all come three calls before the deck's

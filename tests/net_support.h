@@ -30,6 +30,8 @@ struct Phone {
 class Lan {
  public:
   static constexpr double kFrame = 1.0 / 60.0;
+  // The length of one frame on every phone (a coarser one for long runs of many games).
+  double frame = kFrame;
 
   Lan() : network(std::make_shared<platform::MemoryNetwork>()) {}
 
@@ -53,16 +55,16 @@ class Lan {
       for (auto& p : phones_) {
         GameManager::instance = &p->gm();
         Discovery::instance = &p->discovery();
-        p->engine().Frame(kFrame);
+        p->engine().Frame(frame);
       }
-      network->Advance(platform::Clock::ToMicros(kFrame));
+      network->Advance(platform::Clock::ToMicros(frame));
     }
   }
-  void RunFor(double seconds) { Step(static_cast<int>(seconds / kFrame + 0.5)); }
+  void RunFor(double seconds) { Step(static_cast<int>(seconds / frame + 0.5)); }
   // Runs frames until `done` holds, for at most `seconds`; whether it came to hold.
   template <class F>
   bool StepUntil(F done, double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / kFrame + 0.5); ++i) {
+    for (int i = 0; i < static_cast<int>(seconds / frame + 0.5); ++i) {
       if (done()) return true;
       Step();
     }

@@ -41,6 +41,9 @@ void GamePlayFriends::StartGame() {
   ClearBeanPlaces();
   cardShowedCount = 0;
   cardShowedIndex.clear();
+  longestCardList = 0;
+  shownVerdict = Verdict::kNone;
+  lastHeardInGame = time().time();
   gameStarted = true;
 }
 
@@ -54,9 +57,12 @@ platform::Routine GamePlayFriends::SingSequence() {
   // 3-7. Call the next card of the host's deck: every id called so far goes out, the new one last.
   const Card& next = Deref(At(Shell().cards, cardShowedCount, "cards").get(), "card record");
   serverCardShowedIndex.push_back(next.id);
-  Network().SendCard2Clients(serverCardShowedIndex);
-  sfx->PlayOneShot(next.cardSound);
   ++cardShowedCount;
+  // A phone that missed the deck's last card would wait for the end of the game forever.
+  const bool last = static_cast<std::size_t>(cardShowedCount) == Shell().cards.size();
+  Network().SendCard2Clients(serverCardShowedIndex, last ? Discovery::kRepeats : 1);
+  // The caller sounds each card for the table; the host's own display is silent.
+  sfx->PlayOneShot(next.cardSound);
 
   // 8-9. The same pace as the solo caller, then the next call.
   co_await WaitSeconds(timeBetweenCards * 0.5);
@@ -66,6 +72,7 @@ platform::Routine GamePlayFriends::SingSequence() {
 }
 
 void GamePlayFriends::ShowCard(const ToFrom& cardData) {
+  lastHeardInGame = time().time();
   // A phone dealt no board only watches: the cards change nothing on it.
   if (!gameStarted) {
     GameStartedWithoutMe();
@@ -89,17 +96,19 @@ platform::Routine GamePlayFriends::ShowCardSequence(std::vector<std::int32_t> ca
     }
   }
 
-  // 1-3. Show the newest card. Every card of the list this phone has not recorded yet is
-  // recorded, in call order, so a lost message costs nothing: the next one carries its card.
-  const Card& newest = Deref(catalogue[static_cast<std::size_t>(cardsShowed.back())].get(),
-                             "card record");
-  card->SetSprite(newest.cardSprite);
+  // 1-3. Every card of the list this phone has not recorded yet is recorded, in call order, so
+  // a lost message costs nothing: the next one carries its card. Only a list longer than any
+  // before it shows its newest card: a copy, or one overtaken on the way, shows nothing again.
   for (std::int32_t id : cardsShowed) {
     if (!WasCalled(id)) cardShowedIndex.push_back(id);
   }
+  if (cardsShowed.size() <= longestCardList) co_return;
+  longestCardList = cardsShowed.size();
+  const Card& newest = Deref(catalogue[static_cast<std::size_t>(cardsShowed.back())].get(),
+                             "card record");
+  card->SetSprite(newest.cardSprite);
 
-  // 4. Only the host, which calls the cards, sounds them.
-  if (isServer) sfx->PlayOneShot(newest.cardSound);
+  // 4. The card is sounded by the host's caller, not here: one clip a call.
 
   // 5-7. The card panel's animation, as in solo play.
   cardPanel->SetActive(true);
@@ -113,20 +122,22 @@ platform::Routine GamePlayFriends::ShowCardSequence(std::vector<std::int32_t> ca
   if (cardsShowed.size() != Shell().cards.size()) co_return;
   loseButton->SetInteractable(true);
   co_await WaitSeconds(timeBetweenCards);
-  losePanel->SetActive(true);
-  Shell().currentState = GameState::ENDGAME;
+  if (shownVerdict == Verdict::kNone) ShowLosePanel();
 }
 
 void GamePlayFriends::CheckLoteria() {
   // The same test as solo play, but the claim stops nothing: the host may have to keep calling
-  // for the others, and the card displays under way go on.
-  for (std::int32_t id : Deref(idCards.get(), "idCards")) {
-    if (!WasCalled(id)) {
-      losePanel->SetActive(true);
-      Shell().currentState = GameState::ENDGAME;
-      return;
-    }
+  // for the others, and the card displays under way go on. A phone that shows its verdict
+  // already makes no second claim.
+  if (shownVerdict != Verdict::kNone) {
+    platform::log::Line("The game is over on this phone: no second claim");
+    return;
   }
+  if (!BoardIsCalled()) {
+    ShowLosePanel();
+    return;
+  }
+  shownVerdict = Verdict::kWin;
   winPanel->SetActive(true);
   // A report that cannot go out does not take this phone's own win away.
   platform::Guard("win report", [&] { Network().SendWon2ServerMsg(Shell().selectedServerIP); });
@@ -139,6 +150,9 @@ void GamePlayFriends::StopSingCards() {
   if (!isServer) return;
   StopAllCoroutines();
   loseButton->SetInteractable(true);
+  // A player's win: the host's own stop is on its way, but the host, which took the win,
+  // shows its loss now rather than count on that datagram.
+  if (shownVerdict == Verdict::kNone) ShowLosePanel();
 }
 
 void GamePlayFriends::YouLose() {
@@ -146,6 +160,38 @@ void GamePlayFriends::YouLose() {
     platform::log::Line("Game stop for a game this phone was not dealt into: nothing changes");
     return;
   }
+  // The room's stop: another player won. It replaces a win shown here (that player's report
+  // reached the host first); a copy of it changes nothing.
+  if (shownVerdict == Verdict::kLose) return;
+  if (shownVerdict == Verdict::kWin) winPanel->SetActive(false);
+  ShowLosePanel();
+}
+
+bool GamePlayFriends::PlayingForARoom() const {
+  return gameStarted && !isServer && shownVerdict == Verdict::kNone;
+}
+
+void GamePlayFriends::WatchRoomInGame() {
+  if (!PlayingForARoom() || roomClosedPanel->activeSelf()) return;
+  // Three call intervals with no message, counted from when the next card was due: two lost
+  // cards in a row are no closed room.
+  const double interval = CallInterval(timeBetweenCards);
+  if (time().time() - lastHeardInGame >= interval + 3 * interval) {
+    platform::log::Line("Nothing from the room for three calls: the room is closed");
+    Shell().ShowRoomClosed();
+  }
+}
+
+// When WatchRoomInGame would find the room silent for three calls (a loop that sleeps between
+// frames wakes for it).
+std::int64_t GamePlayFriends::RoomInGameDeadlineMicros() const {
+  if (!PlayingForARoom() || roomClosedPanel->activeSelf()) return platform::Clock::kNever;
+  const double interval = CallInterval(timeBetweenCards);
+  return platform::Clock::ToMicros(lastHeardInGame + interval + 3 * interval);
+}
+
+void GamePlayFriends::ShowLosePanel() {
+  shownVerdict = Verdict::kLose;
   losePanel->SetActive(true);
   Shell().currentState = GameState::ENDGAME;
 }

@@ -62,6 +62,10 @@ class GamePlayFriends : public GamePlayAlone {
   void maxPlayerIncrement();
   void maxPlayerDecrement();
 
+  // The verdict this phone shows. Once one shows, no later step shows another, but for one
+  // thing: a stop from the room replaces a win (another player's report reached the host first).
+  enum class Verdict { kNone, kWin, kLose };
+  Verdict verdict() const { return shownVerdict; }
   // The room this phone joined as a player, as its lists show it: the seat is given once the
   // first joined list names this phone; the room is heard from while lists come.
   // A join was sent at `now`; forgetting drops all this phone holds of the room (its rows'
@@ -77,6 +81,14 @@ class GamePlayFriends : public GamePlayAlone {
   const std::vector<std::string>& RoomsShown() const { return roomsShown; }
   void ShowRooms(std::vector<std::string> servers) { roomsShown = std::move(servers); }
 
+  // A player's phone in a game with no verdict yet that hears nothing from its room for three
+  // call intervals after the next card was due takes the room as closed: the closed-room panel
+  // over the game. Run every frame of a game.
+  void WatchRoomInGame();
+  std::int64_t RoomInGameDeadlineMicros() const;
+  // Whether this phone plays the room's game as a player (not the host) with no verdict yet.
+  bool PlayingForARoom() const;
+
   // The group caller's record: the ids called so far on the host, in call order.
   const std::vector<std::int32_t>& calledByHost() const { return serverCardShowedIndex; }
 
@@ -89,6 +101,14 @@ class GamePlayFriends : public GamePlayAlone {
   friend struct GamePlayFriendsPeer;  // tests read the private state
 
   void ShowRoomSize();
+  void ShowLosePanel();
+
+  Verdict shownVerdict = Verdict::kNone;
+  // When this phone's game last heard from its room (its start, then its cards).
+  double lastHeardInGame = 0;
+  // The length of the longest card list shown in this game: a list no longer than it is a copy
+  // or a late one, and shows nothing.
+  std::size_t longestCardList = 0;
   void GameStartedWithoutMe();
 
   std::vector<ToFrom> localReadyList;

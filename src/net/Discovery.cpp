@@ -330,8 +330,40 @@ void Discovery::ClientWonHandler(const Message& message) {
     platform::log::Dropped(message.address, message.source, "not dealt a board in this room");
     return;
   }
-  BroadcastOSCMsg2ClientsBut(*winner, CLIENT_GAME_STOP, winner->client);
+  TakeWin(*winner, winner->client);
+}
+
+void Discovery::TakeWin(const ToFrom& stop, const std::string& winner) {
+  if (!winnerIP.empty()) {
+    // The game already ended: a copy of the first report changes nothing, and a later
+    // claimant, which missed every copy of its stop, is sent that stop once more.
+    if (winner != winnerIP && winner != localIP) {
+      platform::log::Line("A later win from " + winner + ": the game was already won");
+      SendOSCMessage(stopSent, CLIENT_GAME_STOP, winner);
+    }
+    return;
+  }
+  winnerIP = winner;
+  stopSent = stop;
+  SendCopies([this, stop, winner] { BroadcastOSCMsg2ClientsBut(stop, CLIENT_GAME_STOP, winner); },
+             kRepeats, kRepeatGap);
   OnClientWon.Invoke();
+}
+
+void Discovery::SendCopies(std::function<void()> send, int copies, double gap) {
+  send();
+  if (copies > 1) {
+    scene().routines().Start(&copies_, SendLaterCopies(std::move(send), copies, gap),
+                             "SendLaterCopies");
+  }
+}
+
+platform::Routine Discovery::SendLaterCopies(std::function<void()> send, int copies,
+                                             double gap) {
+  for (int copy = 1; copy < copies; ++copy) {
+    co_await platform::WaitSeconds(gap);
+    send();
+  }
 }
 
 void Discovery::SendStart2Client(std::int32_t playSet, const std::string& client) {
@@ -339,13 +371,15 @@ void Discovery::SendStart2Client(std::int32_t playSet, const std::string& client
   start.playSet = playSet;
   start.difficulty = difficulty;
   dealtPlayers.push_back(client);
-  SendOSCMessage(start, CLIENT_GAME_START, client);
+  SendCopies([this, start, client] { SendOSCMessage(start, CLIENT_GAME_START, client); },
+             kRepeats, kStartRepeatGap);
 }
 
-void Discovery::SendCard2Clients(const std::vector<std::int32_t>& playedCards) {
+void Discovery::SendCard2Clients(const std::vector<std::int32_t>& playedCards, int copies) {
   ToFrom card;
   card.playedCards = playedCards;
-  BroadcastOSCMsg2Clients(card, CLIENT_GAME_PLAY_CARD);
+  SendCopies([this, card] { BroadcastOSCMsg2Clients(card, CLIENT_GAME_PLAY_CARD); }, copies,
+             kRepeatGap);
 }
 
 // ---- Player side -----------------------------------------------------------------------------
@@ -374,12 +408,13 @@ void Discovery::SendReady2ServerMsg(const std::string& server) {
 
 void Discovery::SendWon2ServerMsg(const std::string& server) {
   if (!clients.empty()) {
-    // This phone hosts the room: it ends the game itself.
-    BroadcastOSCMsg2ClientsBut(ToFrom(), CLIENT_GAME_STOP, localIP);
-    OnClientWon.Invoke();
+    // This phone hosts the room: it ends the game itself, unless a player's win came first.
+    TakeWin(ToFrom(), localIP);
     return;
   }
-  SendOSCMessage(StoredRoom(servers, server), SERVER_CLIENT_WON, server);
+  const ToFrom room = StoredRoom(servers, server);
+  SendCopies([this, room, server] { SendOSCMessage(room, SERVER_CLIENT_WON, server); }, kRepeats,
+             kRepeatGap);
 }
 
 void Discovery::LeaveServer() {

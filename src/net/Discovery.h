@@ -48,6 +48,14 @@ class Discovery : public platform::Component {
   static constexpr const char* CLIENT_ROOM_CLOSED = "/client/room/closed";
   static constexpr int SERVER_PORT = 7000;
 
+  // What one lost datagram must not cost: a start, a win report, a stop and the deck's last
+  // card go out kRepeats times, kRepeatGap seconds apart (a start kStartRepeatGap apart, so that
+  // every copy leaves within the first second of the 3-second countdown). A receiver takes a
+  // copy of what it already has as nothing new.
+  static constexpr int kRepeats = 3;
+  static constexpr double kRepeatGap = 0.3;
+  static constexpr double kStartRepeatGap = 0.4;
+
   // The OSC transport; when not set with the scene, the ones on this component's own object.
   platform::OscTransmitter* Transmitter = nullptr;
   platform::OscReceiver* Receiver = nullptr;
@@ -107,7 +115,9 @@ class Discovery : public platform::Component {
   void JoinServer(const ToFrom& data);
   void RegisterClientAsReady(const ToFrom& data);
   void SendStart2Client(std::int32_t playSet, const std::string& client);
-  void SendCard2Clients(const std::vector<std::int32_t>& playedCards);
+  // `copies` of the card message, kRepeatGap seconds apart (the deck's last card goes out
+  // kRepeats times: a phone that misses it would wait for the end of the game forever).
+  void SendCard2Clients(const std::vector<std::int32_t>& playedCards, int copies = 1);
 
   // Player side; `server` is a room of `servers`.
   void SendJoin2ServerMsg(const std::string& server);
@@ -162,8 +172,21 @@ class Discovery : public platform::Component {
   // Whether a message for this phone as a player comes from itself or the room it joined.
   bool FromOwnRoom(const platform::osc::Message& message) const;
 
+  // Runs `send` now and again `copies` - 1 times, `gap` seconds apart, on a routine of its
+  // own, so that nothing else this component stops cancels the copies.
+  void SendCopies(std::function<void()> send, int copies, double gap);
+  platform::Routine SendLaterCopies(std::function<void()> send, int copies, double gap);
+  // The host ends its game once: on the first win it takes, from a player or its own.
+  void TakeWin(const ToFrom& stop, const std::string& winner);
+
   // The room this phone asked to join or to be ready in (the shell's selectedServerIP).
   std::string joinedServerIP;
+  // On the host: the address of the first winner it took, empty until then.
+  std::string winnerIP;
+  ToFrom stopSent;
+  // The owner of the copies' routines.
+  struct Copies {
+  } copies_;
   // The rooms that answered the scan under way, by address.
   std::vector<std::string> answeredThisScan;
   // The players the host dealt a board to, by address.

@@ -31,7 +31,8 @@ void MemoryNetwork::Inject(const std::string& from, const std::string& to, std::
   Datagram d{from, to, port, std::move(bytes), nowMicros_ + delayMicros};
   sent.push_back(d);
   if (drop && drop(d)) return;
-  if (delayMicros <= 0) {
+  if (delayOf) d.dueMicros += std::max<std::int64_t>(0, delayOf(d));
+  if (d.dueMicros <= nowMicros_) {
     Deliver(d);
   } else {
     inFlight_.push_back(std::move(d));
@@ -57,6 +58,8 @@ void MemoryNetwork::Advance(std::int64_t micros) {
   std::vector<Datagram> later;
   for (Datagram& d : inFlight_) (d.dueMicros <= nowMicros_ ? due : later).push_back(std::move(d));
   inFlight_ = std::move(later);
+  std::stable_sort(due.begin(), due.end(),
+                   [](const Datagram& a, const Datagram& b) { return a.dueMicros < b.dueMicros; });
   for (const Datagram& d : due) Deliver(d);
 }
 

@@ -91,7 +91,8 @@ class MemoryNetwork : public Network {
   std::unique_ptr<Listener> Listen(const std::string& local, std::uint16_t port,
                                    DatagramSink sink) override;
 
-  // Network time moves on; held datagrams whose delay has passed are delivered, in send order.
+  // Network time moves on; held datagrams whose delay has passed are delivered, in the order
+  // they fall due (in send order when they fall due together).
   void Advance(std::int64_t micros);
   // Puts a datagram on the wire as if `from` had sent it (a spoofer or a foreign program).
   void Inject(const std::string& from, const std::string& to, std::uint16_t port,
@@ -99,7 +100,10 @@ class MemoryNetwork : public Network {
 
   // Loss: a datagram for which this returns true is lost.
   std::function<bool(const Datagram&)> drop;
+  // Every datagram is held this long; `delayOf`, when set, adds a delay of each datagram's own,
+  // so that a later datagram may overtake an earlier one.
   std::int64_t delayMicros = 0;
+  std::function<std::int64_t(const Datagram&)> delayOf;
   // Every datagram that was sent (lost ones included), in order.
   std::vector<Datagram> sent;
 

@@ -111,7 +111,6 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
     picture->gameObject()->SetActive(false);
     strip->pictures.push_back(picture);
   }
-  strip->callers = {&solo, &friends};
   strip->cardPanel = cardPanel;
   // A tap on the strip opens the whole record of the game.
   GameObject* stripTap = b.Panel("calledCardsButton", stripArea, {0, 0, 306, 560},
@@ -196,11 +195,8 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
 
   GameManager* shell = &gm;
   // The exit menu belongs to the game in play.
-  auto inPlay = [solo = &solo, group = &friends]() -> GamePlayAlone& {
-    return group->started() ? *group : *solo;
-  };
-  exitButton->onClick.AddListener([inPlay] { inPlay().ExitGame(); });
-  resumeButton->onClick.AddListener([inPlay] { inPlay().HidePanel(); });
+  exitButton->onClick.AddListener([shell] { shell->InPlay().ExitGame(); });
+  resumeButton->onClick.AddListener([shell] { shell->InPlay().HidePanel(); });
   leaveButton->onClick.AddListener([shell] { shell->RestartGame(); });
   loteriaButton->onClick.AddListener([shell] { shell->CheckLoteriaButton(); });
   winRestart->onClick.AddListener([shell] { shell->RestartGame(); });

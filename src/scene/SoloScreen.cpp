@@ -1,5 +1,6 @@
 // The solo screen: the caller's pace and the start of a solo game.
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "scene/SceneBuilder.h"
@@ -41,10 +42,10 @@ GameObject* BuildSoloScreen(Builder& b, GameManager& gm, platform::Toggle*& vers
   // The pace line follows the slider: the level's name and the time from card to card.
   auto showPace = [shell, soloPace](float value) {
     const int level = static_cast<int>(std::floor(value));
-    const float seconds =
-        level == 0 ? shell->easyTime : level == 1 ? shell->mediumTime : shell->hardTime;
+    const std::optional<GameManager::DifficultyRow> row = shell->DifficultyRowOf(level);
+    if (!row) return;
     soloPace->SetText(std::string(DifficultyLabel(level)) + ": una carta cada " +
-                      SpanishSeconds(GamePlayAlone::CallInterval(seconds)) + " s");
+                      SpanishSeconds(GamePlayAlone::CallInterval(row->time)) + " s");
   };
   singleSlider->onValueChanged.AddListener([shell](float v) { shell->SetDifficulty(v); });
   singleSlider->onValueChanged.AddListener(showPace);

@@ -19,11 +19,6 @@ namespace {
 
 constexpr const char* kNameKey = "name";
 
-struct DifficultyRow {
-  float time;
-  float pitch;
-};
-
 }  // namespace
 
 GameManager::~GameManager() {
@@ -64,6 +59,15 @@ void GameManager::ShuffleBoards() { catalogue::ShuffleBoards(boards, engine().ra
 void GameManager::Update() {
   OnChangeState();
   OnState();
+}
+
+std::int64_t GameManager::NextDeadlineMicros() const {
+  if (currentState != oldState) return time().timeMicros();  // a state to enter
+  if (currentState == GameState::MP_CLIENT_WAIT_ROOM) return JoinedRoomDeadlineMicros();
+  if (currentState == GameState::GAMEPLAY) return playWithFriends->RoomInGameDeadlineMicros();
+  if (currentState != GameState::MP_JOIN_ROOM) return platform::Clock::kNever;
+  return platform::Clock::Later(platform::Clock::ToMicros(discoverTimer),
+                                platform::Clock::ToMicros(discoveryTime));
 }
 
 void GameManager::OnChangeState() {
@@ -118,6 +122,9 @@ void GameManager::OnState() {
       break;
     case GameState::MP_CLIENT_WAIT_ROOM:
       WatchJoinedRoom();
+      break;
+    case GameState::GAMEPLAY:
+      playWithFriends->WatchRoomInGame();  // a group game's only
       break;
     case GameState::MP_JOIN_ROOM: {
       const platform::Clock& clock = time();
@@ -223,23 +230,26 @@ void GameManager::StartSinglePlayerGame() {
   playAlone->StartGame();
 }
 
-void GameManager::ApplyDifficulty(GamePlayAlone& game) {
+std::optional<GameManager::DifficultyRow> GameManager::DifficultyRowOf(std::int32_t level) const {
   const DifficultyRow table[] = {
       {easyTime, easyPitch}, {mediumTime, mediumPitch}, {hardTime, hardPitch}};
+  if (level < 0 || level >= static_cast<std::int32_t>(std::size(table))) return std::nullopt;
+  return table[level];
+}
+
+void GameManager::ApplyDifficulty(GamePlayAlone& game) {
   // A level outside the table changes neither.
-  const auto level = static_cast<std::int32_t>(difficulty);
-  if (level >= 0 && level <= 2) {
-    sfx->SetPitch(table[level].pitch);
-    game.timeBetweenCards = table[level].time;
+  if (const std::optional<DifficultyRow> row = DifficultyRowOf(static_cast<std::int32_t>(difficulty))) {
+    sfx->SetPitch(row->pitch);
+    game.timeBetweenCards = row->time;
   }
 }
 
-void GameManager::CheckLoteriaButton() {
-  if (isMultiplayer) {
-    playWithFriends->CheckLoteria();
-  } else {
-    playAlone->CheckLoteria();
-  }
+void GameManager::CheckLoteriaButton() { InPlay().CheckLoteria(); }
+
+GamePlayAlone& GameManager::InPlay() const {
+  if (isMultiplayer) return *playWithFriends;
+  return *playAlone;
 }
 
 void GameManager::RestartGame() {

@@ -3,6 +3,7 @@
 // timing table, the start of a solo game, the hand-over of a claim, the restart, and the
 // catalogue of cards and boards.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,13 +29,21 @@ class GameManager : public platform::Component {
   platform::Ref<platform::Animator> uiAnimator{"uiAnimator"};
   platform::Ref<platform::AudioSource> bgm{"bgm"};
 
-  // Difficulty Settings
+  // Difficulty Settings: the difficulty table's three rows, EASY, MEDIUM and HARD, each a
+  // calling interval in seconds and a pitch for the caller.
   float easyTime = 5;
   float easyPitch = 1;
   float mediumTime = 5;
   float mediumPitch = 1;
   float hardTime = 5;
   float hardPitch = 1;
+  struct DifficultyRow {
+    float time;
+    float pitch;
+  };
+  // The table's row for `level`; none for a level outside the table. The one reader of the
+  // settings above.
+  std::optional<DifficultyRow> DifficultyRowOf(std::int32_t level) const;
 
   // Cards
   std::vector<CardRef> cards;
@@ -74,6 +83,10 @@ class GameManager : public platform::Component {
   void Awake() override;
   void Start() override;
   void Update() override;
+  // In the room list, the next scan (every discoveryTime seconds); in a player's wait room, the
+  // next look at whether the seat was taken or the room fell silent; in a group game, when the
+  // room's silence would close it.
+  std::int64_t NextDeadlineMicros() const override;
 
   void UpdatePlayerName();
   void ShowInstructions();
@@ -91,6 +104,9 @@ class GameManager : public platform::Component {
   void StartSinglePlayerGame();
   void RestartGame();
   void CheckLoteriaButton();
+  // The game controller that plays: the group controller once group play was chosen, else the
+  // solo one. The claim, the exit menu and the called-cards strip all ask here.
+  GamePlayAlone& InPlay() const;
 
   // The lobby: the room list, the create-room screen and the wait rooms.
   void FillServerList();
@@ -126,10 +142,12 @@ class GameManager : public platform::Component {
   void CleanWaitRoom();
   void LeaveJoinedRoom();
   void WatchJoinedRoom();
+  std::int64_t JoinedRoomDeadlineMicros() const;
   // The difficulty table: the pitch of sfx and the game's time between cards.
   void ApplyDifficulty(GamePlayAlone& game);
   platform::Routine EnableNameText();
 
+  // Which controller plays: set by the choice of solo or group play; read only by InPlay.
   bool isMultiplayer = false;
   platform::Ref<platform::AudioSource> sfx{"sfx"};
   GameState oldState = GameState::ENDGAME;

@@ -164,6 +164,16 @@ void GameManager::WatchJoinedRoom() {
   }
 }
 
+// When WatchJoinedRoom next has something to decide: the seat's wait running out, or the room's
+// silence growing too long (a loop that sleeps between frames wakes for it).
+std::int64_t GameManager::JoinedRoomDeadlineMicros() const {
+  const GamePlayFriends& friends = *playWithFriends;
+  if (friends.roomClosedPanel->activeSelf() || friends.StartedWithoutMe()) return platform::Clock::kNever;
+  const double at = friends.SeatTaken() ? friends.LastRoomListAt() + kRoomSilenceSeconds
+                                        : friends.JoinedAt() + kSeatWaitSeconds;
+  return platform::Clock::ToMicros(at);
+}
+
 void GameManager::ShowRoomFull() {
   // The join was not taken: told so over the room list, back to which the player goes.
   LeaveJoinedRoom();
@@ -173,14 +183,18 @@ void GameManager::ShowRoomFull() {
 }
 
 void GameManager::ShowRoomClosed() {
-  // Over the wait room, until the player goes back to the room list.
+  // Over the wait room, until the player goes back to the room list; or over a game, until the
+  // player goes back to the main menu.
   LeaveJoinedRoom();
   playWithFriends->roomClosedPanel->SetActive(true);
   waitRoomButton->SetInteractable(false);
 }
 
 void GameManager::RoomClosed() {
-  if (currentState == GameState::MP_CLIENT_WAIT_ROOM) ShowRoomClosed();
+  if (currentState == GameState::MP_CLIENT_WAIT_ROOM ||
+      (currentState == GameState::GAMEPLAY && playWithFriends->PlayingForARoom())) {
+    ShowRoomClosed();
+  }
 }
 
 void GameManager::HideRoomNotice() {
@@ -188,6 +202,11 @@ void GameManager::HideRoomNotice() {
   friends.roomFullPanel->SetActive(false);
   if (friends.roomClosedPanel->activeSelf() && currentState == GameState::MP_CLIENT_WAIT_ROOM) {
     HideWaitRoom();
+  }
+  // A game whose room closed has nothing left to play: the main menu, as after a game.
+  if (friends.roomClosedPanel->activeSelf() && currentState == GameState::GAMEPLAY) {
+    RestartGame();
+    return;
   }
   friends.roomClosedPanel->SetActive(false);
 }
@@ -235,10 +254,23 @@ void GameManager::SendStartData() {
 }
 
 void GameManager::StartPlayWithFriendsGame(const ToFrom& gameData) {
+  // The room sends its start more than once: a phone already in the game takes a copy as
+  // nothing new.
+  if (playWithFriends->started()) {
+    platform::log::Line("Start again from the room: this phone's game is already on");
+    return;
+  }
   bgm->Stop();
   playWithFriends->SetBoard(gameData.playSet);
-  difficulty = static_cast<Difficulty>(gameData.difficulty);
-  ApplyDifficulty(*playWithFriends);
+  // The room's level is looked up in the table before it becomes a Difficulty: one outside it
+  // leaves the difficulty, the pitch and the pace as they were.
+  if (DifficultyRowOf(gameData.difficulty)) {
+    difficulty = static_cast<Difficulty>(gameData.difficulty);
+    ApplyDifficulty(*playWithFriends);
+  } else {
+    platform::log::Line("The room's difficulty " + std::to_string(gameData.difficulty) +
+                        " is not in the table: the pace stays as it was");
+  }
   gameplayUI->SetActive(true);
   playWithFriends->StartGame();
   currentState = GameState::GAMEPLAY;

@@ -4,14 +4,11 @@
 #include "shell/GameManager.h"
 
 void CalledCardsStrip::Update() {
-  const GamePlayAlone* playing = nullptr;
-  for (std::size_t i = 0; i < callers.size() && playing == nullptr; ++i) {
-    if (callers[i]->started()) playing = callers[i].get();
-  }
-  if (playing == nullptr) return;
-  const std::vector<std::int32_t>& called = playing->calledCards();
-  const std::size_t onScreen = cardPanel->activeSelf() && !called.empty() ? 1 : 0;
   const GameManager& shell = platform::Deref(GameManager::instance, "GameManager.instance");
+  const GamePlayAlone& playing = shell.InPlay();
+  if (!playing.started()) return;
+  const std::vector<std::int32_t>& called = playing.calledCards();
+  const std::size_t onScreen = cardPanel->activeSelf() && !called.empty() ? 1 : 0;
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     const std::size_t back = onScreen + i;  // 0 is the newest call
     const bool shown = back < called.size();

@@ -95,6 +95,8 @@ class GamePlayAlone : public platform::Component {
   // Every bean place usable and empty.
   void ClearBeanPlaces();
   bool WasCalled(std::int32_t id) const;
+  // The claim of the board in play, against the cards called in this game (the claim rule).
+  bool BoardIsCalled() const;
 
  private:
   friend struct GamePlayAlonePeer;  // tests read the private state

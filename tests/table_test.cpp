@@ -1,0 +1,69 @@
+// Whole group games at tables of 2, 4 and 8 phones, with lost and overtaking datagrams: every
+// game ends on every phone in a verdict or the closed-room panel, with one winner or none. A
+// few games a table here; bench/table_bench plays 200 of each for the README's figures.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "table_support.h"
+
+namespace {
+
+using testing_support::OlderPhone;
+using testing_support::PlayTable;
+using testing_support::TableNetwork;
+using testing_support::TableTally;
+
+constexpr int kGames = 4;
+
+struct Table {
+  const char* name;
+  int size;
+  TableNetwork net;
+};
+
+class Tables : public ::testing::TestWithParam<Table> {};
+
+TEST_P(Tables, EveryGameEndsOnEveryPhoneWithOneWinnerOrNone) {
+  const Table& t = GetParam();
+  const TableTally tally = PlayTable(t.size, kGames, t.net, 1000 + t.size);
+  EXPECT_EQ(tally.games, kGames);
+  EXPECT_EQ(tally.lobbyFailed, 0);
+  EXPECT_EQ(tally.moreWinners, 0);
+  EXPECT_EQ(tally.phonesUnended, 0);
+  EXPECT_EQ(tally.noWinner + tally.oneWinner, kGames);
+  if (t.net.loss <= 0.05) {
+    EXPECT_EQ(tally.phonesStuck, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lossy, Tables,
+    ::testing::Values(Table{"TwoPhonesNoLoss", 2, {0, false}},
+                      Table{"TwoPhonesFivePercent", 2, {0.05, false}},
+                      Table{"TwoPhonesTwentyPercent", 2, {0.20, false}},
+                      Table{"TwoPhonesReordered", 2, {0.05, true}},
+                      Table{"FourPhonesNoLoss", 4, {0, false}},
+                      Table{"FourPhonesFivePercent", 4, {0.05, false}},
+                      Table{"FourPhonesTwentyPercent", 4, {0.20, false}},
+                      Table{"FourPhonesReordered", 4, {0.05, true}},
+                      Table{"EightPhonesNoLoss", 8, {0, false}},
+                      Table{"EightPhonesFivePercent", 8, {0.05, false}},
+                      Table{"EightPhonesTwentyPercent", 8, {0.20, false}},
+                      Table{"EightPhonesReordered", 8, {0.05, true}}),
+    [](const ::testing::TestParamInfo<Table>& info) { return std::string(info.param.name); });
+
+// One phone of the table is an older one: it never hears the addresses our phones added and
+// takes every copy of a start, a card or a stop as new. The table still ends right.
+TEST(OlderPhoneAtTheTable, EveryCopyTakenAsNewStillEndsEveryGameRight) {
+  for (int seat : {0, 2}) {
+    SCOPED_TRACE(seat == 0 ? "an older host" : "an older player");
+    const TableTally tally = PlayTable(4, kGames, {0.05, true}, 77 + seat, OlderPhone{seat});
+    EXPECT_EQ(tally.lobbyFailed, 0);
+    EXPECT_EQ(tally.moreWinners, 0);
+    EXPECT_EQ(tally.phonesUnended, 0);
+    EXPECT_EQ(tally.phonesStuck, 0);
+  }
+}
+
+}  // namespace
