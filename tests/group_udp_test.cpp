@@ -38,12 +38,14 @@ using Clock = std::chrono::steady_clock;
 // full, one with no list for 7 s takes it as closed. Sped up N times, a host held up for 2/N s
 // of wall time, or whose frames fall behind their pace on a loaded machine, is to its players a
 // room that said no. So only the games that play whole decks (about 220 game seconds each at
-// the fastest pace) go fast; the lobby's own test, which plays none, goes slow enough that a
-// host held up for half a second still answers in time.
-constexpr const char* kDeckTimeScale = "25";
+// the fastest pace) go fast, and no faster than a host held up for about 150 ms still answers
+// in time (at 25 times, a loaded sanitizer run lost a ready player to the 2 s seat check); the
+// lobby's own test, which plays none, goes slow enough that a host held up for half a second
+// still answers in time.
+constexpr const char* kDeckTimeScale = "12";
 constexpr const char* kLobbyTimeScale = "4";
-// Game seconds to wait for something that only takes a datagram or two (40 s of wall time at
-// the deck's pace).
+// Game seconds to wait for something that only takes a datagram or two (over 80 s of wall time
+// at the deck's pace).
 constexpr const char* kLongWait = "1000";
 
 // One headless game in a process of its own, played a command at a time.
