@@ -222,10 +222,8 @@ void GameManager::StartSinglePlayerGame() {
 }
 
 std::optional<GameManager::DifficultyRow> GameManager::DifficultyRowOf(std::int32_t level) const {
-  const DifficultyRow table[] = {
-      {easyTime, easyPitch}, {mediumTime, mediumPitch}, {hardTime, hardPitch}};
-  if (level < 0 || level >= static_cast<std::int32_t>(std::size(table))) return std::nullopt;
-  return table[level];
+  if (level < 0 || level >= static_cast<std::int32_t>(difficultyTable.size())) return std::nullopt;
+  return difficultyTable[static_cast<std::size_t>(level)];
 }
 
 void GameManager::ApplyDifficulty(GamePlayAlone& game) {

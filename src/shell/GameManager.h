@@ -2,6 +2,7 @@
 // The shell controller: application state and menus, the player's name, the difficulty and its
 // timing table, the start of a solo game, the hand-over of a claim, the restart, and the
 // catalogue of cards and boards.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,20 +30,15 @@ class GameManager : public platform::Component {
   platform::Ref<platform::Animator> uiAnimator{"uiAnimator"};
   platform::Ref<platform::AudioSource> bgm{"bgm"};
 
-  // Difficulty Settings: the difficulty table's three rows, EASY, MEDIUM and HARD, each a
-  // calling interval in seconds and a pitch for the caller.
-  float easyTime = 5;
-  float easyPitch = 1;
-  float mediumTime = 5;
-  float mediumPitch = 1;
-  float hardTime = 5;
-  float hardPitch = 1;
+  // Difficulty Settings: the difficulty table, one row a level (EASY, MEDIUM, HARD), each a
+  // calling interval in seconds and a pitch for the caller. The scene sets its values.
   struct DifficultyRow {
     float time;
     float pitch;
   };
-  // The table's row for `level`; none for a level outside the table. The one reader of the
-  // settings above.
+  std::array<DifficultyRow, 3> difficultyTable{{{5, 1}, {5, 1}, {5, 1}}};
+  // The table's row for `level`; none for a level outside the table. The one lookup of a
+  // level in the table.
   std::optional<DifficultyRow> DifficultyRowOf(std::int32_t level) const;
 
   // Cards
