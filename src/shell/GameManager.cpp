@@ -4,14 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "group/GamePlayFriends.h"
-#include "net/Discovery.h"
 #include "platform/engine.h"
 #include "platform/fault.h"
 #include "platform/names.h"
 #include "shell/Blank.h"
 #include "shell/Catalogue.h"
-#include "solo/GamePlayAlone.h"
 
 using platform::Deref;
 
@@ -82,15 +79,12 @@ void GameManager::EnterState(GameState state) {
       break;
     case GameState::MP_JOIN_ROOM:
       nameInputField->gameObject()->SetActive(false);
-      CleanRoomList();
-      discoverTimer = time().time();
-      discovery->ForgetServers();
-      discovery->DiscoverServers();
+      OpenRoomList();
       break;
     case GameState::MP_HOST_WAIT_ROOM:
       Deref(waitRoomButton->image(), "waitRoomButton picture")
           .SetSprite(isHostButton);
-      discovery->RegisterServerAsClient();
+      OpenHostWaitRoom();
       break;
     case GameState::MP_CLIENT_WAIT_ROOM:
       Deref(waitRoomButton->image(), "waitRoomButton picture")
@@ -109,23 +103,17 @@ void GameManager::OnState() {
       playButton->SetInteractable(!IsBlank(nameInputField->text()));
       break;
     case GameState::MP_CREATE_ROOM:
-      createRoomButton->SetInteractable(!IsBlank(playWithFriends->newRoomName->text()));
+      WatchCreateRoom();
       break;
     case GameState::MP_CLIENT_WAIT_ROOM:
       WatchJoinedRoom();
       break;
     case GameState::GAMEPLAY:
-      playWithFriends->WatchRoomInGame();  // a group game's only
+      WatchRoomInGame();  // a group game's only
       break;
-    case GameState::MP_JOIN_ROOM: {
-      const platform::Clock& clock = time();
-      if (clock.timeMicros() - platform::Clock::ToMicros(discoverTimer) >=
-          platform::Clock::ToMicros(discoveryTime)) {
-        discovery->DiscoverServers();
-        discoverTimer = clock.time();
-      }
+    case GameState::MP_JOIN_ROOM:
+      RescanRoomList();
       break;
-    }
     default:
       break;
   }
@@ -162,7 +150,7 @@ void GameManager::ShowSelectPlayMode() {
   }
   errorName->gameObject()->SetActive(false);
   nameInputField->SetInteractable(false);
-  discovery->clientName = playerName;
+  NameThisPhone();
   uiAnimator->SetTrigger("ShowSelectPlayMode");
 }
 
@@ -226,24 +214,17 @@ std::optional<GameManager::DifficultyRow> GameManager::DifficultyRowOf(std::int3
   return difficultyTable[static_cast<std::size_t>(level)];
 }
 
-void GameManager::ApplyDifficulty(GamePlayAlone& game) {
+void GameManager::ApplyDifficulty(GameController& game) {
   // A level outside the table changes neither.
   if (const std::optional<DifficultyRow> row = DifficultyRowOf(static_cast<std::int32_t>(difficulty))) {
     sfx->SetPitch(row->pitch);
-    game.timeBetweenCards = row->time;
+    game.SetTimeBetweenCards(row->time);
   }
 }
 
 void GameManager::CheckLoteriaButton() { InPlay().CheckLoteria(); }
 
-GamePlayAlone& GameManager::InPlay() const {
-  if (isMultiplayer) return *playWithFriends;
-  return *playAlone;
-}
-
 void GameManager::RestartGame() {
-  // Leaving the game leaves its room: a host closes it, a player tells its host.
-  discovery->CloseRoom();
-  discovery->LeaveServer();
+  LeaveAnyRoom();
   engine().RequestReload();
 }

@@ -8,17 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "net/ToFrom.h"
 #include "platform/animator.h"
 #include "platform/ref.h"
 #include "platform/routine.h"
 #include "platform/widgets.h"
 #include "shell/Card.h"
+#include "shell/GameController.h"
 #include "shell/GameState.h"
 
-class GamePlayAlone;
+// The group controller and the network component are known here by name only: the lobby's
+// operations, which use them, are written in group/Lobby.cpp.
 class GamePlayFriends;
 class Discovery;
+struct ToFrom;
 
 class GameManager : public platform::Component {
  public:
@@ -65,7 +67,7 @@ class GameManager : public platform::Component {
   platform::Sprite isClientButton;
 
   // Gameplay Managers
-  platform::Ref<GamePlayAlone> playAlone{"playAlone"};
+  platform::Ref<GameController> playAlone{"playAlone"};
   platform::Ref<GamePlayFriends> playWithFriends{"playWithFriends"};
   // Game Objects
   platform::Ref<platform::GameObject> gameplayUI{"gameplayUI"};
@@ -98,7 +100,7 @@ class GameManager : public platform::Component {
   void CheckLoteriaButton();
   // The game controller that plays: the group controller once group play was chosen, else the
   // solo one. The claim, the exit menu and the called-cards strip all ask here.
-  GamePlayAlone& InPlay() const;
+  GameController& InPlay() const;
 
   // The lobby: the room list, the create-room screen and the wait rooms.
   void FillServerList();
@@ -135,7 +137,17 @@ class GameManager : public platform::Component {
   void LeaveJoinedRoom();
   void WatchJoinedRoom();
   // The difficulty table: the pitch of sfx and the game's time between cards.
-  void ApplyDifficulty(GamePlayAlone& game);
+  void ApplyDifficulty(GameController& game);
+  // The lobby's part of the menus' states, beside the lobby's operations: the room list's scans,
+  // the create-room screen, the host's wait room, the watch over a group game's room, this
+  // phone's name on the network, and leaving any room with the game.
+  void OpenRoomList();
+  void RescanRoomList();
+  void WatchCreateRoom();
+  void OpenHostWaitRoom();
+  void WatchRoomInGame();
+  void NameThisPhone();
+  void LeaveAnyRoom();
   platform::Routine EnableNameText();
 
   // Which controller plays: set by the choice of solo or group play; read only by InPlay.
