@@ -32,17 +32,18 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 // One frame as the window runs it: the game's step, then what changed drawn again and shown.
 // `full` draws the whole screen again, as when all of it moves. Reading one pixel back waits
-// until the renderer has really drawn it.
-void WindowFrame(platform::Engine& engine, frontend::Renderer& renderer, SDL_Renderer* sdl,
+// until the renderer has really drawn it. Whether it drew anything.
+bool WindowFrame(platform::Engine& engine, frontend::Renderer& renderer, SDL_Renderer* sdl,
                  double dt, bool full = false) {
   engine.Frame(dt);
   if (full) renderer.Invalidate();
-  if (!renderer.Update(engine.scene(), engine.clock().time())) return;
+  if (!renderer.Update(engine.scene(), engine.clock().time())) return false;
   renderer.Show();
   Uint32 pixel = 0;
   SDL_Rect one{0, 0, 1, 1};
   SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
   SDL_RenderPresent(sdl);
+  return true;
 }
 
 void Click(platform::Engine& engine, const char* name) {
@@ -105,8 +106,7 @@ int main(int argc, char** argv) {
   frontend::Renderer renderer(sdl, &game.catalogue);
   constexpr double kDt = 1.0 / 60;
 
-  // To the solo screen, as a player gets there, with the cards painted as the window paints
-  // them while the menus are idle.
+  // To the solo screen, as a player gets there (cards are painted when first shown).
   WindowFrame(engine, renderer, sdl, kDt);
   engine.scene().FindComponent<platform::InputField>("nameInputField")->SetText("Ana");
   WindowFrame(engine, renderer, sdl, kDt);
@@ -114,8 +114,6 @@ int main(int argc, char** argv) {
   WindowFrame(engine, renderer, sdl, kDt);
   Click(engine, "soloButton");
   for (int i = 0; i < 30; ++i) WindowFrame(engine, renderer, sdl, kDt);
-  while (renderer.art().WarmUp()) {
-  }
 
   // Comenzar to the first frame of the game screen.
   const auto pressed = Clock::now();
@@ -127,18 +125,21 @@ int main(int argc, char** argv) {
   // Frames while a card is shown, as the window draws them (what changed) and drawn in full.
   while (!engine.scene().Find("cardPanel")->activeSelf()) WindowFrame(engine, renderer, sdl, kDt);
   engine.scene().FindComponent<platform::Toggle>("beansToggles[0]")->SetIsOn(true);
+  // Frames that drew something apart from frames with nothing to draw.
   for (const bool full : {false, true}) {
-    std::vector<double> times;
-    while (static_cast<int>(times.size()) < frames) {
+    std::vector<double> drawing, idle;
+    while (static_cast<int>(drawing.size() + idle.size()) < frames) {
       const bool cardShown = engine.scene().Find("cardPanel")->activeSelf();
       const auto t0 = Clock::now();
-      WindowFrame(engine, renderer, sdl, kDt, full);
-      if (cardShown) times.push_back(Ms(Clock::now() - t0));  // between cards: not counted
+      const bool drew = WindowFrame(engine, renderer, sdl, kDt, full);
+      if (!cardShown) continue;  // between cards: not counted
+      (drew ? drawing : idle).push_back(Ms(Clock::now() - t0));
     }
-    const Spread spread = Of(times);
-    std::printf("game screen with a card shown, %s, %zu frames: median %.2f ms, worst %.2f ms\n",
-                full ? "every frame drawn in full" : "as the window draws", times.size(),
-                spread.median, spread.worst);
+    const Spread drawn = Of(drawing), nothing = Of(idle);
+    std::printf("game screen with a card shown, %s: %zu frames drew, median %.2f ms, worst %.2f ms; "
+                "%zu had nothing to draw, median %.3f ms, worst %.3f ms\n",
+                full ? "every frame drawn in full" : "as the window draws", drawing.size(),
+                drawn.median, drawn.worst, idle.size(), nothing.median, nothing.worst);
   }
 
   std::filesystem::remove(prefs);

@@ -60,7 +60,7 @@ bool ParseNumber(const std::string& text, double& out) {
 int RunCommands(frontend::WindowLoop& window, platform::Engine& engine) {
   driver::Headless commands(engine, driver::Options{});
   commands.SetFrame([&] {
-    window.Step();
+    window.Step(commands.frameDueMicros());
     if (!window.running()) commands.RequestQuit();
   });
   commands.AddCommand("screenshot", [&](const std::string& path) {

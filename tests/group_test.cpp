@@ -904,6 +904,9 @@ TEST_F(Group, ARoomThatFallsSilentOrClosesInTheGameSaysSoOverIt) {
   lan.RunFor(silence - 1);
   EXPECT_EQ(State(*cata), GameState::GAMEPLAY);
   EXPECT_FALSE(Shown(*cata, "roomClosedPanel"));
+  // A window sleeping between frames wakes for the silence's end: it is among the deadlines.
+  const platform::Engine& engine = cata->engine();
+  EXPECT_LE(engine.NextDeadlineMicros(), engine.clock().timeMicros() + platform::Clock::ToMicros(1.05));
   lan.RunFor(1.5);
   EXPECT_TRUE(Shown(*cata, "roomClosedPanel"));
   EXPECT_EQ(Text(*cata, "roomClosedPanel.text"), "La sala se cerró");

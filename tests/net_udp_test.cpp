@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -260,6 +261,34 @@ bool UntilQueued(const platform::OscReceiver& receiver, std::size_t n) {
     std::this_thread::yield();
   }
   return true;
+}
+
+// The receiving thread wakes a loop sleeping between frames as soon as a datagram is queued,
+// once for each, and not at all for bytes that are no OSC packet.
+TEST_F(RealUdp, AQueuedDatagramWakesTheSleepingLoopFromTheReceivingThread) {
+  std::mutex mutex;
+  std::condition_variable woke;
+  int wakes = 0;
+  engine.wakeUp()->Set([&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++wakes;
+    woke.notify_all();
+  });
+  auto waitFor = [&](int count) {  // a safety net, not a measure: loopback takes microseconds
+    std::unique_lock<std::mutex> lock(mutex);
+    return woke.wait_for(lock, std::chrono::seconds(30), [&] { return wakes >= count; });
+  };
+  peer.SendBytes(host, std::vector<char>(64, '\x7f'));  // not OSC: dropped, wakes nobody
+  peer.Send(host, Discovery::IS_SERVER_QUERY, Query(peerIp, host));
+  ASSERT_TRUE(waitFor(1));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(wakes, 1);
+  }
+  EXPECT_EQ(engine.NextDeadlineMicros(), engine.clock().timeMicros()) << "the query is due now";
+  engine.Frame(1.0 / 60);
+  ASSERT_TRUE(FramesUntil(engine, [&] { return answers() == 1; }));
+  engine.wakeUp()->Set(nullptr);
 }
 
 TEST_F(RealUdp, TheDatagramsThatKilledOrDeafenedAGameAreDroppedAndItAnswersAfterEach) {

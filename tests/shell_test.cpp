@@ -477,9 +477,11 @@ TEST(ElementoGiratorioTest, SpinsAtItsRateInFixedStepsAndClearsOtherAxes) {
   struct Case {
     float speed;
     int steps;
-    float angle;
+    float angle;  // turned so far
+    float shown;  // the picture's angle, in whole steps of 1.5 degrees
   };
-  const Case cases[] = {{90, 1, 1.8f}, {90, 50, 90}, {-45, 100, -90}, {0, 10, 0}};
+  const Case cases[] = {{90, 1, 1.8f, 1.5f}, {90, 50, 90, 90}, {-45, 100, -90, -90},
+                        {-45, 1, -0.9f, -1.5f}, {0, 10, 0, 0}};
   for (const Case& c : cases) {
     ElementoGiratorio* spin = nullptr;
     Engine engine(
@@ -493,7 +495,8 @@ TEST(ElementoGiratorioTest, SpinsAtItsRateInFixedStepsAndClearsOtherAxes) {
     engine.LoadScene();
     for (int i = 0; i < c.steps; ++i) engine.Frame(0.02);
     const auto& e = spin->gameObject()->localEulerAngles;
-    EXPECT_NEAR(e.z, c.angle, 1e-3) << c.speed << " deg/s for " << c.steps << " steps";
+    EXPECT_NEAR(spin->angle(), c.angle, 1e-3) << c.speed << " deg/s for " << c.steps << " steps";
+    EXPECT_NEAR(e.z, c.shown, 1e-4) << c.speed << " deg/s for " << c.steps << " steps";
     EXPECT_EQ(e.x, 0);
     EXPECT_EQ(e.y, 0);
   }

@@ -181,11 +181,14 @@ Headless::Headless(platform::Engine& engine, Options options)
   options_.timeScale = std::min(options_.timeScale, Options::kMaxTimeScale);
 }
 
-void Headless::RunFrame() {
+void Headless::RunFrame(std::int64_t dueMicros) {
+  frameDue_ = dueMicros;
   if (frame_) {
     frame_();
+    frameDue_ = platform::Clock::kNever;
     return;
   }
+  frameDue_ = platform::Clock::kNever;
   if (options_.paced) {
     const auto wall = std::chrono::duration<double>(options_.frameSeconds / options_.timeScale);
     nextFrame_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(wall);
@@ -203,7 +206,7 @@ std::string Headless::RunFor(double seconds) {
   const std::int64_t end = engine_.clock().timeMicros() + platform::Clock::ToMicros(seconds);
   while (engine_.clock().timeMicros() < end) {
     if (quit_) return Error("quit while waiting");
-    RunFrame();
+    RunFrame(end);
   }
   return Ok();
 }
@@ -221,7 +224,7 @@ std::string Headless::Until(const std::string& stateName, double seconds) {
       return Error("state is " + now + ", not " + stateName + ", after " +
                    std::to_string(seconds) + " s");
     }
-    RunFrame();
+    RunFrame(end);
   }
 }
 
@@ -239,7 +242,7 @@ std::string Headless::Press(const std::string& name) {
   } else {
     return Error(name + " is not a button or a toggle");
   }
-  RunFrame();
+  RunFrame(engine_.clock().timeMicros());
   return Ok();
 }
 
@@ -252,7 +255,7 @@ std::string Headless::Type(const std::string& name, const std::string& text) {
   if (auto why = Reachable(scene, *go); !why.empty()) return Error(why);
   if (!field->interactable()) return Error(name + " is not interactable");
   field->SetText(text);
-  RunFrame();
+  RunFrame(engine_.clock().timeMicros());
   return Ok();
 }
 
@@ -269,7 +272,7 @@ std::string Headless::Slide(const std::string& name, const std::string& valueTex
   if (auto why = Reachable(scene, *go); !why.empty()) return Error(why);
   if (!slider->interactable()) return Error(name + " is not interactable");
   slider->SetValue(static_cast<float>(std::clamp(value, -1e30, 1e30)));
-  RunFrame();
+  RunFrame(engine_.clock().timeMicros());
   return Ok();
 }
 
@@ -365,21 +368,28 @@ int Headless::Run(std::istream& in, std::ostream& out) {
   // The reader only reads; frames and commands run on this thread. A tied stream (std::cin is
   // tied to std::cout) would flush the output from the reader's thread while this one writes.
   in.tie(nullptr);
-  std::thread reader([inbox, &in] {
+  // Each line (and the end of input) wakes a loop sleeping between frames.
+  std::thread reader([inbox, &in, wake = engine_.wakeUp()] {
     Line l;
     while (ReadLine(in, l)) {
       // What has been sent already counts as sent at once: the stream's buffer, and for a file
       // or pipe what its descriptor holds, is in_avail.
       const bool more = in.rdbuf()->in_avail() > 0;
+      {
+        std::lock_guard<std::mutex> lock(inbox->mutex);
+        inbox->lines.push_back(std::move(l));
+        inbox->more = more;
+        inbox->changed.notify_one();
+      }
+      (*wake)();
+    }
+    {
       std::lock_guard<std::mutex> lock(inbox->mutex);
-      inbox->lines.push_back(std::move(l));
-      inbox->more = more;
+      inbox->ended = true;
+      inbox->failed = in.bad();
       inbox->changed.notify_one();
     }
-    std::lock_guard<std::mutex> lock(inbox->mutex);
-    inbox->ended = true;
-    inbox->failed = in.bad();
-    inbox->changed.notify_one();
+    (*wake)();
   });
 
   nextFrame_ = std::chrono::steady_clock::now();
@@ -409,7 +419,7 @@ int Headless::Run(std::istream& in, std::ostream& out) {
     } else if (ended) {
       break;
     } else {
-      RunFrame();
+      RunFrame(platform::Clock::kNever);
     }
   }
 

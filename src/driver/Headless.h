@@ -57,6 +57,10 @@ class Headless {
   void SetFrame(std::function<void()> frame) { frame_ = std::move(frame); }
   // Ends Run after the command in progress (the window was closed, say).
   void RequestQuit() { quit_ = true; }
+  // The game time by which the frame being run must have come, for a loop that sleeps between
+  // frames: the end of a wait or an until, the clock's time for the frame after an input
+  // command, Clock::kNever between commands (a line that arrives wakes the engine's loop).
+  std::int64_t frameDueMicros() const { return frameDue_; }
   // A command beyond the driver's own: `run` gets the rest of the line and returns the answer.
   using Command = std::function<std::string(const std::string& rest)>;
   void AddCommand(const std::string& name, Command run) { extra_[name] = std::move(run); }
@@ -73,7 +77,8 @@ class Headless {
   std::string Dump(const std::string& name) const;
 
  private:
-  void RunFrame();
+  // Runs a frame that must come by `dueMicros` of game time (see frameDueMicros).
+  void RunFrame(std::int64_t dueMicros);
   std::string RunFor(double seconds);
   std::string Until(const std::string& state, double seconds);
   std::string Press(const std::string& name);
@@ -86,6 +91,7 @@ class Headless {
   std::map<std::string, Command> extra_;
   std::function<void()> frame_;
   std::chrono::steady_clock::time_point nextFrame_;
+  std::int64_t frameDue_ = platform::Clock::kNever;
 };
 
 }  // namespace driver

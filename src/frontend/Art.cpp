@@ -91,25 +91,12 @@ Art::Art(SDL_Renderer* renderer, const scene::CatalogueData* catalogue, FontFile
       drawnCards_.push_back(static_cast<int>(i));
     }
   }
-  for (std::size_t i = cards; i-- > 0;) pending_.push_back("card:" + std::to_string(i));
 }
 
 Art::~Art() {
   entries_.clear();
   fonts_open_.reset();
   if (ttfReady_) TTF_Quit();
-}
-
-bool Art::WarmUp() {
-  while (!pending_.empty()) {
-    const std::string key = std::move(pending_.back());
-    pending_.pop_back();
-    if (entries_.count(key) == 0) {
-      Find(key);
-      break;
-    }
-  }
-  return !pending_.empty();
 }
 
 const std::string& Art::PartSvg(const std::string& name) {
@@ -149,20 +136,76 @@ Art::Entry* Art::Find(const std::string& key) {
     e.svg = std::move(svg);
     return &entries_.emplace(key, std::move(e)).first->second;
   }
-  if (catalogue_ != nullptr) {
-    if (const int card = NumberAfter(key, "card:", catalogue_->cards.size()); card >= 0) {
-      return Store(key, PaintCard(card));
-    }
-    // A board is composed from its cards the first time it is asked for.
-    if (const int board = NumberAfter(key, "board:", catalogue_->boards.size()); board >= 0) {
-      return Store(key, PaintBoard(catalogue_->boards[static_cast<std::size_t>(board)],
-                                   PartSvg("board"), [this](int card) {
-                                     return Surface("card:" + std::to_string(card));
-                                   }));
-    }
+  if (SurfacePtr composed = Compose(key)) {
+    Entry* e = Store(key, std::move(composed));
+    e->used = ++uses_;
+    TrimComposed();
+    return e;
   }
   missing_.insert(key);
   return nullptr;
+}
+
+SurfacePtr Art::Compose(const std::string& key) {
+  if (catalogue_ == nullptr) return nullptr;
+  if (const int card = NumberAfter(key, "card:", catalogue_->cards.size()); card >= 0) {
+    SurfacePtr painted = PaintCard(card);
+    if (!painted) platform::log::Line("art: could not paint " + key + ": " + SDL_GetError());
+    return painted;
+  }
+  // A board is composed from its cards.
+  if (const int board = NumberAfter(key, "board:", catalogue_->boards.size()); board >= 0) {
+    SurfacePtr painted = PaintBoard(catalogue_->boards[static_cast<std::size_t>(board)],
+                                    PartSvg("board"), [this](int card) {
+                                      return Surface("card:" + std::to_string(card));
+                                    });
+    if (!painted) platform::log::Line("art: could not paint " + key + ": " + SDL_GetError());
+    return painted;
+  }
+  return nullptr;
+}
+
+void Art::TrimComposed() {
+  std::vector<Entry*> pictures;
+  std::vector<std::pair<Entry*, std::size_t>> copies;
+  for (auto& [key, e] : entries_) {
+    if (!e.svg.empty()) continue;
+    if (e.picture) pictures.push_back(&e);
+    for (std::size_t i = 0; i < e.sized.size(); ++i) copies.emplace_back(&e, i);
+  }
+  if (pictures.size() > kComposedKept) {
+    std::sort(pictures.begin(), pictures.end(),
+              [](const Entry* a, const Entry* b) { return a->used < b->used; });
+    for (std::size_t i = 0; i + kComposedKept < pictures.size(); ++i) {
+      pictures[i]->picture.reset();
+      pictures[i]->texture.reset();
+      pictures[i]->grey.reset();
+    }
+  }
+  if (copies.size() > kComposedSizedKept) {
+    std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) {
+      return a.first->sized[a.second].used < b.first->sized[b.second].used;
+    });
+    // Marked, then erased entry by entry, so that no index is taken after an erase.
+    for (std::size_t i = 0; i + kComposedSizedKept < copies.size(); ++i) {
+      copies[i].first->sized[copies[i].second].width = 0;
+    }
+    for (auto& [key, e] : entries_) {
+      if (e.svg.empty()) std::erase_if(e.sized, [](const Sized& s) { return s.width == 0; });
+    }
+  }
+}
+
+std::size_t Art::composedCount() const {
+  std::size_t n = 0;
+  for (const auto& [key, e] : entries_) n += e.svg.empty() && e.picture ? 1 : 0;
+  return n;
+}
+
+std::size_t Art::composedSizedCount() const {
+  std::size_t n = 0;
+  for (const auto& [key, e] : entries_) n += e.svg.empty() ? e.sized.size() : 0;
+  return n;
 }
 
 Art::Entry* Art::Store(const std::string& key, SurfacePtr surface) {
@@ -183,6 +226,13 @@ const SDL_Surface* Art::Picture(const std::string& key, Entry& e) {
   if (!e.picture && !e.svg.empty()) {
     e.picture = RenderSvg(e.svg, e.width, e.height);
     if (!e.picture) platform::log::Line("art: could not render " + key + ": " + SDL_GetError());
+  }
+  if (e.svg.empty()) {
+    e.used = ++uses_;
+    if (!e.picture) {  // let go of before: painted again
+      e.picture = Compose(key);
+      TrimComposed();
+    }
   }
   return e.picture.get();
 }
@@ -300,10 +350,12 @@ SDL_Texture* Art::Texture(const std::string& key, int width, int height, bool gr
   s.width = w;
   s.height = h;
   s.grey = grey;
-  s.used = uses_;
+  s.used = ++uses_;
   if (MakeTexture(key, made.get(), s.texture, grey) == nullptr) return nullptr;
   e->sized.push_back(std::move(s));
-  return e->sized.back().texture.get();
+  SDL_Texture* texture = e->sized.back().texture.get();
+  if (e->svg.empty()) TrimComposed();  // the copy just made is the newest: it stays
+  return texture;
 }
 
 const SDL_Surface* Art::Surface(const std::string& key) {

@@ -87,14 +87,20 @@ class Art {
   // The picture made to fit width x height output pixels, in proportion: SVG art rendered at
   // that size, composed art resampled smoothly. The last few sizes of each picture are kept.
   SDL_Texture* Texture(const std::string& key, int width, int height, bool grey = false);
-  // The picture's pixels at its own size (ARGB8888, straight alpha), or null.
+  // The picture's pixels at its own size (ARGB8888, straight alpha), or null. Composed art may
+  // be let go by the next call into the art: use the pixels before asking for more.
   const SDL_Surface* Surface(const std::string& key);
   // Keeps pictures rendered ahead (RenderAhead) as made at their sizes.
   void Adopt(std::vector<AheadPicture> pictures);
 
-  // Composes one card that nobody has asked for yet, so that the cards are ready when a game
-  // needs them. Returns false once everything is made.
-  bool WarmUp();
+  // Composed art (cards, boards) is painted when first asked for and kept within bounds: the
+  // pictures at their own size of the last kComposedKept, and the copies at output sizes of the
+  // last kComposedSizedKept; what was let go is painted again if it is asked for again.
+  static constexpr std::size_t kComposedKept = 4;
+  static constexpr std::size_t kComposedSizedKept = 24;
+  // How many composed pictures (at their own size), and copies of them at output sizes, are kept.
+  std::size_t composedCount() const;
+  std::size_t composedSizedCount() const;
 
   // After the renderer lost its textures (device reset): they are made again when next asked.
   void ReloadTextures();
@@ -119,6 +125,7 @@ class Art {
     SurfacePtr picture;  // at its own size; for SVG art made only when asked for
     TexturePtr texture, grey;
     std::vector<Sized> sized;
+    std::uint64_t used = 0;  // composed art: when its picture was last asked for
   };
 
   Entry* Find(const std::string& key);
@@ -127,6 +134,10 @@ class Art {
   SDL_Texture* MakeTexture(const std::string& key, const SDL_Surface* s, TexturePtr& slot, bool grey);
   const std::string& PartSvg(const std::string& name);
   SurfacePtr PaintCard(int id);
+  // The picture of a composed key ("card:3", "board:0"), painted now; null when it names none.
+  SurfacePtr Compose(const std::string& key);
+  // Lets go of the least recently used composed pictures and copies beyond the bounds.
+  void TrimComposed();
 
   struct OpenFonts;
 
@@ -139,7 +150,6 @@ class Art {
   bool ttfReady_ = false;
   std::vector<int> drawnCards_;
   std::unique_ptr<OpenFonts> fonts_open_;  // kept open: cards are painted on demand
-  std::vector<std::string> pending_;       // not painted yet, taken from the back
   std::map<std::string, Entry, std::less<>> entries_;
   std::map<std::string, std::string, std::less<>> parts_;  // the card and board SVG parts
   std::set<std::string, std::less<>> missing_;             // keys already found to name nothing

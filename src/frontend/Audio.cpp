@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "frontend/Speech.h"
@@ -19,11 +20,29 @@ namespace {
 // source at pitch 0 stands still.
 constexpr float kLowestPitch = 0.1f;
 constexpr float kHighestPitch = 3.0f;
-// Kept conversions; past this many, those that are not playing are let go.
-constexpr std::size_t kKeptConversions = 256;
+// Kept conversions; past this many, those that are not playing are let go, and with them the
+// caller's calls they were made from (spoken again if asked again), so memory stays flat over a
+// game of 54 calls.
+constexpr std::size_t kKeptConversions = 16;
 // SDL 2.26's resampler keeps back the last stretch of its input on a flush: this much silence
 // after the clip makes what it keeps silence.
 constexpr int kFlushPadding = 1024;
+
+// The one audio device open, which the mixer opened (it does not tell its id): SDL numbers the
+// devices that SDL_OpenAudioDevice opens from 2 up. None when it cannot be told for sure.
+SDL_AudioDeviceID MixerDevice() {
+  constexpr SDL_AudioDeviceID kFirst = 2, kLast = 64;
+  SDL_AudioDeviceID found = 0;
+  for (SDL_AudioDeviceID id = kFirst; id <= kLast; ++id) {
+    if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_STOPPED) continue;
+    if (found != 0) return 0;
+    found = id;
+  }
+  return found;
+}
+
+// The mixer open now (one at a time): its sounds' ends wake the loop.
+std::atomic<MixerAudio*> openMixer{nullptr};
 
 std::string ClipId(const platform::AudioClip& clip) { return clip.key + '\n' + clip.speech; }
 
@@ -56,16 +75,39 @@ MixerAudio::MixerAudio(const Options& options) : options_(options) {
   options_.channels = std::max(1, options_.channels);
   options_.maxChannels = std::max(options_.channels, options_.maxChannels);
   voices_.resize(static_cast<std::size_t>(Mix_AllocateChannels(options_.channels)));
+  device_ = MixerDevice();
+  openMixer = this;
+  Mix_ChannelFinished(&MixerAudio::Finished);
   AddClip(scene::kMenuMusicKey, [rate = frequency_] { return MenuMusic(rate); });
   AddClip(scene::kFanfareKey, [rate = frequency_] { return Fanfare(rate); });
 }
 
 MixerAudio::~MixerAudio() {
+  Mix_ChannelFinished(nullptr);
+  openMixer = nullptr;
   Mix_HaltChannel(-1);
   making_.clear();  // waits for what is still being made
   converted_.clear();
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void MixerAudio::SetWakeUp(std::shared_ptr<platform::Engine::WakeUp> wake) {
+  if (device_ != 0) SDL_LockAudioDevice(device_);
+  wakeUp_ = std::move(wake);
+  if (device_ != 0) SDL_UnlockAudioDevice(device_);
+}
+
+void SDLCALL MixerAudio::Finished(int) {
+  // On the audio thread, its device locked.
+  MixerAudio* self = openMixer.load();
+  if (self != nullptr && self->wakeUp_ != nullptr) (*self->wakeUp_)();
+}
+
+void MixerAudio::Resume() {
+  if (!paused_) return;
+  SDL_PauseAudioDevice(device_, 0);
+  paused_ = false;
 }
 
 void MixerAudio::AddClip(const std::string& key, std::function<Pcm()> make) {
@@ -171,6 +213,14 @@ void MixerAudio::ForgetUnused() {
   std::erase_if(converted_, [&](const auto& entry) {
     return inUse.count(entry.second.chunk.get()) == 0;
   });
+  // Speech can be spoken again; the sounds made once (music, fanfare) stay.
+  std::set<std::string> converting;
+  for (const auto& [key, c] : converted_) converting.insert(key.first);
+  std::erase_if(sources_, [&](const auto& entry) {
+    const std::size_t cut = entry.first.find('\n');
+    const bool spoken = cut != std::string::npos && cut + 1 < entry.first.size();
+    return spoken && converting.count(entry.first) == 0;
+  });
 }
 
 void MixerAudio::Start(const platform::AudioSource& source, const platform::AudioClip& clip,
@@ -183,6 +233,7 @@ void MixerAudio::Start(const platform::AudioSource& source, const platform::Audi
   // The volume is set before the sound starts, so not one buffer plays at another.
   Mix_Volume(channel, MixVolume(volume));
   const int loops = !oneShot && source.loop ? -1 : 0;
+  Resume();
   if (Mix_PlayChannel(channel, chunk, loops) != channel) {
     Line(std::string("audio: cannot play '") + clip.key + "': " + Mix_GetError());
     return;
@@ -221,6 +272,10 @@ void MixerAudio::Update() {
     } else {
       ++i;
     }
+  }
+  if (!paused_ && device_ != 0 && pending_.empty() && Mix_Playing(-1) == 0) {
+    SDL_PauseAudioDevice(device_, 1);
+    paused_ = true;
   }
 }
 

@@ -9,6 +9,10 @@
 // start), made on a thread of their own so that start-up does not wait for them. A one-shot of a
 // sound still being made waits for it; a Play (the music) starts on the first frame after it is
 // ready. A clip that is neither is logged once and plays nothing.
+//
+// While nothing plays the device is paused, so it mixes no silence: a frame after the last
+// sound ended pauses it (the end of each sound wakes a sleeping loop for that frame), and the
+// next sound resumes it.
 #include <SDL_mixer.h>
 
 #include <functional>
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "frontend/Sounds.h"
+#include "platform/engine.h"
 #include "platform/widgets.h"
 
 namespace frontend {
@@ -59,6 +64,10 @@ class MixerAudio final : public platform::AudioSink {
   int channelCount() const { return static_cast<int>(voices_.size()); }
   // How many sounds play right now.
   int playingCount() const;
+  // Whether the device is paused (nothing plays, or no device of the mixer's was found).
+  bool paused() const { return paused_; }
+  // What to call, on the audio thread, as each sound ends (a sleeping loop's wake-up).
+  void SetWakeUp(std::shared_ptr<platform::Engine::WakeUp> wake);
 
  private:
   explicit MixerAudio(const Options& options);
@@ -90,6 +99,8 @@ class MixerAudio final : public platform::AudioSink {
   bool Playing(int channel) const;
   int FreeChannel();
   void ForgetUnused();
+  void Resume();
+  static void SDLCALL Finished(int channel);
 
   Options options_;
   int frequency_ = 0;
@@ -102,6 +113,9 @@ class MixerAudio final : public platform::AudioSink {
   std::map<std::pair<std::string, int>, Converted> converted_;  // by clip and pitch in 1/100
   std::set<std::string> missing_;  // clips already logged as having no sound
   bool poolFullLogged_ = false;
+  SDL_AudioDeviceID device_ = 0;  // the device the mixer opened, 0 if it could not be told
+  bool paused_ = false;
+  std::shared_ptr<platform::Engine::WakeUp> wakeUp_;  // set and read under the device's lock
 };
 
 }  // namespace frontend

@@ -5,8 +5,13 @@
 // without drawing.
 #include <SDL.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "frontend/Layout.h"
 #include "frontend/PanelCache.h"
+#include "frontend/Pixels.h"
 #include "frontend/Placement.h"
 
 namespace frontend {
@@ -29,8 +34,15 @@ class Painter {
   // Draws a texture into a rectangle given relative to the object's centre (canvas units),
   // turned with the object. `snap` puts it on whole pixels when unturned (crisp text, pictures
   // made at output size).
+  // `picture`, when given, names what the texture shows (a sprite key): turned, it is rotated
+  // once per angle and size and the result kept (a few of them), so that a turned picture drawn
+  // again unchanged (the sun between two of its steps, redrawn under a neighbour's change) is
+  // copied rather than rotated again.
   void Blit(SDL_Texture* tex, const Placement& p, float localX, float localY, float w, float h,
-            SDL_Color tint, bool snap);
+            SDL_Color tint, bool snap, const std::string& picture = {});
+  // Forgets the turned pictures (the renderer lost its textures, or the output changed size).
+  void ForgetTurned() { turned_.clear(); }
+  std::size_t turnedCount() const { return turned_.size(); }
   // A panel of one colour with rounded corners (radius in canvas units).
   void FillPanel(const Placement& p, float localX, float localY, float w, float h, float radius,
                  SDL_Color colour);
@@ -38,6 +50,22 @@ class Painter {
  private:
   SDL_FRect Dest(const Placement& p, float localX, float localY, float w, float h) const;
   void Mark(const SDL_FRect& dst, double angle);
+  // The picture turned by `angle` into a texture of its turned bounds (kept), or null when the
+  // renderer cannot draw into textures.
+  SDL_Texture* Turned(SDL_Texture* tex, const std::string& picture, const SDL_FRect& dst,
+                      double angle, int* width, int* height);
+
+  struct TurnedPicture {
+    std::string picture;
+    int w = 0, h = 0;         // the picture's size on the output before turning
+    long long centiDegrees = 0;
+    TexturePtr texture;       // the turned picture, on a transparent ground
+    int tw = 0, th = 0;       // its size
+    std::uint64_t used = 0;
+  };
+  static constexpr std::size_t kTurnedKept = 8;
+  std::vector<TurnedPicture> turned_;
+  std::uint64_t uses_ = 0;
 
   SDL_Renderer* renderer_;
   PanelCache& panels_;

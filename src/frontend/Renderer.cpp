@@ -114,12 +114,14 @@ void Renderer::Reset() {
 }
 
 void Renderer::OutputResized() {
+  painter_.ForgetTurned();
   panels_.Clear();
   texts_.Clear();
   frameValid_ = false;
 }
 
 void Renderer::ReloadTextures() {
+  painter_.ForgetTurned();
   art_->ReloadTextures();
   texts_.Clear();
   panels_.Clear();
@@ -143,6 +145,24 @@ bool Renderer::NeedsRedraw(double t) const {
   return focus_ != nullptr && CaretOn(t) != caretDrawnOn_;
 }
 
+SDL_Color Renderer::BarsColour() { return SDL_Color{kLetterbox.r, kLetterbox.g, kLetterbox.b, 255}; }
+
+double Renderer::NextChangeAt(double t) const {
+  if (fading_ || tweens_.playing()) return t;
+  if (focus_ == nullptr) return std::numeric_limits<double>::infinity();
+  // The caret turns on or off at every half period from focusSince_.
+  const double d = t - focusSince_;
+  if (d < 0) return focusSince_ + kCaretHalfPeriod;
+  return focusSince_ + (std::floor(d / kCaretHalfPeriod) + 1) * kCaretHalfPeriod;
+}
+
+void Renderer::SetTargetKeepsPicture(bool keeps) {
+  if (keeps == targetKeeps_) return;
+  targetKeeps_ = keeps;
+  frame_.reset();
+  frameValid_ = false;
+}
+
 void Renderer::Draw(const platform::Scene& scene, double t) {
   Update(scene, t);
   Show();
@@ -156,7 +176,7 @@ void Renderer::Invalidate() { frameValid_ = false; }
 bool Renderer::Update(const platform::Scene& scene, double t) {
   Bind(scene);
   const bool toFrame = BeginFrame(scene);
-  const bool full = !toFrame || !frameValid_;
+  const bool full = (!toFrame && !targetKeeps_) || !frameValid_;
   Place(scene, t);
   FindCaret();
   const std::vector<SDL_Rect>& changed = changes_.Compare(
@@ -192,7 +212,7 @@ bool Renderer::BeginFrame(const platform::Scene& scene) {
   painter_.SetLayout(layout_);
   panels_.Trim();
   redrawnPixels_ = 0;
-  const bool retained = SDL_RenderTargetSupported(renderer_) == SDL_TRUE &&
+  const bool retained = !targetKeeps_ && SDL_RenderTargetSupported(renderer_) == SDL_TRUE &&
                         layout_.outputWidth > 0 && layout_.outputHeight > 0;
   if (retained && (!frame_ || frameW_ != layout_.outputWidth || frameH_ != layout_.outputHeight)) {
     frame_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
@@ -298,7 +318,9 @@ LookMarks Renderer::MarksOn(const GameObject& go, double t) const {
 // Clears each region to the bars' colour and draws again, in order, the objects that overlap
 // it (on a full redraw, every object), clipped to the canvas.
 void Renderer::DrawRegions(const Redraw& redraw, double t) {
+  redrawnRegions_.clear();
   if (!redraw.any) return;
+  redrawnRegions_ = redraw.regions;
   const SDL_Rect canvas{static_cast<int>(std::floor(layout_.offsetX)),
                         static_cast<int>(std::floor(layout_.offsetY)),
                         static_cast<int>(std::ceil(layout_.canvasWidth * layout_.scale)),
@@ -330,6 +352,7 @@ void Renderer::EndFrame(bool toFrame, bool full) {
     SDL_SetRenderTarget(renderer_, outer_);
     frameValid_ = true;
   }
+  if (targetKeeps_) frameValid_ = true;
   directDrawn_ = !toFrame;
   if (full) texts_.Trim(drawCount_);
   firstDraw_ = false;

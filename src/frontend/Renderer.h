@@ -63,8 +63,15 @@ class Renderer {
   void Show();
   // The next Update draws everything (the window was exposed, its targets were reset).
   void Invalidate();
-  // Output pixels the last Update drew again.
+  // Output pixels the last Update drew again, and the rectangles they are in (the whole output
+  // after a full redraw): what a window that presents only what changed puts on screen.
   long long redrawnPixels() const { return redrawnPixels_; }
+  const std::vector<SDL_Rect>& redrawnRegions() const { return redrawnRegions_; }
+  // The target keeps what is drawn on it from one update to the next (the window surface that
+  // SDL's software renderer draws into): updates draw there directly, only what changed, with
+  // no picture of their own to copy over. Off (the default), a kept texture holds the picture
+  // and Show copies it.
+  void SetTargetKeepsPicture(bool keeps);
 
   // The pictures the scene shows now, as RenderAhead wants them.
   static std::vector<AheadRequest> ShownPictures(const platform::Scene& scene);
@@ -79,6 +86,10 @@ class Renderer {
   // True when the next draw would differ from the last one although the scene did not change:
   // a fade in progress or the caret's blink.
   bool NeedsRedraw(double timeSeconds) const;
+  // When the picture next changes by itself after an update at `timeSeconds`: `timeSeconds`
+  // while a fade or a tween plays (every frame moves it), the caret's next blink while a field
+  // is typed in, infinity when nothing moves.
+  double NextChangeAt(double timeSeconds) const;
 
   // The input field being typed in (its caret blinks from `since`), or null.
   void SetFocus(const platform::GameObject* field, double since);
@@ -94,9 +105,12 @@ class Renderer {
 
   Art& art() { return *art_; }
   std::size_t cachedTextCount() const { return texts_.size(); }
+  std::size_t turnedPictureCount() const { return painter_.turnedCount(); }
   bool hasFonts() const { return fontsPresent_; }
 
   static constexpr double kCaretHalfPeriod = 0.53;
+  // The colour of the bars beside the canvas, and of the window before anything is drawn.
+  static SDL_Color BarsColour();
 
  private:
   // The steps of an update.
@@ -138,7 +152,9 @@ class Renderer {
   int frameW_ = 0, frameH_ = 0;
   bool frameValid_ = false;
   bool directDrawn_ = false;  // no render targets: the last update drew onto the target itself
+  bool targetKeeps_ = false;  // the target keeps its picture: drawn on directly, in part
   long long redrawnPixels_ = 0;
+  std::vector<SDL_Rect> redrawnRegions_;
 
   const platform::GameObject* caretHolder_ = nullptr;
   const platform::InputField* caretField_ = nullptr;

@@ -81,7 +81,8 @@ void WidgetPainters::Image(const platform::Image& image, const Placement& p, boo
         tint = SDL_Color{v, v, v, tint.a};
       }
       if (tex != nullptr) {
-        painter.Blit(tex, p, -fit.w / 2, -fit.h / 2, fit.w, fit.h, tint, true);
+        painter.Blit(tex, p, -fit.w / 2, -fit.h / 2, fit.w, fit.h, tint, true,
+                     p.disabled ? key + "\ngrey" : key);
         return;
       }
     }

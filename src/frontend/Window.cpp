@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <future>
 #include <string>
@@ -45,6 +46,17 @@ int RunWindow(platform::Engine& engine, const scene::CatalogueData& cat, const W
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return 1;
+  }
+  // The window shows its backdrop colour at once, while the first screen's art renders.
+  const SDL_Color bars = Renderer::BarsColour();
+  SDL_SetRenderDrawColor(sdl, bars.r, bars.g, bars.b, 255);
+  SDL_RenderClear(sdl);
+  SDL_RenderPresent(sdl);
+  if (opts.startedAt != std::chrono::steady_clock::time_point{}) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - opts.startedAt);
+    Line("window: first frame on screen " + std::to_string(ms.count()) +
+         " ms after start (the backdrop, while the art renders)");
   }
 
   int status = 0;

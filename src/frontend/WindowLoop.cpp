@@ -1,6 +1,7 @@
 #include "frontend/WindowLoop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <string>
 
@@ -13,13 +14,12 @@ namespace {
 
 using platform::log::Line;
 
-// What moves by itself (the spinning sun, a fade, the caret) is drawn at most 30 times a
-// second; a player's input is drawn at once.
+// A tween or a fade is drawn at most this often; a player's input, and what the game changes
+// (a spinning decoration's step, a card called), is drawn on the frame it comes.
 constexpr double kAnimationFrame = 1.0 / 30;
-// After a look that found nothing to draw, the next look waits this much longer.
-constexpr double kQuietLook = 1.0 / 20;
-// A screen unchanged this long is still: the loop looks at its timers less often.
-constexpr double kStillAfter = 0.5;
+// Without a wake-up event (SDL has none left to register), a datagram or a command line waits
+// at most this long.
+constexpr std::int64_t kLongestSleepWithoutWakeUp = 20000;
 
 ViewMapping MappingOf(SDL_Window* window, SDL_Renderer* renderer, const platform::Scene& scene) {
   int ww = 0, wh = 0, ow = 0, oh = 0;
@@ -45,11 +45,26 @@ WindowLoop::WindowLoop(platform::Engine& engine, SDL_Window* window, SDL_Rendere
       renderer_(sdl, &catalogue),
       savedInput_(engine.inputPump),
       savedDraw_(engine.drawHook),
-      generation_(engine.sceneGeneration()),
-      lastTurn_(SDL_GetPerformanceCounter()) {
+      pacer_(engine, SdlSleeper()),
+      generation_(engine.sceneGeneration()) {
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(sdl, &info);
-  vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  // SDL's software renderer draws into the window surface, which keeps its picture.
+  presentsRects_ = info.name != nullptr && std::string(info.name) == "software";
+  renderer_.SetTargetKeepsPicture(presentsRects_);
+  const Uint32 wake = SDL_RegisterEvents(1);
+  if (wake != static_cast<Uint32>(-1)) {
+    wakeEvent_ = wake;
+    // Called from any thread; one event waits in the queue at a time, however many come.
+    engine_.wakeUp()->Set([wake, pending = wakePending_] {
+      if (pending->exchange(true)) return;
+      SDL_Event e{};
+      e.type = wake;
+      SDL_PushEvent(&e);
+    });
+  } else {
+    Line(std::string("window: no wake-up event (") + SDL_GetError() + "); sleeping at most 20 ms");
+  }
   SDL_StopTextInput();  // SDL starts with typing on; it is turned on while a field is focused
   input_.onTextInput = [](bool on) {
     if (on) {
@@ -63,6 +78,8 @@ WindowLoop::WindowLoop(platform::Engine& engine, SDL_Window* window, SDL_Rendere
 }
 
 WindowLoop::~WindowLoop() {
+  engine_.wakeUp()->Set(nullptr);
+  engine_.SetOnScreen(true);
   engine_.inputPump = savedInput_;
   engine_.drawHook = savedDraw_;
   if (input_.focused() != nullptr) SDL_StopTextInput();
@@ -89,6 +106,7 @@ void WindowLoop::PumpEvents() {
   SetMapping();
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) {
+    if (wakeEvent_ != 0 && e.type == wakeEvent_) continue;  // it only ended the sleep
     sawEvent_ = true;
     switch (e.type) {
       case SDL_QUIT:
@@ -110,6 +128,10 @@ void WindowLoop::PumpEvents() {
         break;
     }
   }
+  // Only once the queue is drained: a wake-up whose event this drain took must not leave the
+  // flag set, or no later wake-up would push one (the loop would sleep through them). One that
+  // comes after the drain leaves its event queued, and the next sleep ends at once on it.
+  wakePending_->store(false);
   if (input_.Validate()) dirty_ = true;
   renderer_.SetFocus(input_.focusedObject(), input_.focusSince());
   renderer_.SetPressed(input_.pressed());
@@ -125,15 +147,61 @@ void WindowLoop::HandleWindowEvent(const SDL_WindowEvent& event) {
       event.event == SDL_WINDOWEVENT_RESTORED) {
     renderer_.Invalidate();
   }
+  // Hidden or minimised, nothing can be seen: nothing is drawn, and what moves by itself holds.
+  if (event.event == SDL_WINDOWEVENT_HIDDEN || event.event == SDL_WINDOWEVENT_MINIMIZED) {
+    visible_ = false;
+  } else if (event.event == SDL_WINDOWEVENT_SHOWN || event.event == SDL_WINDOWEVENT_RESTORED ||
+             event.event == SDL_WINDOWEVENT_EXPOSED) {
+    visible_ = true;
+  }
+  engine_.SetOnScreen(visible_);
   dirty_ = true;
 }
 
 bool WindowLoop::DrawDue(double t) const {
-  if (!dirty_ && engine_.scene().revision() == lastRevision_ && !renderer_.NeedsRedraw(t)) return false;
-  if (dirty_ || sawEvent_) return true;
-  // Animation at most every kAnimationFrame, and after a quiet look a little less often (a
-  // spinner under a cover, a fraction of a pixel turned).
-  return t - lastDrawAt_ >= kAnimationFrame && t >= quietUntil_;
+  if (!visible_) return false;
+  if (dirty_ || sawEvent_ || engine_.scene().revision() != lastRevision_) return true;
+  // What moves by itself alone: at most every kAnimationFrame.
+  return renderer_.NeedsRedraw(t) && t - lastDrawAt_ >= kAnimationFrame - 1e-6;
+}
+
+std::int64_t WindowLoop::NextDrawMicros() const {
+  if (!visible_) return platform::Clock::kNever;
+  const double t = engine_.clock().time();
+  if (dirty_) return engine_.clock().timeMicros();
+  const double next = renderer_.NextChangeAt(t);
+  if (!std::isfinite(next)) return platform::Clock::kNever;
+  return platform::Clock::ToMicros(std::max(next, lastDrawAt_ + kAnimationFrame));
+}
+
+platform::FramePacer::Sleeper WindowLoop::SdlSleeper() {
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  auto now = [freq] {
+    return static_cast<std::int64_t>(static_cast<double>(SDL_GetPerformanceCounter()) / freq * 1e6);
+  };
+  auto wait = [this](std::int64_t timeout) {
+    if (wakeEvent_ == 0) timeout = std::min(timeout, kLongestSleepWithoutWakeUp);
+    if (timeout == platform::Clock::kNever) return SDL_WaitEvent(nullptr) != 0;
+    // Whole milliseconds, rounded up: the frame comes at its time, never before it.
+    const std::int64_t ms = (timeout + 999) / 1000;
+    return SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::int64_t>(ms, 1 << 30))) != 0;
+  };
+  return {now, wait};
+}
+
+void WindowLoop::Present() {
+  if (!presentsRects_) {
+    renderer_.Show();
+    SDL_RenderPresent(sdl_);
+    return;
+  }
+  // The picture is in the window surface already: what was drawn again goes to the screen.
+  SDL_RenderFlush(sdl_);
+  const std::vector<SDL_Rect>& rects = renderer_.redrawnRegions();
+  if (rects.empty()) return;
+  if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) != 0) {
+    SDL_RenderPresent(sdl_);  // the whole surface, then
+  }
 }
 
 void WindowLoop::DrawFrame() {
@@ -145,11 +213,9 @@ void WindowLoop::DrawFrame() {
   const Uint64 began = SDL_GetPerformanceCounter();
   const bool changed = renderer_.Update(scene, t);
   lastRevision_ = scene.revision();
-  quietUntil_ = changed ? 0 : t + kQuietLook;
   if (!changed && !dirty_) return;
   lastDrawAt_ = t;
-  renderer_.Show();
-  SDL_RenderPresent(sdl_);
+  Present();
   if (!options_.frameLogPath.empty()) {
     const double ms = static_cast<double>(SDL_GetPerformanceCounter() - began) * 1000.0 /
                       static_cast<double>(SDL_GetPerformanceFrequency());
@@ -166,7 +232,7 @@ void WindowLoop::LogFirstFrame() {
   if (options_.startedAt != std::chrono::steady_clock::time_point{}) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - options_.startedAt);
-    Line("window: first frame on screen " + std::to_string(ms.count()) + " ms after start");
+    Line("window: first full frame on screen " + std::to_string(ms.count()) + " ms after start");
   }
 }
 
@@ -182,40 +248,22 @@ void WindowLoop::KeepScreenAwake() {
   awake_ = wantAwake;
 }
 
-void WindowLoop::Step() {
+void WindowLoop::Step(std::int64_t dueMicros) {
   KeepScreenAwake();
-  const Uint64 now = SDL_GetPerformanceCounter();
-  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-  const double dt = std::clamp(static_cast<double>(now - lastTurn_) / freq, 0.0, 0.1);
-  lastTurn_ = now;
   drew_ = false;
   sawEvent_ = false;
-  engine_.Frame(dt);
+  pacer_.Frame();
   ++frames_;
-  // Once the first screen is up, paint one more picture a frame until all are ready, so a
-  // game never waits for its cards.
-  if (shown_ && warming_ && !sawEvent_) warming_ = renderer_.art().WarmUp();
-  Rest(now);
-}
-
-void WindowLoop::Rest(Uint64 frameStart) {
-  if (!drew_ && !sawEvent_) {
-    // Nothing changed: sleep until an event arrives or the timers need a look; once the
-    // screen has been still for a moment, look less often (a timer then ends at most
-    // 50 ms late, while a player's input still wakes the loop at once).
-    const bool still = engine_.clock().time() - lastDrawAt_ > kStillAfter;
-    SDL_WaitEventTimeout(nullptr, still ? 50 : 16);
-  } else if (drew_ && !vsync_) {
-    // Without vsync, keep an animation to about 120 frames a second.
-    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) /
-                         static_cast<double>(SDL_GetPerformanceFrequency());
-    const int rest = static_cast<int>((1.0 / 120 - spent) * 1000);
-    if (rest > 0) SDL_WaitEventTimeout(nullptr, rest);
-  }
+  pacer_.Sleep(std::min(dueMicros, NextDrawMicros()));
 }
 
 void WindowLoop::Run() {
-  while (running_ && !(options_.quitAfterFrames >= 0 && frames_ >= options_.quitAfterFrames)) Step();
+  // A run of a set number of frames (a smoke test) turns at least every 1/60 s, so that it
+  // ends on a still screen too.
+  const bool counted = options_.quitAfterFrames >= 0;
+  while (running_ && !(counted && frames_ >= options_.quitAfterFrames)) {
+    Step(counted ? engine_.clock().timeMicros() + 16667 : platform::Clock::kNever);
+  }
 }
 
 bool WindowLoop::SaveScreenshot(const std::string& path) {

@@ -182,6 +182,14 @@ void GamePlayFriends::WatchRoomInGame() {
   }
 }
 
+// When WatchRoomInGame would find the room silent for three calls (a loop that sleeps between
+// frames wakes for it).
+std::int64_t GamePlayFriends::RoomInGameDeadlineMicros() const {
+  if (!PlayingForARoom() || roomClosedPanel->activeSelf()) return platform::Clock::kNever;
+  const double interval = CallInterval(timeBetweenCards);
+  return platform::Clock::ToMicros(lastHeardInGame + interval + 3 * interval);
+}
+
 void GamePlayFriends::ShowLosePanel() {
   shownVerdict = Verdict::kLose;
   losePanel->SetActive(true);

@@ -85,6 +85,7 @@ class GamePlayFriends : public GamePlayAlone {
   // call intervals after the next card was due takes the room as closed: the closed-room panel
   // over the game. Run every frame of a game.
   void WatchRoomInGame();
+  std::int64_t RoomInGameDeadlineMicros() const;
   // Whether this phone plays the room's game as a player (not the host) with no verdict yet.
   bool PlayingForARoom() const;
 

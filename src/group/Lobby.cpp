@@ -206,6 +206,16 @@ void GameManager::WatchJoinedRoom() {
   }
 }
 
+// When WatchJoinedRoom next has something to decide: the seat's wait running out, or the room's
+// silence growing too long (a loop that sleeps between frames wakes for it).
+std::int64_t GameManager::JoinedRoomDeadlineMicros() const {
+  const GamePlayFriends& friends = *playWithFriends;
+  if (friends.roomClosedPanel->activeSelf() || friends.StartedWithoutMe()) return platform::Clock::kNever;
+  const double at = friends.SeatTaken() ? friends.LastRoomListAt() + kRoomSilenceSeconds
+                                        : friends.JoinedAt() + kSeatWaitSeconds;
+  return platform::Clock::ToMicros(at);
+}
+
 void GameManager::ShowRoomFull() {
   // The join was not taken: told so over the room list, back to which the player goes.
   LeaveJoinedRoom();

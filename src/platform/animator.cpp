@@ -49,6 +49,14 @@ void Animator::Tick() {
   }
 }
 
+bool Animator::WillChange() const {
+  if (gameObject()->activeInHierarchy() && !shown_ && !states_.empty()) return true;
+  for (const Transition& t : transitions_) {
+    if ((t.from == current_ || t.from == kAnyState) && IsPending(t.trigger)) return true;
+  }
+  return false;
+}
+
 const Animator::State* Animator::Find(const std::string& name) const {
   for (const State& s : states_) {
     if (s.name == name) return &s;

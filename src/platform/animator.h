@@ -75,6 +75,9 @@ class Animator : public Component {
   const std::vector<State>& states() const { return states_; }
 
   void Awake() override;
+  // Whether the next Tick changes the state: a pending trigger has a transition from this
+  // state, or the object came back on screen.
+  bool WillChange() const;
   // Takes at most one transition. Run by the engine once per frame, in the animator phase.
   void Tick();
 

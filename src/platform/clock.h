@@ -11,6 +11,15 @@ namespace platform {
 class Clock {
  public:
   static constexpr std::int64_t kFixedStepMicros = 20000;  // 0.02 s
+  // A deadline that never comes.
+  static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+
+  // a + b, held to the int64 range (a deadline far in the future stays there).
+  static std::int64_t Later(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? kNever : std::numeric_limits<std::int64_t>::min();
+  }
 
   // Saturates: a time beyond what microseconds hold (about 292,000 years), infinity or NaN
   // becomes the largest (or, below zero, the smallest) value, so a wait of one never ends
@@ -34,6 +43,10 @@ class Clock {
   }
   float fixedDeltaTime() const { return static_cast<float>(kFixedStepMicros / 1e6); }
 
+  // The game time of the last fixed step taken (the next is kFixedStepMicros after it, on the
+  // first frame that reaches that time).
+  std::int64_t fixedTimeMicros() const { return fixedTimeMicros_; }
+
   // Number of frames begun so far (the first frame is 1).
   std::uint64_t frameCount() const { return frameCount_; }
 
@@ -46,10 +59,12 @@ class Clock {
     ++frameCount_;
   }
   void SetInFixedStep(bool on) { inFixedStep_ = on; }
+  void TakeFixedStep() { fixedTimeMicros_ += kFixedStepMicros; }
 
  private:
   std::int64_t timeMicros_ = 0;
   std::int64_t deltaMicros_ = 0;
+  std::int64_t fixedTimeMicros_ = 0;
   std::uint64_t frameCount_ = 0;
   bool inFixedStep_ = false;
 };

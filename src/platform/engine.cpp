@@ -1,8 +1,11 @@
 #include "platform/engine.h"
 
+#include <algorithm>
+
 #include "platform/animator.h"
 #include "platform/fault.h"
 #include "platform/log.h"
+#include "platform/osc_transport.h"
 #include "platform/widgets.h"
 
 namespace platform {
@@ -32,6 +35,7 @@ void Engine::SetAudioMuted(bool muted) {
 }
 
 void Engine::BuildScene() {
+  deadlineFaults_.clear();
   scene_ = std::make_unique<Scene>(*this);
   builder_(*scene_);
   for (auto& hook : onSceneLoaded) hook(*scene_);
@@ -51,11 +55,15 @@ void Engine::FrameMicros(std::int64_t deltaMicros) {
   fixedAccumulator_ += deltaMicros < 0 ? 0 : deltaMicros;
   // Every 0.02 s of game time gets its step, however long the frame: a spin turns by its rate
   // per second of game time. (The window keeps its frames short.)
+  // Each walk goes by index up to the count it began with: components added meanwhile are not
+  // called in it (the list may grow, and nothing is removed from it while the scene lasts).
   clock_.SetInFixedStep(true);
   while (fixedAccumulator_ >= Clock::kFixedStepMicros) {
     fixedAccumulator_ -= Clock::kFixedStepMicros;
-    const std::vector<Component*> all = scene.components();
-    for (Component* c : all) {
+    clock_.TakeFixedStep();
+    const std::vector<Component*>& fixed = scene.fixedUpdaters();
+    for (std::size_t i = 0, n = fixed.size(); i < n; ++i) {
+      Component* c = fixed[i];
       if (c->enabled() && c->gameObject()->activeInHierarchy()) {
         Guard("FixedUpdate", [c] { c->FixedUpdate(); });
       }
@@ -66,19 +74,21 @@ void Engine::FrameMicros(std::int64_t deltaMicros) {
   if (inputPump) Guard("input", inputPump);
   for (auto& pump : messagePumps) Guard("messages", pump);
 
-  {
-    const std::vector<Component*> all = scene.components();
-    for (Component* c : all) {
-      if (c->enabled() && c->gameObject()->activeInHierarchy()) {
-        Guard("Update", [c] { c->Update(); });
-      }
+  const std::vector<Component*>& updaters = scene.updaters();
+  for (std::size_t i = 0, n = updaters.size(); i < n; ++i) {
+    Component* c = updaters[i];
+    if (c->enabled() && c->gameObject()->activeInHierarchy()) {
+      Guard("Update", [c] { c->Update(); });
     }
   }
 
+  revisionAfterUpdates_ = scene.revision();
   scene.routines().Step();
 
-  for (Component* c : scene.components()) {
-    if (auto* a = dynamic_cast<Animator*>(c)) Guard("animator", [a] { a->Tick(); });
+  const std::vector<Animator*>& animators = scene.animators();
+  for (std::size_t i = 0, n = animators.size(); i < n; ++i) {
+    Animator* a = animators[i];
+    Guard("animator", [a] { a->Tick(); });
   }
 
   if (audio != nullptr) Guard("audio", [this] { audio->Update(); });
@@ -89,6 +99,49 @@ void Engine::FrameMicros(std::int64_t deltaMicros) {
     DropScene();
     BuildScene();
   }
+}
+
+std::int64_t Engine::NextDeadlineMicros() const {
+  if (scene_ == nullptr) return Clock::kNever;
+  const std::int64_t now = clock_.timeMicros();
+  if (reloadRequested_) return now;
+  std::int64_t next = scene_->routines().NextDeadlineMicros();
+  for (const Animator* a : scene_->animators()) {
+    if (a->WillChange()) return now;
+  }
+  for (const OscReceiver* r : scene_->receivers()) {
+    if (r->queued() > 0) return now;
+  }
+  auto due = [this, &next](const std::vector<Component*>& list) {
+    for (const Component* c : list) {
+      if (!c->enabled() || !c->gameObject()->activeInHierarchy()) continue;
+      try {
+        next = std::min(next, c->NextDeadlineMicros());
+      } catch (...) {
+        // Its own Update meets the same fault and ends there; it is told here once.
+        if (deadlineFaults_.insert(c).second) ReportFault("deadline", std::current_exception());
+      }
+    }
+  };
+  due(scene_->updaters());
+  due(scene_->fixedUpdaters());
+  return std::max(next, now);
+}
+
+void Engine::SetOnScreen(bool on) {
+  if (on == onScreen_) return;
+  onScreen_ = on;
+  if (scene_ != nullptr) scene_->Touch();
+}
+
+void Engine::WakeUp::Set(std::function<void()> wake) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  wake_ = std::move(wake);
+}
+
+void Engine::WakeUp::operator()() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (wake_) wake_();
 }
 
 }  // namespace platform

@@ -19,7 +19,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,38 @@ class Engine {
   // Runs one frame of the given length in seconds.
   void Frame(double deltaSeconds);
   void FrameMicros(std::int64_t deltaMicros);
+
+  // The earliest game time (microseconds) at which a frame has work of its own to do: a
+  // routine's wait ends, an animator has a transition to take, a shown component's deadline
+  // comes (Component::NextDeadlineMicros), a message waits in a receiver, a reload is pending. The clock's time when that is
+  // the next frame; Clock::kNever when only input or a message can change anything. A loop that
+  // sleeps between frames sleeps to this (or to its own drawing's next frame, if earlier). A
+  // component whose deadline faults is left out (one log line for it).
+  std::int64_t NextDeadlineMicros() const;
+
+  // The scene's revision as the last frame's Updates left it: a change after them (a routine's,
+  // an animator's) is one that an Update following it has not seen yet.
+  std::uint64_t revisionAfterUpdates() const { return revisionAfterUpdates_; }
+
+  // Whether the game can be seen at all: the front end clears it while its window is hidden or
+  // minimised. Scene::Seen is false for everything meanwhile.
+  bool onScreen() const { return onScreen_; }
+  void SetOnScreen(bool on);
+
+  // What wakes a loop sleeping between frames when something arrives from outside (a datagram
+  // queued by a receiver's thread). Safe to call and to set from any thread; a call while
+  // nothing is set does nothing.
+  class WakeUp {
+   public:
+    void Set(std::function<void()> wake);
+    void operator()() const;
+
+   private:
+    mutable std::mutex mutex_;
+    std::function<void()> wake_;
+  };
+  // Shared, so a receiving thread that outlives the engine's hook still holds a valid one.
+  const std::shared_ptr<WakeUp>& wakeUp() const { return wakeUp_; }
 
   Scene& scene() const { return *scene_; }
   bool hasScene() const { return scene_ != nullptr; }
@@ -110,6 +144,10 @@ class Engine {
   std::int64_t fixedAccumulator_ = 0;
   bool reloadRequested_ = false;
   bool audioMuted_ = false;
+  bool onScreen_ = true;
+  std::uint64_t revisionAfterUpdates_ = 0;
+  mutable std::set<const Component*> deadlineFaults_;  // told once each, for this scene
+  std::shared_ptr<WakeUp> wakeUp_ = std::make_shared<WakeUp>();
 };
 
 }  // namespace platform

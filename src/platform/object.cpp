@@ -1,5 +1,6 @@
 #include "platform/object.h"
 
+#include "platform/clock.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 
@@ -53,6 +54,10 @@ Rect GameObject::WorldRect() const {
   return r;
 }
 
-void GameObject::Registered(Component* c) { scene_->Registered(c); }
+void GameObject::Registered(Component* c, Calls calls) {
+  scene_->Registered(c, calls.update, calls.fixedUpdate);
+}
+
+std::int64_t Component::NextDeadlineMicros() const { return Clock::kNever; }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // Scene objects and components. An object has a name (unique in its scene), a parent, an active
 // flag and a rectangle on the 1080x1920 reference canvas, relative to its parent. It is shown
 // when it and all its parents are active ("active in hierarchy").
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -42,6 +43,11 @@ class Component {
   virtual void Update() {}
   // Called every fixed step (0.02 s of game time) under the same condition.
   virtual void FixedUpdate() {}
+  // The game time (microseconds) at which this component's Update or FixedUpdate next has
+  // something to do of its own accord, not set off by input, a message or a routine: a loop
+  // that sleeps between frames wakes for it. Clock::kNever (the default) when it waits for
+  // nothing; a time already past asks for the next frame.
+  virtual std::int64_t NextDeadlineMicros() const;
 
   GameObject* gameObject() const { return gameObject_; }
   Scene& scene() const;
@@ -93,7 +99,9 @@ class GameObject {
     T* raw = owned.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(owned));
-    Registered(raw);
+    // The engine calls Update and FixedUpdate only on the kinds that have their own.
+    Registered(raw, Calls{!std::is_same_v<decltype(&T::Update), void (Component::*)()>,
+                          !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>});
     return raw;
   }
 
@@ -108,7 +116,11 @@ class GameObject {
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
  private:
-  void Registered(Component* c);
+  struct Calls {
+    bool update = false;
+    bool fixedUpdate = false;
+  };
+  void Registered(Component* c, Calls calls);
 
   Scene* scene_;
   std::string name_;

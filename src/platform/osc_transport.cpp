@@ -32,6 +32,8 @@ void OscReceiver::Start() {
     log::Line("OSC receiver: no port to listen on");
     return;
   }
+  // A sleeping frame loop is woken for each datagram queued.
+  wakeUp_ = engine().wakeUp();
   // The listener, and with it the receiving thread, ends before this component does.
   OscReceiver* self = this;
   listener_ = engine().network().Listen(
@@ -65,15 +67,19 @@ void OscReceiver::Receive(const std::string& from, const char* data, std::size_t
   std::vector<osc::Message> messages;
   std::string why;
   const bool valid = osc::Decode(data, size, messages, &why);
-  std::lock_guard<std::mutex> lock(inbox_->mutex);
-  if (!valid) {
-    inbox_->drops.Add(from, kNotOsc, why);
-    return;
+  {
+    std::lock_guard<std::mutex> lock(inbox_->mutex);
+    if (!valid) {
+      inbox_->drops.Add(from, kNotOsc, why);
+      return;
+    }
+    for (osc::Message& m : messages) {
+      m.source = from;
+      Queue(*inbox_, from, std::move(m));
+    }
   }
-  for (osc::Message& m : messages) {
-    m.source = from;
-    Queue(*inbox_, from, std::move(m));
-  }
+  // The frame that drains it runs now, not when a sleeping loop next looks.
+  if (!messages.empty() && wakeUp_ != nullptr) (*wakeUp_)();
 }
 
 void OscReceiver::Queue(Inbox& inbox, const std::string& from, osc::Message message) {
@@ -150,9 +156,8 @@ void OscReceiver::Drain() {
 }
 
 void OscReceiver::DeliverAll(Scene& scene) {
-  for (Component* c : scene.components()) {
-    if (auto* r = dynamic_cast<OscReceiver*>(c)) r->Drain();
-  }
+  const std::vector<OscReceiver*>& receivers = scene.receivers();
+  for (std::size_t i = 0, n = receivers.size(); i < n; ++i) receivers[i]->Drain();
 }
 
 }  // namespace platform

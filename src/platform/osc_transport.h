@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/network.h"
 #include "platform/object.h"
@@ -70,7 +71,8 @@ class OscReceiver : public Component {
   bool listening() const { return listener_ != nullptr; }
   // How many messages wait for the next frame.
   std::size_t queued() const;
-  // The receiving side's entry: decodes and queues a datagram (the receiving thread's work).
+  // The receiving side's entry: decodes and queues a datagram (the receiving thread's work),
+  // then wakes the engine's sleeping loop (Engine::wakeUp) if it queued anything.
   void Receive(const std::string& from, const char* data, std::size_t size);
 
  private:
@@ -98,6 +100,7 @@ class OscReceiver : public Component {
 
   std::vector<std::pair<std::string, Handler>> bindings_;
   std::unique_ptr<Inbox> inbox_ = std::make_unique<Inbox>();
+  std::shared_ptr<Engine::WakeUp> wakeUp_;
   std::unique_ptr<Listener> listener_;
 };
 

@@ -36,6 +36,13 @@ void NextFrame::await_suspend(Routine::Handle h) const {
   p.waitFrame = p.scheduler->clock().frameCount();
 }
 
+void WaitWhile::await_suspend(Routine::Handle h) const {
+  auto& p = h.promise();
+  p.wait = Routine::promise_type::Wait::kWhile;
+  p.waitWhile = condition;
+  p.waitFrame = p.scheduler->clock().frameCount();
+}
+
 RoutineScheduler::~RoutineScheduler() { Clear(); }
 
 void RoutineScheduler::Clear() {
@@ -80,12 +87,20 @@ void RoutineScheduler::Resume(Entry& entry) {
   if (entry.handle.done() || entry.cancelled) entry.finished = true;
 }
 
-bool RoutineScheduler::Due(const Entry& entry) const {
-  const auto& p = entry.handle.promise();
+bool RoutineScheduler::Due(Entry& entry) {
+  auto& p = entry.handle.promise();
   if (clock_.frameCount() <= p.waitFrame) return false;  // never in the frame the wait began
   switch (p.wait) {
     case Routine::promise_type::Wait::kFrame:
       return true;
+    case Routine::promise_type::Wait::kWhile:
+      try {
+        return !p.waitWhile || !p.waitWhile();
+      } catch (...) {
+        ReportFault(("routine " + entry.label).c_str(), std::current_exception());
+        entry.finished = true;
+        return false;
+      }
     case Routine::promise_type::Wait::kSeconds:
       return clock_.timeMicros() - p.waitStartMicros >= p.waitMicros;
     case Routine::promise_type::Wait::kNone:
@@ -143,6 +158,36 @@ void RoutineScheduler::Sweep() {
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                 [](const std::unique_ptr<Entry>& e) { return e->finished; }),
                  entries_.end());
+}
+
+std::int64_t RoutineScheduler::NextDeadlineMicros() const {
+  std::int64_t next = Clock::kNever;
+  for (const auto& e : entries_) {
+    if (e->finished || e->cancelled || !e->handle) continue;
+    const auto& p = e->handle.promise();
+    switch (p.wait) {
+      case Routine::promise_type::Wait::kFrame:
+        next = std::min(next, clock_.timeMicros());
+        break;
+      case Routine::promise_type::Wait::kSeconds:
+        next = std::min(next, Clock::Later(p.waitStartMicros, p.waitMicros));
+        break;
+      case Routine::promise_type::Wait::kWhile: {
+        // Due at once if the condition ended after the routines' turn; a fault is found then.
+        bool holds = true;
+        try {
+          holds = !p.waitWhile || p.waitWhile();
+        } catch (...) {
+          holds = false;
+        }
+        if (!holds) next = std::min(next, clock_.timeMicros());
+        break;
+      }
+      case Routine::promise_type::Wait::kNone:
+        break;
+    }
+  }
+  return next;
 }
 
 std::size_t RoutineScheduler::PendingCount(const void* owner) const {

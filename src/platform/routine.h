@@ -20,6 +20,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,11 +33,12 @@ class RoutineScheduler;
 class Routine {
  public:
   struct promise_type {
-    enum class Wait { kNone, kSeconds, kFrame };
+    enum class Wait { kNone, kSeconds, kFrame, kWhile };
     Wait wait = Wait::kNone;
     std::int64_t waitStartMicros = 0;
     std::int64_t waitMicros = 0;
     std::uint64_t waitFrame = 0;
+    std::function<bool()> waitWhile;
     std::exception_ptr fault;
     RoutineScheduler* scheduler = nullptr;
 
@@ -85,6 +87,20 @@ struct NextFrame {
   void await_resume() const noexcept {}
 };
 
+// co_await WaitWhile(condition): goes straight on when the condition does not hold; else resumes
+// on the first later frame at whose routines' turn it no longer holds. As
+// `while (condition) co_await NextFrame();` does, but
+// it asks for no frame of its own: for conditions that only input, a message or another
+// routine changes (a game held by its exit menu), so a loop that sleeps between frames sleeps
+// through it. A fault in the condition ends the routine.
+struct WaitWhile {
+  explicit WaitWhile(std::function<bool()> c) : condition(std::move(c)) {}
+  std::function<bool()> condition;
+  bool await_ready() const { return !condition || !condition(); }
+  void await_suspend(Routine::Handle h) const;
+  void await_resume() const noexcept {}
+};
+
 class RoutineScheduler {
  public:
   explicit RoutineScheduler(const Clock& clock) : clock_(clock) {}
@@ -103,6 +119,11 @@ class RoutineScheduler {
   // inside one) are cancelled and destroyed once they suspend.
   void Clear();
 
+  // The earliest game time (microseconds) at which a suspended routine's wait ends: the time
+  // of a timed wait, or the clock's time for a wait of one frame (both end on the next frame at
+  // or after it). Clock::kNever when no routine waits, or only on a WaitWhile.
+  std::int64_t NextDeadlineMicros() const;
+
   std::size_t PendingCount(const void* owner) const;
   std::size_t PendingCount() const;
   const Clock& clock() const { return clock_; }
@@ -117,7 +138,7 @@ class RoutineScheduler {
     bool finished = false;
   };
   void Resume(Entry& entry);
-  bool Due(const Entry& entry) const;
+  bool Due(Entry& entry);
   // Destroys the frames of finished entries, and drops the entries when nothing up the stack
   // can still refer to one.
   void Sweep();

@@ -2,8 +2,10 @@
 
 #include <atomic>
 
+#include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/fault.h"
+#include "platform/osc_transport.h"
 #include "platform/widgets.h"
 
 namespace platform {
@@ -25,6 +27,10 @@ Scene::Scene(Engine& engine)
 Scene::~Scene() {
   routines_.Clear();
   components_.clear();
+  updaters_.clear();
+  fixedUpdaters_.clear();
+  animators_.clear();
+  receivers_.clear();
   byName_.clear();
   // Newest first, so children go before their parents.
   while (!objects_.empty()) objects_.pop_back();
@@ -40,6 +46,15 @@ GameObject* Scene::Create(std::string name, GameObject* parent, Rect rect) {
   byName_.emplace(std::move(name), go);
   Touch();
   return go;
+}
+
+void Scene::Registered(Component* c, bool updates, bool fixedUpdates) {
+  components_.push_back(c);
+  if (updates) updaters_.push_back(c);
+  if (fixedUpdates) fixedUpdaters_.push_back(c);
+  // Sorted once, when made, so no frame has to ask every component what it is.
+  if (auto* a = dynamic_cast<Animator*>(c)) animators_.push_back(a);
+  if (auto* r = dynamic_cast<OscReceiver*>(c)) receivers_.push_back(r);
 }
 
 float Scene::canvasWidth() const { return root_ != nullptr ? root_->rect.w : kCanvasWidth; }
@@ -70,6 +85,43 @@ bool TakesPointer(const GameObject& go) {
   return false;
 }
 }  // namespace
+
+namespace {
+bool Covers(const GameObject& cover) {
+  if (cover.localEulerAngles.z != 0) return false;
+  const Image* img = cover.GetComponent<Image>();
+  return img != nullptr && img->enabled() && img->sprite().empty() && img->color.a == 255 &&
+         img->cornerRadius <= 0;
+}
+
+bool Within(const Rect& inner, const Rect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
+bool IsAncestor(const GameObject* maybe, const GameObject& of) {
+  for (const GameObject* p = of.parent(); p != nullptr; p = p->parent()) {
+    if (p == maybe) return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool Scene::Seen(const GameObject& go) const {
+  if (!engine_.onScreen() || !go.activeInHierarchy()) return false;
+  const Rect area = go.WorldRect();
+  bool after = false;  // drawing order is creation order: only later objects cover it
+  for (const auto& owned : objects_) {
+    const GameObject& other = *owned;
+    if (!after) {
+      after = &other == &go;
+      continue;
+    }
+    if (IsAncestor(&go, other) || !other.activeInHierarchy() || !Covers(other)) continue;
+    if (Within(area, other.WorldRect())) return false;
+  }
+  return true;
+}
 
 GameObject* Scene::HitTest(float x, float y) const {
   // Drawing order is creation order, so the topmost object is the last one created.

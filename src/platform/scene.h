@@ -17,7 +17,9 @@
 
 namespace platform {
 
+class Animator;
 class Engine;
+class OscReceiver;
 
 class Scene {
  public:
@@ -47,6 +49,14 @@ class Scene {
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
   // Every component, in creation order.
   const std::vector<Component*>& components() const { return components_; }
+  // The components with an Update (a FixedUpdate) of their own, the animators and the OSC
+  // receivers, each in creation order: the lists the engine's frame walks. Components are never
+  // removed while their scene lasts, so a walk by index up to the size it began with is safe
+  // while a component it calls adds others.
+  const std::vector<Component*>& updaters() const { return updaters_; }
+  const std::vector<Component*>& fixedUpdaters() const { return fixedUpdaters_; }
+  const std::vector<Animator*>& animators() const { return animators_; }
+  const std::vector<OscReceiver*>& receivers() const { return receivers_; }
 
   Engine& engine() const { return engine_; }
   RoutineScheduler& routines() { return routines_; }
@@ -54,6 +64,12 @@ class Scene {
   // The topmost shown object at a canvas point that takes pointer input (a widget that reacts
   // to a press, or a picture that blocks the ones below), or null.
   GameObject* HitTest(float x, float y) const;
+
+  // Whether a player could see the object now: it is shown, the screen is on (Engine::onScreen),
+  // and no opaque panel drawn after it covers it whole. An opaque panel is an enabled plain
+  // Image (no sprite) of full alpha with square corners on an unturned object; what lies under
+  // it is not drawn. What moves by itself (a spinning decoration) holds still while unseen.
+  bool Seen(const GameObject& go) const;
 
   std::uint64_t generation() const { return generation_; }
   std::uint64_t revision() const { return revision_; }
@@ -64,13 +80,17 @@ class Scene {
 
  private:
   friend class GameObject;
-  void Registered(Component* c) { components_.push_back(c); }
+  void Registered(Component* c, bool updates, bool fixedUpdates);
 
   Engine& engine_;
   const std::uint64_t generation_;
   RoutineScheduler routines_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;
+  std::vector<Component*> updaters_;
+  std::vector<Component*> fixedUpdaters_;
+  std::vector<Animator*> animators_;
+  std::vector<OscReceiver*> receivers_;
   std::map<std::string, GameObject*, std::less<>> byName_;
   GameObject* root_ = nullptr;
   std::uint64_t revision_ = 0;

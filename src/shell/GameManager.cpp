@@ -58,6 +58,15 @@ void GameManager::Update() {
   OnState();
 }
 
+std::int64_t GameManager::NextDeadlineMicros() const {
+  if (currentState != oldState) return time().timeMicros();  // a state to enter
+  if (currentState == GameState::MP_CLIENT_WAIT_ROOM) return JoinedRoomDeadlineMicros();
+  if (currentState == GameState::GAMEPLAY) return playWithFriends->RoomInGameDeadlineMicros();
+  if (currentState != GameState::MP_JOIN_ROOM) return platform::Clock::kNever;
+  return platform::Clock::Later(platform::Clock::ToMicros(discoverTimer),
+                                platform::Clock::ToMicros(discoveryTime));
+}
+
 void GameManager::OnChangeState() {
   if (currentState != oldState) {
     oldState = currentState;  // first, so an entry action that faults runs once, not every frame

@@ -81,6 +81,10 @@ class GameManager : public platform::Component {
   void Awake() override;
   void Start() override;
   void Update() override;
+  // In the room list, the next scan (every discoveryTime seconds); in a player's wait room, the
+  // next look at whether the seat was taken or the room fell silent; in a group game, when the
+  // room's silence would close it.
+  std::int64_t NextDeadlineMicros() const override;
 
   void UpdatePlayerName();
   void ShowInstructions();
@@ -136,6 +140,7 @@ class GameManager : public platform::Component {
   void CleanWaitRoom();
   void LeaveJoinedRoom();
   void WatchJoinedRoom();
+  std::int64_t JoinedRoomDeadlineMicros() const;
   // The difficulty table: the pitch of sfx and the game's time between cards.
   void ApplyDifficulty(GameController& game);
   // The lobby's part of the menus' states, beside the lobby's operations: the room list's scans,

@@ -11,7 +11,7 @@
 #include "solo/ClaimRule.h"
 
 using platform::At;
-using platform::NextFrame;
+using platform::WaitWhile;
 using platform::WaitSeconds;
 
 GameManager& GamePlayAlone::Shell() {
@@ -82,13 +82,13 @@ platform::Routine GamePlayAlone::ShowCardSequence() {
 
   // 3-4. Held by the exit menu, then shown for half the interval, which with verses on starts
   // when the verse has been said.
-  while (paused) co_await NextFrame();
+  co_await WaitWhile([this] { return paused; });
   animCard->SetTrigger("ShowCard");
   const float verseSeconds = verses ? verses->VerseSeconds(next, sfx->pitch()) : 0;
   co_await WaitSeconds(timeBetweenCards * 0.5 + verseSeconds);
 
   // 5-6. Held again, then put away.
-  while (paused) co_await NextFrame();
+  co_await WaitWhile([this] { return paused; });
   animCard->SetTrigger("HideCard");
   co_await WaitSeconds(kPutAwaySeconds);
 

@@ -296,6 +296,40 @@ TEST_F(MixerFixture, MutingSilencesWhatPlaysAndUnmutingBringsItBack) {
   EXPECT_GT(LeastAmplitude(unmuted.Past(), unmuted.Past(0.5), 660), 0.7 * kToneLevel);
 }
 
+// While nothing plays the device mixes nothing: the frame after the last sound ends (each end
+// wakes the loop for it) pauses it, and the next sound is heard from its start all the same.
+TEST_F(MixerFixture, TheDeviceIsPausedWhileNothingPlaysAndTheNextSoundResumesIt) {
+  auto wake = std::make_shared<platform::Engine::WakeUp>();
+  std::promise<void> ended;
+  std::atomic<bool> once{false};
+  wake->Set([&] {
+    if (!once.exchange(true)) ended.set_value();
+  });
+  audio->SetWakeUp(wake);
+  Prepare({"test:short", "test:660"});
+  once = false;
+  ended = std::promise<void>();
+  std::future<void> endedNow = ended.get_future();
+  audio->Update();
+  EXPECT_TRUE(audio->paused()) << "nothing plays";
+
+  const Asked first = Ask([&] { audio->PlayOneShot(sfx, AudioClip{"test:short", ""}, 1, 1); });
+  EXPECT_FALSE(audio->paused());
+  audio->Update();
+  EXPECT_FALSE(audio->paused()) << "a sound plays";
+  EXPECT_GT(LeastAmplitude(first.SureFrom(), first.SureTo(0.25), 660), 0.8 * kToneLevel);
+  ASSERT_EQ(endedNow.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+      << "the sound's end woke the loop";
+  audio->Update();
+  EXPECT_TRUE(audio->paused());
+  const long stoppedAt = Now();
+
+  const Asked again = Ask([&] { audio->PlayOneShot(sfx, AudioClip{"test:660", ""}, 1, 1); });
+  EXPECT_GE(again.before, stoppedAt);
+  EXPECT_GT(LeastAmplitude(again.SureFrom(), again.SureTo(0.4), 660), 0.8 * kToneLevel);
+  audio->SetWakeUp(nullptr);
+}
+
 TEST_F(MixerFixture, MusicStillBeingMadeStartsOnTheFrameAfterItIsReady) {
   std::promise<void> go;
   std::shared_future<void> ready = go.get_future().share();

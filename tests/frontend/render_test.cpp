@@ -903,6 +903,66 @@ TEST_F(RenderTest, OnlyWhatChangedIsDrawnAgainAndThePictureMatchesAFullDraw) {
   same("the cover gone");
 }
 
+// A turned picture (the sun) is rotated once for each angle it shows: drawn again at the same
+// angle, under a neighbour's change, it is copied; and it looks as the picture rotated on the
+// spot does, within a pixel's smoothing at its rim.
+TEST_F(RenderTest, ATurnedPictureIsRotatedOncePerAngleAndLooksRotated) {
+  GameObject* sun = nullptr;
+  platform::Text* title = nullptr;
+  auto engine = MakeEngine([&](Scene& s) {
+    sun = Picture(s, "sun", s.root(), {390, 180, 300, 300}, "ui:sun")->gameObject();
+    title = Label(s, "title", s.root(), {0, 230, 1080, 200}, "Lotería", 170, kCream);
+  });
+  sun->localEulerAngles.z = 20;
+  Draw(*engine);
+  EXPECT_EQ(renderer_->turnedPictureCount(), 1u);
+  title->SetText("¡Lotería!");  // over the sun: the sun is drawn again, from what was turned
+  Draw(*engine);
+  EXPECT_EQ(renderer_->turnedPictureCount(), 1u);
+  title->SetText("");
+  Draw(*engine);
+  const std::vector<Uint32> cached = target_->Pixels();
+
+  // The same picture rotated on the spot, where the renderer puts it.
+  SDL_Renderer* r = target_->renderer();
+  const SDL_Color bars = frontend::Renderer::BarsColour();
+  SDL_SetRenderDrawColor(r, bars.r, bars.g, bars.b, 255);
+  SDL_RenderClear(r);
+  SDL_Texture* art = renderer_->art().Texture("ui:sun", 150, 150);
+  ASSERT_NE(art, nullptr);
+  SDL_SetTextureBlendMode(art, SDL_BLENDMODE_BLEND);
+  const SDL_FRect dst{195, 90, 150, 150};
+  SDL_RenderCopyExF(r, art, nullptr, &dst, -20, nullptr, SDL_FLIP_NONE);
+  const Region box{190, 85, 350, 245};
+  const std::vector<Uint32> rotated = target_->Pixels();
+  renderer_->Invalidate();
+  int far = 0, lit = 0;
+  for (int y = box.y0; y < box.y1; ++y) {
+    for (int x = box.x0; x < box.x1; ++x) {
+      const Uint32 a = cached[static_cast<std::size_t>(y * kW + x)];
+      const Uint32 b = rotated[static_cast<std::size_t>(y * kW + x)];
+      int worst = 0;
+      for (int shift : {0, 8, 16}) {
+        worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                                         static_cast<int>((b >> shift) & 0xFF)));
+      }
+      if (worst > 48) ++far;
+      if (((a >> 16) & 0xFF) > 200) ++lit;
+    }
+  }
+  EXPECT_GT(lit, 5000) << "the sun is there, bright";
+  EXPECT_LT(far, (box.x1 - box.x0) * (box.y1 - box.y0) / 25) << "beyond its rim's smoothing";
+
+  sun->localEulerAngles.z = 21.5f;
+  Draw(*engine);
+  EXPECT_EQ(renderer_->turnedPictureCount(), 2u) << "a new angle, rotated once";
+  for (int step = 0; step < 20; ++step) {
+    sun->localEulerAngles.z = 30.0f + 1.5f * static_cast<float>(step);
+    Draw(*engine);
+  }
+  EXPECT_LE(renderer_->turnedPictureCount(), 8u) << "only the last few are kept";
+}
+
 TEST_F(RenderTest, TextTexturesAreReusedAndDroppedOnReset) {
   auto engine = MakeEngine([](Scene& s) {
     Label(s, "a", s.root(), {0, 100, 1080, 100}, "Uno", 60, kWhite);
@@ -1165,6 +1225,26 @@ TEST_F(ArtTest, PicturesAreMadeAtTheSizeTheyAreDrawn) {
   EXPECT_EQ(w, 720);
   EXPECT_EQ(h, 1280);
   EXPECT_FALSE(art_->Size("ui:nothing", &w, &h));
+}
+
+// A whole game's cards, each shown at two sizes (the card panel, the strip): what is kept stays
+// within bounds however many were called, and a card let go is painted again the same.
+TEST_F(ArtTest, ComposedArtIsKeptWithinBoundsAndPaintedAgainWhenAskedAgain) {
+  const SDL_Surface* first = art_->Surface("card:0");
+  ASSERT_NE(first, nullptr);
+  const std::vector<Uint32> before(static_cast<const Uint32*>(first->pixels),
+                                   static_cast<const Uint32*>(first->pixels) + first->w * first->h);
+  for (std::size_t i = 0; i < Catalogue().cards.size(); ++i) {
+    const std::string key = "card:" + std::to_string(i);
+    ASSERT_NE(art_->Texture(key, 150, 240), nullptr) << key;
+    ASSERT_NE(art_->Texture(key, 63, 100), nullptr) << key;
+    EXPECT_LE(art_->composedCount(), frontend::Art::kComposedKept);
+    EXPECT_LE(art_->composedSizedCount(), frontend::Art::kComposedSizedKept);
+  }
+  const SDL_Surface* again = art_->Surface("card:0");
+  ASSERT_NE(again, nullptr);
+  ASSERT_EQ(again->w * again->h, static_cast<int>(before.size()));
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), static_cast<const Uint32*>(again->pixels)));
 }
 
 TEST(ArtFiles, MissingPictureFilesAreLoggedOnceAndCardsAreStillMade) {
