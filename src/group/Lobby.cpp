@@ -44,6 +44,10 @@ void GameManager::LeaveAnyRoom() {
 
 void GameManager::WatchRoomInGame() { playWithFriends->WatchRoomInGame(); }
 
+std::int64_t GameManager::RoomInGameDeadlineMicros() const {
+  return playWithFriends->RoomInGameDeadlineMicros();
+}
+
 // ---- Room list -------------------------------------------------------------------------------
 
 void GameManager::OpenRoomList() {

@@ -61,7 +61,7 @@ void GameManager::Update() {
 std::int64_t GameManager::NextDeadlineMicros() const {
   if (currentState != oldState) return time().timeMicros();  // a state to enter
   if (currentState == GameState::MP_CLIENT_WAIT_ROOM) return JoinedRoomDeadlineMicros();
-  if (currentState == GameState::GAMEPLAY) return playWithFriends->RoomInGameDeadlineMicros();
+  if (currentState == GameState::GAMEPLAY) return RoomInGameDeadlineMicros();
   if (currentState != GameState::MP_JOIN_ROOM) return platform::Clock::kNever;
   return platform::Clock::Later(platform::Clock::ToMicros(discoverTimer),
                                 platform::Clock::ToMicros(discoveryTime));

@@ -151,6 +151,7 @@ class GameManager : public platform::Component {
   void WatchCreateRoom();
   void OpenHostWaitRoom();
   void WatchRoomInGame();
+  std::int64_t RoomInGameDeadlineMicros() const;
   void NameThisPhone();
   void LeaveAnyRoom();
   platform::Routine EnableNameText();
