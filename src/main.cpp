@@ -1,13 +1,12 @@
 // Lotería: command line. Opens the window, or with --headless runs the scene from commands on
 // standard input.
-#include <arpa/inet.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <filesystem>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "frontend/Window.h"
 #include "frontend/WindowLoop.h"
 #include "platform/log.h"
+#include "platform/parse.h"
 #include "print/BoardPrinter.h"
 #include "scene/Game.h"
 
@@ -45,14 +45,81 @@ int Fail(const std::string& message) {
   return 2;
 }
 
-bool ParseNumber(const std::string& text, double& out) {
-  try {
-    std::size_t used = 0;
-    out = std::stod(text, &used);
-    return used == text.size();
-  } catch (...) {
-    return false;
+// What the command line asks for.
+struct CommandLine {
+  bool help = false;
+  bool headless = false;
+  bool commands = false;
+  scene::GameOptions game;
+  driver::Options driver;
+  frontend::WindowOptions window;
+  std::string printTo;  // --print-boards: print to this file and quit
+  print::PrintOptions print;
+};
+
+// Reads one option (with its value, if it takes one, from argv[++i]); returns the complaint
+// about a malformed one, empty when it was read.
+std::string ReadOption(int argc, char** argv, int& i, CommandLine& line) {
+  const std::string arg = argv[i];
+  std::string v;
+  const bool hasValue = i + 1 < argc;
+  if (hasValue) v = argv[i + 1];
+  auto taken = [&] {
+    if (hasValue) ++i;
+    return hasValue;
+  };
+  if (arg == "--help" || arg == "-h") {
+    line.help = true;
+  } else if (arg == "--headless") {
+    line.headless = true;
+  } else if (arg == "--commands") {
+    line.commands = true;
+  } else if (arg == "--fullscreen") {
+    line.window.fullscreen = true;
+  } else if (arg == "--ip") {
+    if (!taken() || !platform::ParseIpv4(v)) return "--ip needs an IPv4 address such as 127.0.0.2";
+    line.game.ip = v;
+  } else if (arg == "--prefs") {
+    if (!taken() || v.empty()) return "--prefs needs a file path";
+    line.game.prefsPath = v;
+  } else if (arg == "--seed") {
+    if (!taken() || v.empty() || v.find_first_not_of("0123456789") != std::string::npos) {
+      return "--seed needs a whole number";
+    }
+    try {
+      line.game.seed = std::stoull(v);
+    } catch (...) {
+      return "--seed is too large";
+    }
+  } else if (arg == "--time-scale") {
+    constexpr double kMin = driver::Options::kMinTimeScale, kMax = driver::Options::kMaxTimeScale;
+    const std::optional<double> x = taken() ? platform::ParseNumber(v) : std::nullopt;
+    if (!x || *x < kMin || *x > kMax) {
+      char range[96];
+      std::snprintf(range, sizeof range, "--time-scale needs a number from %g to %.0f", kMin, kMax);
+      return range;
+    }
+    line.driver.timeScale = *x;
+  } else if (arg == "--frames") {
+    const std::optional<double> n = taken() ? platform::ParseNumber(v) : std::nullopt;
+    if (!n || *n < 1 || *n > 1e9) return "--frames needs a whole number above 0";
+    line.window.quitAfterFrames = static_cast<int>(*n);
+  } else if (arg == "--screenshot") {
+    if (!taken() || v.empty()) return "--screenshot needs a file path";
+    line.window.screenshotPath = v;
+  } else if (arg == "--frame-log") {
+    if (!taken() || v.empty()) return "--frame-log needs a file path";
+    line.window.frameLogPath = v;
+  } else if (arg == "--print-boards") {
+    if (!taken() || v.empty()) return "--print-boards needs a file path";
+    line.printTo = v;
+  } else if (arg == "--paper") {
+    if (!taken() || (v != "a4" && v != "letter")) return "--paper is a4 or letter";
+    line.print.paper = v == "letter" ? print::Paper::kLetter : print::Paper::kA4;
+  } else {
+    return "unknown option " + arg;
   }
+  return {};
 }
 
 // --commands: the headless driver's commands on standard input play the real window, one
@@ -75,90 +142,22 @@ int RunCommands(frontend::WindowLoop& window, platform::Engine& engine) {
 
 int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
-  bool headless = false;
-  bool commands = false;
-  scene::GameOptions options;
-  driver::Options driverOptions;
-  frontend::WindowOptions windowOptions;
-  std::string printTo;
-  print::PrintOptions printOptions;
-
+  CommandLine line;
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
-    std::string v;
-    if (arg == "--help" || arg == "-h") {
+    if (std::string complaint = ReadOption(argc, argv, i, line); !complaint.empty()) {
+      return Fail(complaint);
+    }
+    if (line.help) {
       std::fputs(kUsage, stdout);
       return 0;
-    } else if (arg == "--headless") {
-      headless = true;
-    } else if (arg == "--commands") {
-      commands = true;
-    } else if (arg == "--fullscreen") {
-      windowOptions.fullscreen = true;
-    } else if (arg == "--ip") {
-      in_addr addr{};
-      if (!value(v) || inet_pton(AF_INET, v.c_str(), &addr) != 1) {
-        return Fail("--ip needs an IPv4 address such as 127.0.0.2");
-      }
-      options.ip = v;
-    } else if (arg == "--prefs") {
-      if (!value(v) || v.empty()) return Fail("--prefs needs a file path");
-      options.prefsPath = v;
-    } else if (arg == "--seed") {
-      if (!value(v) || v.empty() || v.find_first_not_of("0123456789") != std::string::npos) {
-        return Fail("--seed needs a whole number");
-      }
-      try {
-        options.seed = std::stoull(v);
-      } catch (...) {
-        return Fail("--seed is too large");
-      }
-    } else if (arg == "--time-scale") {
-      double x = 0;
-      constexpr double kMin = driver::Options::kMinTimeScale, kMax = driver::Options::kMaxTimeScale;
-      if (!value(v) || !ParseNumber(v, x) || !(x >= kMin && x <= kMax)) {
-        char range[96];
-        std::snprintf(range, sizeof range, "--time-scale needs a number from %g to %.0f", kMin, kMax);
-        return Fail(range);
-      }
-      driverOptions.timeScale = x;
-    } else if (arg == "--frames") {
-      double n = 0;
-      if (!value(v) || !ParseNumber(v, n) || n < 1 || n > 1e9) {
-        return Fail("--frames needs a whole number above 0");
-      }
-      windowOptions.quitAfterFrames = static_cast<int>(n);
-    } else if (arg == "--screenshot") {
-      if (!value(v) || v.empty()) return Fail("--screenshot needs a file path");
-      windowOptions.screenshotPath = v;
-    } else if (arg == "--frame-log") {
-      if (!value(v) || v.empty()) return Fail("--frame-log needs a file path");
-      windowOptions.frameLogPath = v;
-    } else if (arg == "--print-boards") {
-      if (!value(v) || v.empty()) return Fail("--print-boards needs a file path");
-      printTo = v;
-    } else if (arg == "--paper") {
-      if (!value(v) || (v != "a4" && v != "letter")) return Fail("--paper is a4 or letter");
-      printOptions.paper = v == "letter" ? print::Paper::kLetter : print::Paper::kA4;
-    } else {
-      return Fail("unknown option " + arg);
     }
   }
+  if (line.headless && line.commands) return Fail("--headless and --commands do not go together");
 
-  if (headless && commands) {
-    return Fail("--headless and --commands do not go together");
-  }
-
-  if (!printTo.empty()) {
+  if (!line.printTo.empty()) {
     try {
-      const std::string error =
-          print::PrintBoards(scene::LoadCatalogue(scene::AssetsDir() / "catalogue.json"), printTo,
-                             printOptions);
+      const std::string error = print::PrintBoards(
+          scene::LoadCatalogue(scene::AssetsDir() / "catalogue.json"), line.printTo, line.print);
       if (!error.empty()) throw std::runtime_error(error);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "loteria: %s\n", e.what());
@@ -169,34 +168,33 @@ int main(int argc, char** argv) {
 
   // Sound for the window; headless runs are silent. Without a device the game plays silently.
   std::unique_ptr<frontend::MixerAudio> audio;
-  if (!headless) {
+  if (!line.headless) {
     audio = frontend::MixerAudio::Open();
-    options.audio = audio.get();
+    line.game.audio = audio.get();
   }
-
 
   scene::Game game;
   try {
-    game = scene::MakeGame(options);
+    game = scene::MakeGame(line.game);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "loteria: %s\n", e.what());
     return 1;
   }
   // The caller screen's printing, on the paper the command line chose.
   game.engine->printBoards = [catalogue = game.catalogue,
-                              printOptions](const std::filesystem::path& to) {
+                              printOptions = line.print](const std::filesystem::path& to) {
     return print::PrintBoards(catalogue, to, printOptions);
   };
 
   // Commands come through standard input's own buffer, so that a failed read shows as a failed
   // stream rather than as the end of input.
-  if (headless || commands) std::ios::sync_with_stdio(false);
-  if (headless) {
-    driver::Headless driver(*game.engine, driverOptions);
+  if (line.headless || line.commands) std::ios::sync_with_stdio(false);
+  if (line.headless) {
+    driver::Headless driver(*game.engine, line.driver);
     return driver.Run(std::cin, std::cout);
   }
-  windowOptions.startedAt = started;
-  if (!commands) return frontend::RunWindow(*game.engine, game.catalogue, windowOptions);
-  return frontend::RunWindow(*game.engine, game.catalogue, windowOptions,
+  line.window.startedAt = started;
+  if (!line.commands) return frontend::RunWindow(*game.engine, game.catalogue, line.window);
+  return frontend::RunWindow(*game.engine, game.catalogue, line.window,
                              [&](frontend::WindowLoop& window) { return RunCommands(window, *game.engine); });
 }

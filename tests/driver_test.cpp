@@ -776,6 +776,48 @@ TEST(HeadlessProcess, ALongLineAFailedInputAndAnOutOfRangeTimeScale) {
   }
 }
 
+// A malformed option ends the program before anything starts, with its complaint and the usage.
+TEST(HeadlessProcess, MalformedOptionsAreRefused) {
+  const std::string binary = LOTERIA_BINARY;
+  if (binary.empty()) GTEST_SKIP() << "the loteria binary is not built here";
+  testing_support::TempDir dir;
+  const std::string prefs = (dir.path() / "prefs.json").string();
+  struct Case {
+    std::vector<std::string> option;
+    const char* complaint;
+  };
+  const Case cases[] = {
+      {{"--frames", "nan"}, "--frames needs a whole number above 0"},
+      {{"--frames", "inf"}, "--frames needs a whole number above 0"},
+      {{"--frames", "0"}, "--frames needs a whole number above 0"},
+      {{"--frames"}, "--frames needs a whole number above 0"},
+      {{"--ip", "127.0.0.1x"}, "--ip needs an IPv4 address such as 127.0.0.2"},
+      {{"--ip", "256.0.0.1"}, "--ip needs an IPv4 address such as 127.0.0.2"},
+      {{"--ip", "::1"}, "--ip needs an IPv4 address such as 127.0.0.2"},
+      {{"--ip", "localhost"}, "--ip needs an IPv4 address such as 127.0.0.2"},
+      {{"--seed", "-1"}, "--seed needs a whole number"},
+      {{"--seed", "99999999999999999999999"}, "--seed is too large"},
+      {{"--prefs", ""}, "--prefs needs a file path"},
+      {{"--headless", "--commands"}, "--headless and --commands do not go together"},
+      {{"--no-such-option"}, "unknown option --no-such-option"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& word : c.option) shown += word + " ";
+    SCOPED_TRACE(shown);
+    std::vector<std::string> args = {binary, "--headless", "--ip", testing_support::PhoneAddress(5),
+                                     "--prefs", prefs};
+    if (c.option.front() == "--headless") args.erase(args.begin() + 1);
+    args.insert(args.end(), c.option.begin(), c.option.end());
+    const Finished run = RunBinary(args, "state\n");
+    ASSERT_FALSE(run.timedOut) << run.err;
+    EXPECT_TRUE(run.exited && run.code == 2) << "exit " << run.code << "\n" << run.err;
+    EXPECT_NE(run.err.find(std::string("loteria: ") + c.complaint), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Usage: loteria"), std::string::npos);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 // Whole solo games in the real binary, sped up: a loss when the deck runs out, a loss by an
 // early claim, a win by a claim once every card has been called, and the way back to the menu.
 TEST(HeadlessProcess, WholeSoloGamesEndAsTheirClaimsDeserve) {
@@ -791,7 +833,6 @@ TEST(HeadlessProcess, WholeSoloGamesEndAsTheirClaimsDeserve) {
       {"press playButton", "ok"},
       {"press soloButton", "ok"},
       {"slide singlePlayerSlider 2", "ok"},
-      {"dump soloSoonText", "error: no object named soloSoonText"},
       {"press startSoloButton", "ok"},
       {"dump gameplayUI", "ok {", {R"("shown":true)"}},
       {"dump boardTitle", "ok {", {R"("text":"Loteria )"}},

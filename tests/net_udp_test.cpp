@@ -27,6 +27,7 @@
 #include "platform/network.h"
 #include "platform/osc.h"
 #include "platform/osc_transport.h"
+#include "platform/parse.h"
 #include "scene/Game.h"
 #include "test_support.h"
 

@@ -1,4 +1,5 @@
 // The engine layer: routines, frame order, faults, animator, preferences, random, widgets.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -19,6 +21,7 @@
 #include "platform/fault.h"
 #include "platform/json_nesting.h"
 #include "platform/log.h"
+#include "platform/parse.h"
 #include "platform/names.h"
 #include "platform/prefs.h"
 #include "platform/utf8.h"
@@ -910,6 +913,38 @@ TEST(WidgetTest, NotificationsFireOnRealChangesOnly) {
   field->SetText("Guadalupe");
   EXPECT_EQ(values, (std::vector<float>{1, 2}));
   EXPECT_EQ(texts, (std::vector<std::string>{"José", "Guad"}));
+}
+
+TEST(ParseTest, NumbersAreFiniteAndTheWholeText) {
+  struct Case {
+    std::string text;
+    std::optional<double> value;
+  };
+  const Case cases[] = {
+      {"0.25", 0.25},  {"1e3", 1000},    {"-2", -2},         {" 7", 7},
+      {"", {}},        {"1x", {}},       {"x1", {}},         {"nan", {}},
+      {"inf", {}},     {"-inf", {}},     {"1e400", {}},      {"0.5 ", {}},
+      {std::string("1\0" "2", 3), {}},  {std::string(100000, '9'), {}},
+      {"\xff\xfe", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    EXPECT_EQ(platform::ParseNumber(c.text), c.value);
+  }
+}
+
+TEST(ParseTest, Ipv4AddressesAreFourDecimalParts) {
+  EXPECT_EQ(platform::ParseIpv4("127.0.0.2"), htonl(0x7F000002u));
+  EXPECT_EQ(platform::ParseIpv4("0.0.0.0"), 0u);
+  EXPECT_EQ(platform::ParseIpv4("255.255.255.255"), 0xFFFFFFFFu);
+  for (const std::string& text :
+       {std::string(""), std::string("127.0.0"), std::string("127.0.0.1.5"), std::string("256.0.0.1"),
+        std::string("127.0.0.1 "), std::string(" 127.0.0.1"), std::string("127.0.0.1x"),
+        std::string("::1"), std::string("localhost"), std::string("127.0.0.1\0" "9", 11),
+        std::string(70000, '1'), std::string("\xc3\xa9.0.0.1")}) {
+    SCOPED_TRACE(text.substr(0, 20));
+    EXPECT_FALSE(platform::ParseIpv4(text).has_value());
+  }
 }
 
 TEST(Utf8Test, EveryByteOutsideAWellFormedSequenceIsOneCharacterAndIsReplaced) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include "platform/animator.h"
 #include "platform/fault.h"
 #include "platform/log.h"
+#include "platform/parse.h"
 #include "platform/widgets.h"
 #include "caller/BoardCheck.h"
 #include "caller/TableCaller.h"
@@ -62,20 +64,11 @@ std::string Compact(const json& j) {
   return j.dump(-1, ' ', true, json::error_handler_t::replace);
 }
 
-// A finite number that is the whole of `text`.
-bool ParseNumber(const std::string& text, double& out) {
-  if (text.empty()) return false;
-  std::size_t used = 0;
-  try {
-    out = std::stod(text, &used);
-  } catch (...) {
-    return false;
-  }
-  return used == text.size() && std::isfinite(out);
-}
-
 bool ParseSeconds(const std::string& text, double& out) {
-  return ParseNumber(text, out) && out >= 0 && out <= kLongestWait;
+  const std::optional<double> seconds = platform::ParseNumber(text);
+  if (!seconds || *seconds < 0 || *seconds > kLongestWait) return false;
+  out = *seconds;
+  return true;
 }
 
 json Describe(const GameObject& go) {
@@ -265,13 +258,11 @@ std::string Headless::Slide(const std::string& name, const std::string& valueTex
   if (go == nullptr) return Error("no object named " + name);
   auto* slider = go->GetComponent<platform::Slider>();
   if (slider == nullptr) return Error(name + " is not a slider");
-  double value = 0;
-  if (!ParseNumber(valueText, value)) {
-    return Error("slide needs a number, not '" + valueText + "'");
-  }
+  const std::optional<double> value = platform::ParseNumber(valueText);
+  if (!value) return Error("slide needs a number, not '" + valueText + "'");
   if (auto why = Reachable(scene, *go); !why.empty()) return Error(why);
   if (!slider->interactable()) return Error(name + " is not interactable");
-  slider->SetValue(static_cast<float>(std::clamp(value, -1e30, 1e30)));
+  slider->SetValue(static_cast<float>(std::clamp(*value, -1e30, 1e30)));
   RunFrame(engine_.clock().timeMicros());
   return Ok();
 }

@@ -178,12 +178,8 @@ bool Renderer::Update(const platform::Scene& scene, double t) {
   const bool toFrame = BeginFrame(scene);
   const bool full = (!toFrame && !targetKeeps_) || !frameValid_;
   Place(scene, t);
-  FindCaret();
-  const std::vector<SDL_Rect>& changed = changes_.Compare(
-      order_, placements_, layout_.scale, full,
-      [&](const GameObject& go, const Placement& p) { return LookOf(go, p, MarksOn(go, t)); },
-      [&](const GameObject& go, const Placement& p) { return DrawObject(go, p, t, true); });
-  caretDrawnOn_ = CaretOn(t);
+  FindCaret(t);
+  const std::vector<SDL_Rect>& changed = Compare(t, full);
   const Redraw redraw = RegionsToDraw(changed, {0, 0, layout_.outputWidth, layout_.outputHeight}, full);
   DrawRegions(redraw, t);
   EndFrame(toFrame, redraw.full);
@@ -298,8 +294,17 @@ Placement Renderer::PlaceObject(const GameObject& go, double t) {
   return p;
 }
 
-// The field being typed in shows its caret after its text.
-void Renderer::FindCaret() {
+// What changed since the last update, by the look of each object and what it covers.
+const std::vector<SDL_Rect>& Renderer::Compare(double t, bool full) {
+  return changes_.Compare(
+      order_, placements_, layout_.scale, full,
+      [&](const GameObject& go, const Placement& p) { return LookOf(go, p, MarksOn(go, t)); },
+      [&](const GameObject& go, const Placement& p) { return DrawObject(go, p, t, true); });
+}
+
+// The field being typed in shows its caret after its text, lit or not at t.
+void Renderer::FindCaret(double t) {
+  caretDrawnOn_ = CaretOn(t);
   caretHolder_ = nullptr;
   caretField_ = focus_ ? focus_->GetComponent<platform::InputField>() : nullptr;
   if (caretField_ != nullptr && placements_.count(focus_) == 0) caretField_ = nullptr;

@@ -117,7 +117,8 @@ class Renderer {
   void Bind(const platform::Scene& scene);
   bool BeginFrame(const platform::Scene& scene);
   void Place(const platform::Scene& scene, double t);
-  void FindCaret();
+  void FindCaret(double t);
+  const std::vector<SDL_Rect>& Compare(double t, bool full);
   void DrawRegions(const Redraw& redraw, double t);
   void EndFrame(bool toFrame, bool full);
 

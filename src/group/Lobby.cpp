@@ -12,7 +12,7 @@
 #include "platform/clock.h"
 #include "platform/fault.h"
 #include "platform/log.h"
-#include "platform/network.h"
+#include "platform/parse.h"
 #include "shell/Blank.h"
 #include "shell/GameManager.h"
 

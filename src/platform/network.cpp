@@ -11,9 +11,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "platform/log.h"
+#include "platform/parse.h"
 
 namespace platform {
 
@@ -26,19 +28,11 @@ bool EnvironmentAsksLoopbackOnly() {
   return v != nullptr && *v != '\0' && std::string_view(v) != "0";
 }
 
-bool ParseIPv4(const std::string& dotted, in_addr& out) {
-  return inet_pton(AF_INET, dotted.c_str(), &out) == 1;
+bool ParseIPv4(std::string_view dotted, in_addr& out) {
+  const std::optional<std::uint32_t> address = ParseIpv4(dotted);
+  if (address) out.s_addr = *address;
+  return address.has_value();
 }
-
-}  // namespace
-
-std::optional<std::uint32_t> Ipv4Number(std::string_view dotted) {
-  in_addr a{};
-  if (!ParseIPv4(std::string(dotted), a)) return std::nullopt;
-  return ntohl(a.s_addr);
-}
-
-namespace {
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
@@ -136,7 +130,7 @@ bool Enabled() {
 
 bool IsLoopback(std::string_view dotted) {
   in_addr a{};
-  return ParseIPv4(std::string(dotted), a) && (ntohl(a.s_addr) >> 24) == 127;
+  return ParseIPv4(dotted, a) && (ntohl(a.s_addr) >> 24) == 127;
 }
 
 }  // namespace LoopbackGuard

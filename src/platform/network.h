@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,10 +54,6 @@ bool Enabled();
 // Whether `dotted` is an IPv4 address inside 127.0.0.0/8.
 bool IsLoopback(std::string_view dotted);
 }  // namespace LoopbackGuard
-
-// A dotted IPv4 address as one number (its bytes in order, so addresses sort as numbers do:
-// .9 before .10); nothing for a text that is not one.
-std::optional<std::uint32_t> Ipv4Number(std::string_view dotted);
 
 // Real POSIX UDP. Each send opens its own socket (address reuse allowed, fragmenting allowed,
 // bound to the local address), sends and closes it. The receiving socket has a thread of its

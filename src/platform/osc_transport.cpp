@@ -1,19 +1,17 @@
 #include "platform/osc_transport.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 
 #include "platform/engine.h"
 #include "platform/fault.h"
 #include "platform/log.h"
+#include "platform/parse.h"
 #include "platform/scene.h"
 
 namespace platform {
 
 void OscTransmitter::Send(const osc::Message& message) {
-  in_addr parsed{};
-  if (inet_pton(AF_INET, remoteHost.c_str(), &parsed) != 1) {
+  if (!ParseIpv4(remoteHost)) {
     throw Fault("not a dotted IPv4 address: " + osc::ToAscii(remoteHost));
   }
   if (remotePort <= 0 || remotePort > 65535) {
