@@ -29,7 +29,7 @@ class Table {
     for (int k = 0; k < 3; ++k) {
       games_.push_back(bench_support::RealGame(bench_support::PhoneAddress(41 + k)));
       GameManager& gm = Shell(k);
-      gm.easyTime = gm.mediumTime = gm.hardTime = 0.5f;  // a card every 2 s
+      for (GameManager::DifficultyRow& row : gm.difficultyTable) row.time = 0.5f;  // a card every 2 s
     }
   }
 

@@ -125,7 +125,7 @@ TEST_F(CallerFixture, ItCountsDownThenCallsAShuffledDeckOfItsOwnAtThePace) {
 
   // The pace the solo game's Normal calls at, card after card.
   const float interval = caller().Interval();
-  EXPECT_FLOAT_EQ(interval, GamePlayAlone::CallInterval(gm().mediumTime));
+  EXPECT_FLOAT_EQ(interval, GamePlayAlone::CallInterval(gm().DifficultyRowOf(1)->time));
   EXPECT_EQ(TextOf("callerPace"), "Una carta cada 5,5 s");
   double last = Now();
   for (std::size_t n = 2; n <= 4; ++n) {

@@ -45,7 +45,7 @@ class Group : public ::testing::Test {
 
   Phone& AddPhone(int hostNumber, std::uint64_t seed) {
     Phone& p = lan.Add(PhoneAddress(hostNumber), seed);
-    p.gm().easyTime = p.gm().mediumTime = p.gm().hardTime = kT;
+    for (GameManager::DifficultyRow& row : p.gm().difficultyTable) row.time = kT;
     return p;
   }
 

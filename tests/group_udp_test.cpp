@@ -13,6 +13,9 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -28,25 +31,36 @@ namespace {
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-// Game seconds per wall second: a 54-card deck at the fastest pace is about 220 game seconds.
-// The games are live (their frames go on while the test reads an answer or waits for its turn
-// on a loaded machine), so a wait for another game is a wait for a state, in game seconds, with
-// a limit far beyond what it takes.
-constexpr const char* kTimeScale = "25";
-// Game seconds to wait for something that only takes a datagram or two (40 s of wall time).
+// Game seconds per wall second. The games are live (their frames go on while the test reads an
+// answer or waits for its turn on a loaded machine), so a wait for another game is a wait for a
+// state, in game seconds, with a limit far beyond what it takes. The lobby's timers run on each
+// game's own clock, though: a player that hears nothing within 2 s of its join takes the room as
+// full, one with no list for 7 s takes it as closed. Sped up N times, a host held up for 2/N s
+// of wall time, or whose frames fall behind their pace on a loaded machine, is to its players a
+// room that said no. So only the games that play whole decks (about 220 game seconds each at
+// the fastest pace) go fast, and no faster than a host held up for about 150 ms still answers
+// in time (at 25 times, a loaded sanitizer run lost a ready player to the 2 s seat check); the
+// lobby's own test, which plays none, goes slow enough that a host held up for half a second
+// still answers in time.
+constexpr const char* kDeckTimeScale = "12";
+constexpr const char* kLobbyTimeScale = "4";
+// Game seconds to wait for something that only takes a datagram or two (over 80 s of wall time
+// at the deck's pace).
 constexpr const char* kLongWait = "1000";
 
 // One headless game in a process of its own, played a command at a time.
 class Process {
  public:
-  Process(const std::string& ip, const std::filesystem::path& dir, int seed) : ip_(ip) {
+  Process(const std::string& ip, const std::filesystem::path& dir, int seed,
+          const std::string& timeScale)
+      : ip_(ip) {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
     const std::string prefs = (dir / (ip + ".json")).string();
     const std::string log = (dir / (ip + ".log")).string();
     const std::string seedText = std::to_string(seed);
     const std::vector<std::string> args = {LOTERIA_BINARY, "--headless", "--ip", ip, "--prefs",
-                                           prefs, "--seed", seedText, "--time-scale", kTimeScale};
+                                           prefs, "--seed", seedText, "--time-scale", timeScale};
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -98,17 +112,15 @@ class Process {
   std::string Do(const std::string& command, std::chrono::seconds limit = std::chrono::seconds(300)) {
     return Send(command + "\n") ? Answer(limit) : "";
   }
-  // Sends `command` and the start of the line after it, so that the game waits for the rest of
-  // that line with no frame between (as a command already begun is waited for): nothing moves
-  // between what the answer showed and the next command, `next` + `rest(answer)`. Both answers.
-  template <class F>
-  std::pair<std::string, std::string> DoThen(const std::string& command, const std::string& next,
-                                             F rest) {
-    if (!Send(command + "\n" + next)) return {};
-    std::string first = Answer();
-    if (!Send(rest(first) + "\n")) return {first, ""};
-    return {first, Answer()};
+  // Sends `command` and the start of the line after it, `next`, so that the game waits for the
+  // rest of that line with no frame between (as a command already begun is waited for): nothing
+  // moves between what the answer of `command` shows and the next command, which Finish ends.
+  // The answer of `command`.
+  std::string DoAndHold(const std::string& command, const std::string& next) {
+    return Send(command + "\n" + next) ? Answer() : "";
   }
+  // The rest of the line DoAndHold began; its answer.
+  std::string Finish(const std::string& rest) { return Send(rest + "\n") ? Answer() : ""; }
   // A command that must succeed.
   void Ok(const std::string& command) {
     const std::string answer = Do(command);
@@ -163,9 +175,58 @@ class GroupOverUdp : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::string(LOTERIA_BINARY).empty()) GTEST_SKIP() << "the loteria binary is not built";
-    host = std::make_unique<Process>(testing_support::PhoneAddress(2), dir.path(), 101);
-    beto = std::make_unique<Process>(testing_support::PhoneAddress(3), dir.path(), 202);
-    cata = std::make_unique<Process>(testing_support::PhoneAddress(4), dir.path(), 303);
+  }
+  // Ana's, Beto's and Cata's games, all at `timeScale`.
+  void Start(const std::string& timeScale) {
+    this->timeScale = timeScale;
+    host = std::make_unique<Process>(testing_support::PhoneAddress(2), dir.path(), 101, timeScale);
+    beto = std::make_unique<Process>(testing_support::PhoneAddress(3), dir.path(), 202, timeScale);
+    cata = std::make_unique<Process>(testing_support::PhoneAddress(4), dir.path(), 303, timeScale);
+  }
+
+  // Each of `players` presses Unirme on the row of `room` in the list it shows: each is held,
+  // with no frame run, from the look at its list to its press, so the answers of a scan cannot
+  // move the rows in between, and when all of them find the room open they all press, a true
+  // race for its seats. Whether every one pressed; `seen` gets the lists they showed.
+  bool PressJoin(std::initializer_list<Process*> players, const std::string& room,
+                 std::string& seen) {
+    seen.clear();
+    std::vector<std::string> lists;
+    for (Process* p : players) lists.push_back(p->DoAndHold("dump lobby", "press "));
+    bool all = true;
+    std::size_t i = 0;
+    for (Process* p : players) {
+      const std::string& a = lists[i++];
+      seen += p->ip() + ": " + a + "\n";
+      // Not listed, or listed full: "error: no object named nothing".
+      std::string row = "nothing";
+      const json view = a.rfind("ok {", 0) == 0 ? json::parse(a.substr(3), nullptr, false) : json();
+      const json rooms =
+          view.is_object() ? view.value("roomList", json::object()).value("rooms", json::array())
+                           : json::array();
+      for (const json& r : rooms) {
+        if (r.value("name", "") == room && r.value("join", "") == "open") {
+          row = "roomJoinButton[" + std::to_string(r.value("row", -1)) + "]";
+        }
+      }
+      if (p->Finish(row) != "ok") all = false;
+    }
+    return all;
+  }
+  // Whether `p` lists `room` with a seat free.
+  static bool ListsOpen(Process& p, const std::string& room) {
+    const json view = p.Dump("lobby");
+    for (const json& r : view.value("roomList", json::object()).value("rooms", json::array())) {
+      if (r.value("name", "") == room && r.value("join", "") == "open") return true;
+    }
+    return false;
+  }
+  // `p` presses Unirme on `room` as soon as it lists it with a seat free.
+  bool JoinWhenListed(Process& p, const std::string& room) {
+    std::string seen;
+    if (p.WaitFor([&] { return PressJoin({&p}, room, seen); }, 1000)) return true;
+    ADD_FAILURE() << p.ip() << " never joins " << room << ":\n" << seen;
+    return false;
   }
 
   // From the main menu to a started game: Ana's room of 3, fastest pace, both players ready.
@@ -181,29 +242,7 @@ class GroupOverUdp : public ::testing::Test {
     host->Ok("slide multiPlayerSlider 2");
     host->Ok("press createRoomButton");
     for (Process* p : {beto.get(), cata.get()}) {
-      // Every scan empties the room list and fills it again in the order the answers come, so
-      // the row is pressed with no frame between it and the list it was read from.
-      std::string lobby;
-      ASSERT_TRUE(p->WaitFor(
-          [&] {
-            const auto [list, press] = p->DoThen("dump lobby", "press ", [&](const std::string& a) {
-              const json view =
-                  a.rfind("ok {", 0) == 0 ? json::parse(a.substr(3), nullptr, false) : json();
-              const json rooms = view.is_object() ? view.value("roomList", json::object())
-                                                         .value("rooms", json::array())
-                                                   : json::array();
-              for (const json& r : rooms) {
-                if (r["name"] == room && r.value("join", "") == "open") {
-                  return "roomJoinButton[" + std::to_string(r["row"].get<int>()) + "]";
-                }
-              }
-              return std::string("nothing");  // not listed yet: "error: no object named nothing"
-            });
-            lobby = list;
-            return press == "ok";
-          },
-          1000))
-          << p->ip() << " never lists " << room << ": " << lobby;
+      ASSERT_TRUE(JoinWhenListed(*p, room));
       EXPECT_EQ(p->Dump("waitRoomTitle")["text"], room) << p->ip();
       p->Ok("wait 0.5");
       p->Ok("press waitRoomButton");
@@ -226,7 +265,23 @@ class GroupOverUdp : public ::testing::Test {
     }
   }
 
+  // A failed run shows what each game logged: which datagrams came, which were dropped, which
+  // lobby timer fired.
+  void TearDown() override {
+    host.reset();
+    beto.reset();
+    cata.reset();
+    if (!HasFailure()) return;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      if (entry.path().extension() != ".log") continue;
+      std::ifstream log(entry.path());
+      std::printf("---- %s\n%s", entry.path().filename().c_str(),
+                  std::string(std::istreambuf_iterator<char>(log), {}).c_str());
+    }
+  }
+
   testing_support::TempDir dir;
+  std::string timeScale;
   std::unique_ptr<Process> host, beto, cata;
 };
 
@@ -236,6 +291,7 @@ TEST_F(GroupOverUdp, ThreeProcessesPlayToAWinAndThenToTheDecksEnd) {
       scene::LoadCatalogue(std::filesystem::path(LOTERIA_SOURCE_DIR) / "assets" / "catalogue.json");
 
   // A win: Beto covers his board and claims once every one of its cards has shown.
+  Start(kDeckTimeScale);
   ASSERT_NO_FATAL_FAILURE(PlayTheLobby("Sala de Ana"));
   std::set<std::string> titles;
   for (Process* p : {host.get(), beto.get(), cata.get()}) {
@@ -302,20 +358,8 @@ TEST_F(GroupOverUdp, ThreeProcessesPlayToAWinAndThenToTheDecksEnd) {
 // room of two is raced for by Beto and Cata; the one who got the seat leaves; Ana leaves her
 // room with a player in it; Dora's phone dies with a player in her room.
 TEST_F(GroupOverUdp, AFullRoomALeaverAndClosedRoomsBetweenProcesses) {
+  Start(kLobbyTimeScale);
   auto lobby = [](Process& p) { return p.Dump("lobby"); };
-  auto rowOf = [&](Process& p, const std::string& room) {
-    int row = -1;
-    p.WaitFor(
-        [&] {
-          const json view = lobby(p);
-          for (const json& r : view["roomList"]["rooms"]) {
-            if (r["name"] == room && r.value("join", "") == "open") row = r["row"].get<int>();
-          }
-          return row >= 0;
-        },
-        1000);
-    return row;
-  };
   auto state = [](Process& p) { return p.Do("state"); };
   for (auto [p, name] : {std::pair{host.get(), "Ana"}, {beto.get(), "Beto"}, {cata.get(), "Cata"}}) {
     p->Ok("type nameInputField " + std::string(name));
@@ -327,12 +371,11 @@ TEST_F(GroupOverUdp, AFullRoomALeaverAndClosedRoomsBetweenProcesses) {
   host->Ok("press createRoomButton");
 
   // Both press Unirme on "1 / 2"; the host takes the first join that reaches it.
-  const int betoRow = rowOf(*beto, "Mesa");
-  const int cataRow = rowOf(*cata, "Mesa");
-  ASSERT_GE(betoRow, 0);
-  ASSERT_GE(cataRow, 0);
-  beto->Ok("press roomJoinButton[" + std::to_string(betoRow) + "]");
-  cata->Ok("press roomJoinButton[" + std::to_string(cataRow) + "]");
+  for (Process* p : {beto.get(), cata.get()}) {
+    ASSERT_TRUE(p->WaitFor([&] { return ListsOpen(*p, "Mesa"); }, 1000)) << lobby(*p).dump();
+  }
+  std::string lists;
+  ASSERT_TRUE(PressJoin({beto.get(), cata.get()}, "Mesa", lists)) << lists;
   Process* seated = nullptr;
   Process* turnedAway = nullptr;
   ASSERT_TRUE(host->WaitFor(
@@ -361,9 +404,7 @@ TEST_F(GroupOverUdp, AFullRoomALeaverAndClosedRoomsBetweenProcesses) {
   EXPECT_EQ(host->Dump("waitRoomCurrentPlayers")["text"], "1 / 2");
 
   // The one turned away takes the free seat; Ana leaves her room: the player is told.
-  const int row = rowOf(*turnedAway, "Mesa");
-  ASSERT_GE(row, 0);
-  turnedAway->Ok("press roomJoinButton[" + std::to_string(row) + "]");
+  ASSERT_TRUE(JoinWhenListed(*turnedAway, "Mesa"));
   ASSERT_TRUE(host->WaitFor([&] { return lobby(*host)["waitRoom"]["players"].size() == 2; }, 1000));
   host->Ok("press waitRoomBackButton");
   ASSERT_TRUE(turnedAway->WaitFor([&] { return lobby(*turnedAway)["roomClosed"] == true; }, 1000));
@@ -376,9 +417,7 @@ TEST_F(GroupOverUdp, AFullRoomALeaverAndClosedRoomsBetweenProcesses) {
   host->Ok("press maxPlayerIncrementButton");
   host->Ok("press createRoomButton");
   for (Process* p : {seated, turnedAway}) {
-    const int r = rowOf(*p, "Mesa");
-    ASSERT_GE(r, 0);
-    p->Ok("press roomJoinButton[" + std::to_string(r) + "]");
+    ASSERT_TRUE(JoinWhenListed(*p, "Mesa"));
     ASSERT_TRUE(p->WaitFor([&] { return state(*p) == "ok MP_CLIENT_WAIT_ROOM" &&
                                         lobby(*p)["waitRoom"]["players"].size() >= 2; },
                            1000));
@@ -402,16 +441,14 @@ TEST_F(GroupOverUdp, AFullRoomALeaverAndClosedRoomsBetweenProcesses) {
 
   // Dora hosts; the one who left joins her; her process dies: 7 s without a list, and the
   // room is taken as closed.
-  Process dora(testing_support::PhoneAddress(5), dir.path(), 404);
+  Process dora(testing_support::PhoneAddress(5), dir.path(), 404, timeScale);
   dora.Ok("type nameInputField Dora");
   dora.Ok("press playButton");
   dora.Ok("press friendsButton");
   dora.Ok("press createRoomOpenButton");
   dora.Ok("type newRoomName Sala de Dora");
   dora.Ok("press createRoomButton");
-  const int doraRow = rowOf(*seated, "Sala de Dora");
-  ASSERT_GE(doraRow, 0);
-  seated->Ok("press roomJoinButton[" + std::to_string(doraRow) + "]");
+  ASSERT_TRUE(JoinWhenListed(*seated, "Sala de Dora"));
   ASSERT_TRUE(seated->WaitFor([&] { return lobby(*seated)["waitRoom"]["players"].size() == 2; }, 1000));
   dora.Kill();
   ASSERT_TRUE(seated->WaitFor([&] { return lobby(*seated)["roomClosed"] == true; }, 1000));

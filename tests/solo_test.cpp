@@ -413,7 +413,7 @@ TEST_F(SoloFixture, AClaimWhileTheLastMissingCardIsOnScreenIsWon) {
   ASSERT_EQ(Sounds().size(), sounds + 1);
   EXPECT_EQ(Sounds().back().clip.key.rfind("sfx:win:", 0), 0u);
   EXPECT_TRUE(Sounds().back().oneShot);
-  EXPECT_FLOAT_EQ(Sounds().back().pitch, gm().hardPitch);
+  EXPECT_FLOAT_EQ(Sounds().back().pitch, gm().DifficultyRowOf(2)->pitch);
   RunFor(30);
   EXPECT_EQ(Called().size(), 16u) << "no card after the verdict";
 }
@@ -465,7 +465,7 @@ TEST_F(SoloFixture, TheShellStartsTheGameAndTheCallsCarryTheDifficultysPitch) {
   gm().SetDifficulty(0);
   gm().StartSinglePlayerGame();
   EXPECT_TRUE(Shown("gameplayUI"));
-  EXPECT_FLOAT_EQ(solo().timeBetweenCards, gm().easyTime);
+  EXPECT_FLOAT_EQ(solo().timeBetweenCards, gm().DifficultyRowOf(0)->time);
   RunUntil([&] { return Called().size() == 3; });
   const auto& played = Sounds();
   ASSERT_EQ(played.size(), 3u);
@@ -474,7 +474,7 @@ TEST_F(SoloFixture, TheShellStartsTheGameAndTheCallsCarryTheDifficultysPitch) {
     EXPECT_EQ(played[i].clip, c.cardSound);
     EXPECT_EQ(played[i].clip.key, "card:" + std::to_string(c.id));
     EXPECT_EQ(played[i].clip.speech, catalogue.cards.at(static_cast<std::size_t>(c.id)).speech);
-    EXPECT_FLOAT_EQ(played[i].pitch, gm().easyPitch);
+    EXPECT_FLOAT_EQ(played[i].pitch, gm().DifficultyRowOf(0)->pitch);
     EXPECT_TRUE(played[i].oneShot);
   }
   // The Loteria button reaches the claim through the shell.

@@ -226,7 +226,7 @@ inline std::vector<Phone*> AddPhones(Lan& lan, int first, int size, std::mt19937
   std::vector<Phone*> phones;
   for (int k = 0; k < size; ++k) {
     Phone& p = lan.Add(PhoneAddress(first + k), random());
-    p.gm().easyTime = p.gm().mediumTime = p.gm().hardTime = kT;
+    for (GameManager::DifficultyRow& row : p.gm().difficultyTable) row.time = kT;
     phones.push_back(&p);
   }
   return phones;

@@ -142,6 +142,17 @@ struct Line {
   bool tooLong = false;
 };
 
+// The lines read so far, shared with the reader thread, which may outlive Run when quit comes
+// before the end of input.
+struct Inbox {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<Line> lines;
+  bool more = false;  // the input already holds the start of another line
+  bool ended = false;
+  bool failed = false;
+};
+
 // One line of at most Headless::kMaxLineBytes; a longer one is skipped to its end and marked.
 // False at the end of the input or when reading fails.
 bool ReadLine(std::istream& in, Line& line) {
@@ -344,16 +355,6 @@ std::string Headless::Execute(const std::string& rawLine) {
 }
 
 int Headless::Run(std::istream& in, std::ostream& out) {
-  // Shared with the reader thread, which may outlive this call when quit comes before the end
-  // of input.
-  struct Inbox {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<Line> lines;
-    bool more = false;  // the input already holds the start of another line
-    bool ended = false;
-    bool failed = false;
-  };
   auto inbox = std::make_shared<Inbox>();
 
   // The reader only reads; frames and commands run on this thread. A tied stream (std::cin is

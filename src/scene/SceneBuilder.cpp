@@ -191,12 +191,7 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   // The shell's own fields: the difficulty table, the catalogue, its components.
   gm->uiAnimator = uiAnimator;
   gm->bgm = bgm;
-  gm->easyTime = 6;
-  gm->easyPitch = 0.9f;
-  gm->mediumTime = 4;
-  gm->mediumPitch = 1;
-  gm->hardTime = 2.5f;
-  gm->hardPitch = 1.15f;
+  gm->difficultyTable = {{{6, 0.9f}, {4, 1}, {2.5f, 1.15f}}};  // EASY, MEDIUM, HARD
   LoadCatalogueInto(*gm, catalogue);
   gm->discovery = discovery;
   gm->playAlone = solo;
@@ -214,9 +209,11 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   callerObject->AddComponent<platform::AudioSource>();
   auto* caller = callerObject->AddComponent<TableCaller>();
   // The solo game's three paces, and one slower and one faster.
-  caller->paces = {GamePlayAlone::CallInterval(10), GamePlayAlone::CallInterval(gm->easyTime),
-                   GamePlayAlone::CallInterval(gm->mediumTime),
-                   GamePlayAlone::CallInterval(gm->hardTime), GamePlayAlone::CallInterval(2)};
+  caller->paces = {GamePlayAlone::CallInterval(10)};
+  for (const GameManager::DifficultyRow& row : gm->difficultyTable) {
+    caller->paces.push_back(GamePlayAlone::CallInterval(row.time));
+  }
+  caller->paces.push_back(GamePlayAlone::CallInterval(2));
   caller->pace = 2;
   solo->verses = verses;
 

@@ -4,14 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "group/GamePlayFriends.h"
-#include "net/Discovery.h"
 #include "platform/engine.h"
 #include "platform/fault.h"
 #include "platform/names.h"
 #include "shell/Blank.h"
 #include "shell/Catalogue.h"
-#include "solo/GamePlayAlone.h"
 
 using platform::Deref;
 
@@ -64,7 +61,7 @@ void GameManager::Update() {
 std::int64_t GameManager::NextDeadlineMicros() const {
   if (currentState != oldState) return time().timeMicros();  // a state to enter
   if (currentState == GameState::MP_CLIENT_WAIT_ROOM) return JoinedRoomDeadlineMicros();
-  if (currentState == GameState::GAMEPLAY) return playWithFriends->RoomInGameDeadlineMicros();
+  if (currentState == GameState::GAMEPLAY) return RoomInGameDeadlineMicros();
   if (currentState != GameState::MP_JOIN_ROOM) return platform::Clock::kNever;
   return platform::Clock::Later(platform::Clock::ToMicros(discoverTimer),
                                 platform::Clock::ToMicros(discoveryTime));
@@ -91,15 +88,12 @@ void GameManager::EnterState(GameState state) {
       break;
     case GameState::MP_JOIN_ROOM:
       nameInputField->gameObject()->SetActive(false);
-      CleanRoomList();
-      discoverTimer = time().time();
-      discovery->ForgetServers();
-      discovery->DiscoverServers();
+      OpenRoomList();
       break;
     case GameState::MP_HOST_WAIT_ROOM:
       Deref(waitRoomButton->image(), "waitRoomButton picture")
           .SetSprite(isHostButton);
-      discovery->RegisterServerAsClient();
+      OpenHostWaitRoom();
       break;
     case GameState::MP_CLIENT_WAIT_ROOM:
       Deref(waitRoomButton->image(), "waitRoomButton picture")
@@ -118,23 +112,17 @@ void GameManager::OnState() {
       playButton->SetInteractable(!IsBlank(nameInputField->text()));
       break;
     case GameState::MP_CREATE_ROOM:
-      createRoomButton->SetInteractable(!IsBlank(playWithFriends->newRoomName->text()));
+      WatchCreateRoom();
       break;
     case GameState::MP_CLIENT_WAIT_ROOM:
       WatchJoinedRoom();
       break;
     case GameState::GAMEPLAY:
-      playWithFriends->WatchRoomInGame();  // a group game's only
+      WatchRoomInGame();  // a group game's only
       break;
-    case GameState::MP_JOIN_ROOM: {
-      const platform::Clock& clock = time();
-      if (clock.timeMicros() - platform::Clock::ToMicros(discoverTimer) >=
-          platform::Clock::ToMicros(discoveryTime)) {
-        discovery->DiscoverServers();
-        discoverTimer = clock.time();
-      }
+    case GameState::MP_JOIN_ROOM:
+      RescanRoomList();
       break;
-    }
     default:
       break;
   }
@@ -171,7 +159,7 @@ void GameManager::ShowSelectPlayMode() {
   }
   errorName->gameObject()->SetActive(false);
   nameInputField->SetInteractable(false);
-  discovery->clientName = playerName;
+  NameThisPhone();
   uiAnimator->SetTrigger("ShowSelectPlayMode");
 }
 
@@ -231,30 +219,21 @@ void GameManager::StartSinglePlayerGame() {
 }
 
 std::optional<GameManager::DifficultyRow> GameManager::DifficultyRowOf(std::int32_t level) const {
-  const DifficultyRow table[] = {
-      {easyTime, easyPitch}, {mediumTime, mediumPitch}, {hardTime, hardPitch}};
-  if (level < 0 || level >= static_cast<std::int32_t>(std::size(table))) return std::nullopt;
-  return table[level];
+  if (level < 0 || level >= static_cast<std::int32_t>(difficultyTable.size())) return std::nullopt;
+  return difficultyTable[static_cast<std::size_t>(level)];
 }
 
-void GameManager::ApplyDifficulty(GamePlayAlone& game) {
+void GameManager::ApplyDifficulty(GameController& game) {
   // A level outside the table changes neither.
   if (const std::optional<DifficultyRow> row = DifficultyRowOf(static_cast<std::int32_t>(difficulty))) {
     sfx->SetPitch(row->pitch);
-    game.timeBetweenCards = row->time;
+    game.SetTimeBetweenCards(row->time);
   }
 }
 
 void GameManager::CheckLoteriaButton() { InPlay().CheckLoteria(); }
 
-GamePlayAlone& GameManager::InPlay() const {
-  if (isMultiplayer) return *playWithFriends;
-  return *playAlone;
-}
-
 void GameManager::RestartGame() {
-  // Leaving the game leaves its room: a host closes it, a player tells its host.
-  discovery->CloseRoom();
-  discovery->LeaveServer();
+  LeaveAnyRoom();
   engine().RequestReload();
 }

@@ -2,22 +2,25 @@
 // The shell controller: application state and menus, the player's name, the difficulty and its
 // timing table, the start of a solo game, the hand-over of a claim, the restart, and the
 // catalogue of cards and boards.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "net/ToFrom.h"
 #include "platform/animator.h"
 #include "platform/ref.h"
 #include "platform/routine.h"
 #include "platform/widgets.h"
 #include "shell/Card.h"
+#include "shell/GameController.h"
 #include "shell/GameState.h"
 
-class GamePlayAlone;
+// The group controller and the network component are known here by name only: the lobby's
+// operations, which use them, are written in group/Lobby.cpp.
 class GamePlayFriends;
 class Discovery;
+struct ToFrom;
 
 class GameManager : public platform::Component {
  public:
@@ -29,20 +32,15 @@ class GameManager : public platform::Component {
   platform::Ref<platform::Animator> uiAnimator{"uiAnimator"};
   platform::Ref<platform::AudioSource> bgm{"bgm"};
 
-  // Difficulty Settings: the difficulty table's three rows, EASY, MEDIUM and HARD, each a
-  // calling interval in seconds and a pitch for the caller.
-  float easyTime = 5;
-  float easyPitch = 1;
-  float mediumTime = 5;
-  float mediumPitch = 1;
-  float hardTime = 5;
-  float hardPitch = 1;
+  // Difficulty Settings: the difficulty table, one row a level (EASY, MEDIUM, HARD), each a
+  // calling interval in seconds and a pitch for the caller. The scene sets its values.
   struct DifficultyRow {
     float time;
     float pitch;
   };
-  // The table's row for `level`; none for a level outside the table. The one reader of the
-  // settings above.
+  std::array<DifficultyRow, 3> difficultyTable{{{5, 1}, {5, 1}, {5, 1}}};
+  // The table's row for `level`; none for a level outside the table. The one lookup of a
+  // level in the table.
   std::optional<DifficultyRow> DifficultyRowOf(std::int32_t level) const;
 
   // Cards
@@ -69,7 +67,7 @@ class GameManager : public platform::Component {
   platform::Sprite isClientButton;
 
   // Gameplay Managers
-  platform::Ref<GamePlayAlone> playAlone{"playAlone"};
+  platform::Ref<GameController> playAlone{"playAlone"};
   platform::Ref<GamePlayFriends> playWithFriends{"playWithFriends"};
   // Game Objects
   platform::Ref<platform::GameObject> gameplayUI{"gameplayUI"};
@@ -106,7 +104,7 @@ class GameManager : public platform::Component {
   void CheckLoteriaButton();
   // The game controller that plays: the group controller once group play was chosen, else the
   // solo one. The claim, the exit menu and the called-cards strip all ask here.
-  GamePlayAlone& InPlay() const;
+  GameController& InPlay() const;
 
   // The lobby: the room list, the create-room screen and the wait rooms.
   void FillServerList();
@@ -144,7 +142,18 @@ class GameManager : public platform::Component {
   void WatchJoinedRoom();
   std::int64_t JoinedRoomDeadlineMicros() const;
   // The difficulty table: the pitch of sfx and the game's time between cards.
-  void ApplyDifficulty(GamePlayAlone& game);
+  void ApplyDifficulty(GameController& game);
+  // The lobby's part of the menus' states, beside the lobby's operations: the room list's scans,
+  // the create-room screen, the host's wait room, the watch over a group game's room, this
+  // phone's name on the network, and leaving any room with the game.
+  void OpenRoomList();
+  void RescanRoomList();
+  void WatchCreateRoom();
+  void OpenHostWaitRoom();
+  void WatchRoomInGame();
+  std::int64_t RoomInGameDeadlineMicros() const;
+  void NameThisPhone();
+  void LeaveAnyRoom();
   platform::Routine EnableNameText();
 
   // Which controller plays: set by the choice of solo or group play; read only by InPlay.

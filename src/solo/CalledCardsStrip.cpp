@@ -5,7 +5,7 @@
 
 void CalledCardsStrip::Update() {
   const GameManager& shell = platform::Deref(GameManager::instance, "GameManager.instance");
-  const GamePlayAlone& playing = shell.InPlay();
+  const GameController& playing = shell.InPlay();
   if (!playing.started()) return;
   const std::vector<std::int32_t>& called = playing.calledCards();
   const std::size_t onScreen = cardPanel->activeSelf() && !called.empty() ? 1 : 0;

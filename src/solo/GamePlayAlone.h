@@ -14,12 +14,13 @@
 #include "platform/routine.h"
 #include "platform/widgets.h"
 #include "shell/Card.h"
+#include "shell/GameController.h"
 
 class GameManager;
 class CountdownDisplay;
 class VerseSetting;
 
-class GamePlayAlone : public platform::Component {
+class GamePlayAlone : public GameController {
  public:
   platform::Ref<platform::Animator> animCard{"animCard"};
   platform::Ref<platform::Animator> animExit{"animExit"};
@@ -64,14 +65,14 @@ class GamePlayAlone : public platform::Component {
   std::int32_t cardShowedCount = 0;
 
  public:
-  virtual void SetBoard(std::int32_t boardID);
-  virtual void StartGame();
-  virtual void CheckLoteria();
+  void SetBoard(std::int32_t boardID) override;
+  void StartGame() override;
+  void CheckLoteria() override;
 
-  void SetTimeBetweenCards(float timeCards);
+  void SetTimeBetweenCards(float timeCards) override;
   void ShowCard();
-  void ExitGame();
-  void HidePanel();
+  void ExitGame() override;
+  void HidePanel() override;
   // The call record opened from the strip of called cards holds the caller as the exit menu
   // does, and lets it go on the moment it closes.
   void OpenRecord();
@@ -81,8 +82,8 @@ class GamePlayAlone : public platform::Component {
   void Update() override;
 
   // What the screen shows of the call record (the strip of called cards reads it).
-  const std::vector<std::int32_t>& calledCards() const { return cardShowedIndex; }
-  bool started() const { return gameStarted; }
+  const std::vector<std::int32_t>& calledCards() const override { return cardShowedIndex; }
+  bool started() const override { return gameStarted; }
 
  protected:
   platform::Routine StartGameRoutine();

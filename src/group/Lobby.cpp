@@ -1,5 +1,7 @@
 // The shell's operations of group play: the room list, the create-room screen, the two wait
-// rooms, the host's deal and the start of a group game on every phone dealt a board.
+// rooms, the host's deal and the start of a group game on every phone dealt a board; and which
+// controller plays. They are the shell's (GameManager's) but written here, beside the group
+// controller and the network component they work with, so that the shell includes neither.
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "platform/fault.h"
 #include "platform/log.h"
 #include "platform/parse.h"
+#include "shell/Blank.h"
 #include "shell/GameManager.h"
 
 using platform::At;
@@ -24,7 +27,44 @@ constexpr double kRoomSilenceSeconds = 7;
 
 }  // namespace
 
+GameController& GameManager::InPlay() const {
+  if (isMultiplayer) return *playWithFriends;
+  return *playAlone;
+}
+
+// ---- The network under the menus -------------------------------------------------------------
+
+void GameManager::NameThisPhone() { discovery->clientName = playerName; }
+
+void GameManager::LeaveAnyRoom() {
+  // Leaving the game leaves its room: a host closes it, a player tells its host.
+  discovery->CloseRoom();
+  discovery->LeaveServer();
+}
+
+void GameManager::WatchRoomInGame() { playWithFriends->WatchRoomInGame(); }
+
+std::int64_t GameManager::RoomInGameDeadlineMicros() const {
+  return playWithFriends->RoomInGameDeadlineMicros();
+}
+
 // ---- Room list -------------------------------------------------------------------------------
+
+void GameManager::OpenRoomList() {
+  CleanRoomList();
+  discoverTimer = time().time();
+  discovery->ForgetServers();
+  discovery->DiscoverServers();
+}
+
+void GameManager::RescanRoomList() {
+  const platform::Clock& clock = time();
+  if (clock.timeMicros() - platform::Clock::ToMicros(discoverTimer) >=
+      platform::Clock::ToMicros(discoveryTime)) {
+    discovery->DiscoverServers();
+    discoverTimer = clock.time();
+  }
+}
 
 void GameManager::CleanRoomList() {
   GamePlayFriends& friends = *playWithFriends;
@@ -101,6 +141,10 @@ void GameManager::JoinRoom(std::int32_t indexServer) {
 
 // ---- Create room and wait rooms --------------------------------------------------------------
 
+void GameManager::WatchCreateRoom() {
+  createRoomButton->SetInteractable(!IsBlank(playWithFriends->newRoomName->text()));
+}
+
 void GameManager::CreateRoom() {
   Discovery& network = *discovery;
   // A new room starts from nothing: no room this phone was in, nobody who joined it while it
@@ -118,6 +162,8 @@ void GameManager::CreateRoom() {
   uiAnimator->SetTrigger("ShowWaitGame");
   currentState = GameState::MP_HOST_WAIT_ROOM;
 }
+
+void GameManager::OpenHostWaitRoom() { discovery->RegisterServerAsClient(); }
 
 void GameManager::CleanWaitRoom() {
   GamePlayFriends& friends = *playWithFriends;

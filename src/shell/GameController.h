@@ -1,0 +1,25 @@
+#pragma once
+// What the shell knows of a game controller, the solo one or the group one: it puts a board in
+// play, sets the pace and starts the game, hands over the player's claim, and (for the game
+// screen) holds or lets go the caller from the exit menu and tells the cards called so far.
+#include <cstdint>
+#include <vector>
+
+#include "platform/object.h"
+
+class GameController : public platform::Component {
+ public:
+  virtual void SetBoard(std::int32_t boardID) = 0;
+  // Seconds between cards, from the difficulty table, before StartGame.
+  virtual void SetTimeBetweenCards(float timeCards) = 0;
+  virtual void StartGame() = 0;
+  virtual void CheckLoteria() = 0;
+
+  // The exit menu: leave the game, or close the menu and go on.
+  virtual void ExitGame() = 0;
+  virtual void HidePanel() = 0;
+
+  // Whether this game has started, and the ids of its cards called so far, in call order.
+  virtual bool started() const = 0;
+  virtual const std::vector<std::int32_t>& calledCards() const = 0;
+};
