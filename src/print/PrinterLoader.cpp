@@ -3,6 +3,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/executable.h"
 #include "print/PrinterModule.h"
 
 namespace print {
@@ -32,9 +33,7 @@ const Loaded& LoadPrinter() {
   static Loaded loaded;
   static std::once_flag once;
   std::call_once(once, [] {
-    std::error_code ec;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
-    const std::filesystem::path module = PrinterModuleFor(ec ? std::filesystem::path() : executable);
+    const std::filesystem::path module = PrinterModuleFor(platform::ExecutablePath());
     if (module.empty()) {
       loaded.error = std::string("the board printer is missing: ") + kPrinterModuleName +
                      " is neither in the game's lib/loteria nor beside it";

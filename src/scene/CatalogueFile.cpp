@@ -6,6 +6,8 @@
 #include <set>
 #include <sstream>
 
+#include "platform/executable.h"
+
 namespace scene {
 
 CatalogueData ParseCatalogue(const std::string& text) {
@@ -99,9 +101,7 @@ std::filesystem::path AssetsDirFor(const std::filesystem::path& executable, cons
 }
 
 std::filesystem::path AssetsDir() {
-  std::error_code ec;
-  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return AssetsDirFor(ec ? std::filesystem::path() : executable, std::getenv("LOTERIA_ASSETS"));
+  return AssetsDirFor(platform::ExecutablePath(), std::getenv("LOTERIA_ASSETS"));
 }
 
 }  // namespace scene
