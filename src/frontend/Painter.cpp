@@ -2,9 +2,76 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace frontend {
+
+namespace {
+
+// One channel (at `shift`) of the smoothed sample between four pixels, in 16.16 fixed point,
+// rounded as SDL rounds it.
+inline Uint32 Blend4(Uint32 c00, Uint32 c01, Uint32 c10, Uint32 c11, int ex, int ey, int shift) {
+  const int a = static_cast<int>((c00 >> shift) & 0xFF), b = static_cast<int>((c01 >> shift) & 0xFF);
+  const int c = static_cast<int>((c10 >> shift) & 0xFF), d = static_cast<int>((c11 >> shift) & 0xFF);
+  const int t1 = ((((b - a) * ex) >> 16) + a) & 0xFF;
+  const int t2 = ((((d - c) * ex) >> 16) + c) & 0xFF;
+  return static_cast<Uint32>(static_cast<Uint8>((((t2 - t1) * ey) >> 16) + t1)) << shift;
+}
+
+}  // namespace
+
+bool TurnPicture(const Uint32* src, int w, int h, int srcPitch, double angle, SDL_FPoint centre,
+                 Uint32* dst, int dw, int dh, int dstPitch, int x, int y) {
+  if (w < 2 || h < 2 || src == nullptr || dst == nullptr || !std::isfinite(angle)) return false;
+  if (static_cast<double>(static_cast<int>(angle / 90)) == angle / 90) return false;
+  // The turned bounds: the corner pixels' centres turned about the centre.
+  const double rad = angle * (std::numbers::pi / 180.0);
+  const double sn = std::sin(rad), cs = std::cos(rad);
+  double minX = 0, maxX = 0, minY = 0, maxY = 0;
+  bool first = true;
+  for (const double sx : {0.5, w - 0.5}) {
+    for (const double sy : {0.5, h - 0.5}) {
+      const double ux = sx - centre.x, uy = sy - centre.y;
+      const double tx = cs * ux - sn * uy + centre.x, ty = sn * ux + cs * uy + centre.y;
+      minX = first ? tx : std::min(minX, tx);
+      maxX = first ? tx : std::max(maxX, tx);
+      minY = first ? ty : std::min(minY, ty);
+      maxY = first ? ty : std::max(maxY, ty);
+      first = false;
+    }
+  }
+  const int bx = static_cast<int>(std::floor(minX)), by = static_cast<int>(std::floor(minY));
+  const int bw = static_cast<int>(std::ceil(maxX)) - bx, bh = static_cast<int>(std::ceil(maxY)) - by;
+  // Each pixel of the bounds samples the picture where it comes from, in 16.16 fixed point.
+  const int isin = static_cast<int>(-sn * 65536.0), icos = static_cast<int>(cs * 65536.0);
+  const int cx = static_cast<int>(centre.x * 65536.0), cy = static_cast<int>(centre.y * 65536.0);
+  constexpr int kHalf = 1 << 15;
+  const auto* base = reinterpret_cast<const Uint8*>(src);
+  for (int row = 0; row < bh; ++row) {
+    const int oy = y + by + row;
+    if (oy < 0 || oy >= dh) continue;
+    auto* out = reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(dst) +
+                                          static_cast<std::ptrdiff_t>(oy) * dstPitch);
+    const double fx = bx + 0.5 - centre.x, fy = by + row + 0.5 - centre.y;
+    int sdx = static_cast<int>((icos * fx - isin * fy) + cx - kHalf);
+    int sdy = static_cast<int>((isin * fx + icos * fy) + cy - kHalf);
+    for (int col = 0; col < bw; ++col, sdx += icos, sdy += isin) {
+      const int px = sdx >> 16, py = sdy >> 16;
+      if (px < 0 || py < 0 || px >= w - 1 || py >= h - 1) continue;
+      const int ox = x + bx + col;
+      if (ox < 0 || ox >= dw) continue;
+      const auto* top = reinterpret_cast<const Uint32*>(base + static_cast<std::ptrdiff_t>(py) * srcPitch) + px;
+      const auto* below = reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(top) + srcPitch);
+      const int ex = sdx & 0xFFFF, ey = sdy & 0xFFFF;
+      out[ox] = Blend4(top[0], top[1], below[0], below[1], ex, ey, 0) |
+                Blend4(top[0], top[1], below[0], below[1], ex, ey, 8) |
+                Blend4(top[0], top[1], below[0], below[1], ex, ey, 16) |
+                Blend4(top[0], top[1], below[0], below[1], ex, ey, 24);
+    }
+  }
+  return true;
+}
 
 SDL_FRect Painter::Dest(const Placement& p, float lx, float ly, float w, float h) const {
   lx *= p.sx;
@@ -89,31 +156,11 @@ SDL_Texture* Painter::Turned(SDL_Texture* tex, const std::string& picture, const
   const double c = std::fabs(std::cos(rad)), s = std::fabs(std::sin(rad));
   const int tw = static_cast<int>(std::ceil(w * c + h * s)) + 2;
   const int th = static_cast<int>(std::ceil(w * s + h * c)) + 2;
-  TexturePtr made(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                    tw, th));
-  if (!made) return nullptr;
-  // Rotated onto a clear ground as it is (no blending, no tint), so that drawing the result
-  // blends and tints it exactly once.
-  SDL_Texture* target = SDL_GetRenderTarget(renderer_);
-  SDL_Rect clip{};
-  SDL_RenderGetClipRect(renderer_, &clip);
-  const bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
-  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-  SDL_GetTextureBlendMode(tex, &blend);
-  if (SDL_SetRenderTarget(renderer_, made.get()) != 0) return nullptr;
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-  SDL_RenderClear(renderer_);
-  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-  SDL_SetTextureColorMod(tex, 255, 255, 255);
-  SDL_SetTextureAlphaMod(tex, 255);
   const SDL_FRect local{(static_cast<float>(tw) - dst.w) / 2, (static_cast<float>(th) - dst.h) / 2,
                         dst.w, dst.h};
-  SDL_RenderCopyExF(renderer_, tex, nullptr, &local, angle, nullptr, SDL_FLIP_NONE);
-  SDL_SetTextureBlendMode(tex, blend);
-  SDL_SetRenderTarget(renderer_, target);
-  SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
-  SDL_SetTextureBlendMode(made.get(), SDL_BLENDMODE_BLEND);
+  TexturePtr made = TurnedHere(tex, picture, local, angle, tw, th);
+  if (!made) made = TurnedBySdl(tex, local, angle, tw, th);
+  if (!made) return nullptr;
   if (turned_.size() >= kTurnedKept) {
     turned_.erase(std::min_element(turned_.begin(), turned_.end(),
                                    [](const TurnedPicture& a, const TurnedPicture& b) {
@@ -125,6 +172,112 @@ SDL_Texture* Painter::Turned(SDL_Texture* tex, const std::string& picture, const
   *width = tw;
   *height = th;
   return raw;
+}
+
+// Draws `tex` as it is (no blending, no tint) onto `onto`, cleared first, with `draw`; the
+// renderer's target and clip, and the texture's blend mode, are as they were afterwards.
+template <class Draw>
+bool Painter::PlainOnto(SDL_Texture* onto, SDL_Texture* tex, Draw draw) {
+  SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+  SDL_Rect clip{};
+  SDL_RenderGetClipRect(renderer_, &clip);
+  const bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(tex, &blend);
+  if (SDL_SetRenderTarget(renderer_, onto) != 0) return false;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex, 255);
+  const bool drawn = draw();
+  SDL_SetTextureBlendMode(tex, blend);
+  SDL_SetRenderTarget(renderer_, target);
+  SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
+  return drawn;
+}
+
+TexturePtr Painter::TurnedBySdl(SDL_Texture* tex, const SDL_FRect& local, double angle, int tw,
+                                int th) {
+  TexturePtr made(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                    tw, th));
+  // Rotated onto a clear ground as it is, so that drawing the result blends and tints it
+  // exactly once.
+  if (!made || !PlainOnto(made.get(), tex, [&] {
+        return SDL_RenderCopyExF(renderer_, tex, nullptr, &local, angle, nullptr, SDL_FLIP_NONE) == 0;
+      })) {
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(made.get(), SDL_BLENDMODE_BLEND);
+  return made;
+}
+
+TexturePtr Painter::TurnedHere(SDL_Texture* tex, const std::string& picture, const SDL_FRect& local,
+                               double angle, int tw, int th) {
+  if (turnsHere_ < 0) {
+    SDL_RendererInfo info{};
+    turnsHere_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name != nullptr &&
+                 std::string(info.name) == "software";
+  }
+  if (turnsHere_ == 0) return nullptr;
+  // SDL turns the picture as it is when it is drawn at its own size, smoothed; anything else
+  // (stretched, or unsmoothed) is left to SDL.
+  int w = 0, h = 0;
+  SDL_ScaleMode mode = SDL_ScaleModeNearest;
+  if (SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) != 0 || static_cast<int>(local.w) != w ||
+      static_cast<int>(local.h) != h || SDL_GetTextureScaleMode(tex, &mode) != 0 ||
+      mode == SDL_ScaleModeNearest) {
+    return nullptr;
+  }
+  const SDL_FPoint centre{local.w / 2, local.h / 2};
+  // Multiples of 90 degrees are turned by SDL itself.
+  if (static_cast<double>(static_cast<int>(angle / 90)) == angle / 90) return nullptr;
+  const std::vector<Uint32>* source = SourcePixels(tex, picture, w, h);
+  if (source == nullptr) return nullptr;
+  TexturePtr made(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, tw, th));
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (!made || SDL_LockTexture(made.get(), nullptr, &pixels, &pitch) != 0) return nullptr;
+  for (int y = 0; y < th; ++y) {
+    std::memset(static_cast<Uint8*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch, 0,
+                static_cast<std::size_t>(tw) * 4);
+  }
+  const bool turned = TurnPicture(source->data(), w, h, w * 4, angle, centre,
+                                  static_cast<Uint32*>(pixels), tw, th, pitch,
+                                  static_cast<int>(local.x), static_cast<int>(local.y));
+  SDL_UnlockTexture(made.get());
+  if (!turned) return nullptr;
+  SDL_SetTextureBlendMode(made.get(), SDL_BLENDMODE_BLEND);
+  return made;
+}
+
+const std::vector<Uint32>* Painter::SourcePixels(SDL_Texture* tex, const std::string& picture, int w,
+                                                 int h) {
+  ++uses_;
+  for (SourcePicture& s : sources_) {
+    if (s.picture == picture && s.w == w && s.h == h) {
+      s.used = uses_;
+      return &s.pixels;
+    }
+  }
+  // Copied as it is onto a texture of its own and read back.
+  TexturePtr copy(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
+  std::vector<Uint32> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  const bool read = copy && PlainOnto(copy.get(), tex, [&] {
+    return SDL_RenderCopy(renderer_, tex, nullptr, nullptr) == 0 &&
+           SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+  });
+  if (!read) return nullptr;
+  if (sources_.size() >= kSourcesKept) {
+    sources_.erase(std::min_element(sources_.begin(), sources_.end(),
+                                    [](const SourcePicture& a, const SourcePicture& b) {
+                                      return a.used < b.used;
+                                    }));
+  }
+  sources_.push_back(SourcePicture{picture, w, h, std::move(pixels), uses_});
+  return &sources_.back().pixels;
 }
 
 void Painter::FillPanel(const Placement& p, float lx, float ly, float w, float h, float radius,

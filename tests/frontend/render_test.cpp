@@ -963,6 +963,69 @@ TEST_F(RenderTest, ATurnedPictureIsRotatedOncePerAngleAndLooksRotated) {
   EXPECT_LE(renderer_->turnedPictureCount(), 8u) << "only the last few are kept";
 }
 
+// With SDL's software renderer a picture is turned by the game's own TurnPicture, which must
+// give SDL's pixels exactly: each angle and size below, turned both ways onto a clear picture.
+TEST(TurnPicture, GivesSdlsOwnPixels) {
+  struct Case {
+    int w, h;
+    float drawnW, drawnH;  // the rectangle it is drawn into (SDL takes whole pixels of it)
+    double angle;
+  };
+  const Case cases[] = {
+      {150, 150, 150, 150, 1.5},     {150, 150, 150, 150, -20},   {150, 150, 150.6f, 150.4f, 37.5},
+      {97, 61, 97, 61, 200.25},      {97, 61, 97.9f, 61, -91.5},  {125, 125, 125, 125, 359.9},
+      {64, 40, 64, 40, 3601.5},      {3, 2, 3, 2, 45},            {150, 150, 150, 150, -1234.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.angle);
+    // A picture of every colour and alpha, so that each channel's rounding shows.
+    std::vector<Uint32> source(static_cast<std::size_t>(c.w * c.h));
+    for (int y = 0; y < c.h; ++y) {
+      for (int x = 0; x < c.w; ++x) {
+        const Uint32 a = static_cast<Uint32>((x * 37 + y * 11) % 256);
+        source[static_cast<std::size_t>(y * c.w + x)] =
+            a << 24 | static_cast<Uint32>(x * 255 / c.w) << 16 |
+            static_cast<Uint32>(y * 255 / c.h) << 8 | static_cast<Uint32>((x * y) % 256);
+      }
+    }
+    const int tw = c.w + c.h + 4, th = c.w + c.h + 4;
+    const SDL_FRect local{(static_cast<float>(tw) - c.drawnW) / 2, (static_cast<float>(th) - c.drawnH) / 2,
+                          c.drawnW, c.drawnH};
+    std::vector<Uint32> ours(static_cast<std::size_t>(tw * th), 0);
+    ASSERT_TRUE(frontend::TurnPicture(source.data(), c.w, c.h, c.w * 4, c.angle,
+                                      SDL_FPoint{c.drawnW / 2, c.drawnH / 2}, ours.data(), tw, th,
+                                      tw * 4, static_cast<int>(local.x), static_cast<int>(local.y)));
+
+    Target target(tw, th);
+    SDL_Renderer* r = target.renderer();
+    SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, c.w, c.h);
+    ASSERT_NE(tex, nullptr);
+    SDL_UpdateTexture(tex, nullptr, source.data(), c.w * 4);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+    SDL_RenderClear(r);
+    SDL_RenderCopyExF(r, tex, nullptr, &local, c.angle, nullptr, SDL_FLIP_NONE);
+    const std::vector<Uint32> sdls = target.Pixels();
+    SDL_DestroyTexture(tex);
+    int differ = 0, covered = 0;
+    for (std::size_t i = 0; i < sdls.size(); ++i) {
+      differ += sdls[i] != ours[i];
+      covered += sdls[i] != 0;
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(covered, c.w * c.h / 4) << "something was turned";
+  }
+  // What SDL turns another way is left to it.
+  std::vector<Uint32> one(4, 0xFFFFFFFF), out(16, 0);
+  for (const double angle : {90.0, -180.0, 270.0, 720.0}) {
+    EXPECT_FALSE(frontend::TurnPicture(one.data(), 2, 2, 8, angle, SDL_FPoint{1, 1}, out.data(), 4, 4, 16, 1, 1));
+  }
+  EXPECT_FALSE(frontend::TurnPicture(one.data(), 1, 4, 4, 30, SDL_FPoint{0.5f, 2}, out.data(), 4, 4, 16, 1, 0));
+  EXPECT_EQ(std::count(out.begin(), out.end(), 0u), 16);
+}
+
 TEST_F(RenderTest, TextTexturesAreReusedAndDroppedOnReset) {
   auto engine = MakeEngine([](Scene& s) {
     Label(s, "a", s.root(), {0, 100, 1080, 100}, "Uno", 60, kWhite);
