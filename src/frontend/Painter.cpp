@@ -9,14 +9,46 @@ namespace frontend {
 
 namespace {
 
-// One channel (at `shift`) of the smoothed sample between four pixels, in 16.16 fixed point,
-// rounded as SDL rounds it.
-inline Uint32 Blend4(Uint32 c00, Uint32 c01, Uint32 c10, Uint32 c11, int ex, int ey, int shift) {
-  const int a = static_cast<int>((c00 >> shift) & 0xFF), b = static_cast<int>((c01 >> shift) & 0xFF);
-  const int c = static_cast<int>((c10 >> shift) & 0xFF), d = static_cast<int>((c11 >> shift) & 0xFF);
-  const int t1 = ((((b - a) * ex) >> 16) + a) & 0xFF;
-  const int t2 = ((((d - c) * ex) >> 16) + c) & 0xFF;
-  return static_cast<Uint32>(static_cast<Uint8>((((t2 - t1) * ey) >> 16) + t1)) << shift;
+// The four channels of a pixel, each in a lane of its own.
+using Lanes = int __attribute__((vector_size(16)));
+
+inline Lanes Channels(Uint32 p) {
+  return Lanes{static_cast<int>(p & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+               static_cast<int>((p >> 16) & 0xFF), static_cast<int>(p >> 24)};
+}
+
+// The smoothed sample between four pixels at the fraction (ex, ey) of 16.16 fixed point, each
+// channel rounded as SDL rounds it.
+inline Uint32 Smoothed(Uint32 p00, Uint32 p01, Uint32 p10, Uint32 p11, int ex, int ey) {
+  const Lanes a = Channels(p00), b = Channels(p01), c = Channels(p10), d = Channels(p11);
+  const Lanes t1 = ((((b - a) * ex) >> 16) + a) & 0xFF;
+  const Lanes t2 = ((((d - c) * ex) >> 16) + c) & 0xFF;
+  const Lanes v = ((((t2 - t1) * ey) >> 16) + t1) & 0xFF;
+  return static_cast<Uint32>(v[0]) | static_cast<Uint32>(v[1]) << 8 |
+         static_cast<Uint32>(v[2]) << 16 | static_cast<Uint32>(v[3]) << 24;
+}
+
+// The steps `col` of 0 to `count` - 1 for which `start` + `col` * `step` lies in [lo, hi].
+void StepsWithin(std::int64_t start, std::int64_t step, std::int64_t lo, std::int64_t hi,
+                 int* first, int* last) {
+  const auto floorDiv = [](std::int64_t n, std::int64_t d) {
+    return n / d - ((n % d != 0) && ((n < 0) != (d < 0)));
+  };
+  const auto ceilDiv = [&](std::int64_t n, std::int64_t d) { return -floorDiv(-n, d); };
+  std::int64_t from = 0, to = 0;
+  if (step == 0) {
+    if (start < lo || start > hi) *last = *first - 1;
+    return;
+  }
+  if (step > 0) {
+    from = ceilDiv(lo - start, step);
+    to = floorDiv(hi - start, step);
+  } else {
+    from = ceilDiv(hi - start, step);
+    to = floorDiv(lo - start, step);
+  }
+  *first = static_cast<int>(std::max<std::int64_t>(*first, from));
+  *last = static_cast<int>(std::min<std::int64_t>(*last, to));
 }
 
 }  // namespace
@@ -43,31 +75,31 @@ bool TurnPicture(const Uint32* src, int w, int h, int srcPitch, double angle, SD
   }
   const int bx = static_cast<int>(std::floor(minX)), by = static_cast<int>(std::floor(minY));
   const int bw = static_cast<int>(std::ceil(maxX)) - bx, bh = static_cast<int>(std::ceil(maxY)) - by;
-  // Each pixel of the bounds samples the picture where it comes from, in 16.16 fixed point.
+  // Each pixel of the bounds samples the picture where it comes from, in 16.16 fixed point,
+  // where that has a pixel right of it and below it.
   const int isin = static_cast<int>(-sn * 65536.0), icos = static_cast<int>(cs * 65536.0);
   const int cx = static_cast<int>(centre.x * 65536.0), cy = static_cast<int>(centre.y * 65536.0);
   constexpr int kHalf = 1 << 15;
+  const std::int64_t xMax = (static_cast<std::int64_t>(w - 1) << 16) - 1;
+  const std::int64_t yMax = (static_cast<std::int64_t>(h - 1) << 16) - 1;
   const auto* base = reinterpret_cast<const Uint8*>(src);
   for (int row = 0; row < bh; ++row) {
     const int oy = y + by + row;
     if (oy < 0 || oy >= dh) continue;
     auto* out = reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(dst) +
-                                          static_cast<std::ptrdiff_t>(oy) * dstPitch);
+                                          static_cast<std::ptrdiff_t>(oy) * dstPitch) + x + bx;
     const double fx = bx + 0.5 - centre.x, fy = by + row + 0.5 - centre.y;
-    int sdx = static_cast<int>((icos * fx - isin * fy) + cx - kHalf);
-    int sdy = static_cast<int>((isin * fx + icos * fy) + cy - kHalf);
-    for (int col = 0; col < bw; ++col, sdx += icos, sdy += isin) {
-      const int px = sdx >> 16, py = sdy >> 16;
-      if (px < 0 || py < 0 || px >= w - 1 || py >= h - 1) continue;
-      const int ox = x + bx + col;
-      if (ox < 0 || ox >= dw) continue;
-      const auto* top = reinterpret_cast<const Uint32*>(base + static_cast<std::ptrdiff_t>(py) * srcPitch) + px;
+    const int sdx0 = static_cast<int>((icos * fx - isin * fy) + cx - kHalf);
+    const int sdy0 = static_cast<int>((isin * fx + icos * fy) + cy - kHalf);
+    int from = std::max(0, -(x + bx)), to = std::min(bw, dw - (x + bx)) - 1;
+    StepsWithin(sdx0, icos, 0, xMax, &from, &to);
+    StepsWithin(sdy0, isin, 0, yMax, &from, &to);
+    int sdx = sdx0 + from * icos, sdy = sdy0 + from * isin;
+    for (int col = from; col <= to; ++col, sdx += icos, sdy += isin) {
+      const auto* top = reinterpret_cast<const Uint32*>(base + static_cast<std::ptrdiff_t>(sdy >> 16) * srcPitch) +
+                        (sdx >> 16);
       const auto* below = reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(top) + srcPitch);
-      const int ex = sdx & 0xFFFF, ey = sdy & 0xFFFF;
-      out[ox] = Blend4(top[0], top[1], below[0], below[1], ex, ey, 0) |
-                Blend4(top[0], top[1], below[0], below[1], ex, ey, 8) |
-                Blend4(top[0], top[1], below[0], below[1], ex, ey, 16) |
-                Blend4(top[0], top[1], below[0], below[1], ex, ey, 24);
+      out[col] = Smoothed(top[0], top[1], below[0], below[1], sdx & 0xFFFF, sdy & 0xFFFF);
     }
   }
   return true;
@@ -158,15 +190,19 @@ SDL_Texture* Painter::Turned(SDL_Texture* tex, const std::string& picture, const
   const int th = static_cast<int>(std::ceil(w * s + h * c)) + 2;
   const SDL_FRect local{(static_cast<float>(tw) - dst.w) / 2, (static_cast<float>(th) - dst.h) / 2,
                         dst.w, dst.h};
-  TexturePtr made = TurnedHere(tex, picture, local, angle, tw, th);
+  // The least used of those kept makes room (its texture is used again when it fits).
+  TexturePtr spare;
+  if (turned_.size() >= kTurnedKept) {
+    const auto least = std::min_element(turned_.begin(), turned_.end(),
+                                        [](const TurnedPicture& a, const TurnedPicture& b) {
+                                          return a.used < b.used;
+                                        });
+    spare = std::move(least->texture);
+    turned_.erase(least);
+  }
+  TexturePtr made = TurnedHere(tex, picture, local, angle, tw, th, std::move(spare));
   if (!made) made = TurnedBySdl(tex, local, angle, tw, th);
   if (!made) return nullptr;
-  if (turned_.size() >= kTurnedKept) {
-    turned_.erase(std::min_element(turned_.begin(), turned_.end(),
-                                   [](const TurnedPicture& a, const TurnedPicture& b) {
-                                     return a.used < b.used;
-                                   }));
-  }
   SDL_Texture* raw = made.get();
   turned_.push_back(TurnedPicture{picture, w, h, centi, std::move(made), tw, th, uses_});
   *width = tw;
@@ -214,7 +250,7 @@ TexturePtr Painter::TurnedBySdl(SDL_Texture* tex, const SDL_FRect& local, double
 }
 
 TexturePtr Painter::TurnedHere(SDL_Texture* tex, const std::string& picture, const SDL_FRect& local,
-                               double angle, int tw, int th) {
+                               double angle, int tw, int th, TexturePtr spare) {
   if (turnsHere_ < 0) {
     SDL_RendererInfo info{};
     turnsHere_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name != nullptr &&
@@ -235,8 +271,14 @@ TexturePtr Painter::TurnedHere(SDL_Texture* tex, const std::string& picture, con
   if (static_cast<double>(static_cast<int>(angle / 90)) == angle / 90) return nullptr;
   const std::vector<Uint32>* source = SourcePixels(tex, picture, w, h);
   if (source == nullptr) return nullptr;
-  TexturePtr made(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_STREAMING, tw, th));
+  int access = -1, sw = 0, sh = 0;
+  Uint32 format = 0;
+  const bool fits = spare && SDL_QueryTexture(spare.get(), &format, &access, &sw, &sh) == 0 &&
+                    format == SDL_PIXELFORMAT_ARGB8888 && access == SDL_TEXTUREACCESS_STREAMING &&
+                    sw == tw && sh == th;
+  TexturePtr made = fits ? std::move(spare)
+                         : TexturePtr(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                        SDL_TEXTUREACCESS_STREAMING, tw, th));
   void* pixels = nullptr;
   int pitch = 0;
   if (!made || SDL_LockTexture(made.get(), nullptr, &pixels, &pitch) != 0) return nullptr;
@@ -292,7 +334,8 @@ void Painter::FillPanel(const Placement& p, float lx, float ly, float w, float h
     const SDL_FRect r = Dest(p, lx, ly, w, h);
     Mark(r, 0);
     if (measuring_) return;
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // Opaque, it is filled in (the same pixels as blending it, without the blending's work).
+    SDL_SetRenderDrawBlendMode(renderer_, colour.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
     SDL_RenderFillRectF(renderer_, &r);
     return;

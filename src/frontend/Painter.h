@@ -84,8 +84,9 @@ class Painter {
   template <class Draw>
   bool PlainOnto(SDL_Texture* onto, SDL_Texture* tex, Draw draw);
   TexturePtr TurnedBySdl(SDL_Texture* tex, const SDL_FRect& local, double angle, int tw, int th);
+  // (`spare`, a texture no longer kept, is drawn into again when it is of the size needed.)
   TexturePtr TurnedHere(SDL_Texture* tex, const std::string& picture, const SDL_FRect& local,
-                        double angle, int tw, int th);
+                        double angle, int tw, int th, TexturePtr spare);
   // The picture's pixels, read once from its texture.
   const std::vector<Uint32>* SourcePixels(SDL_Texture* tex, const std::string& picture, int w, int h);
 

@@ -970,11 +970,13 @@ TEST(TurnPicture, GivesSdlsOwnPixels) {
     int w, h;
     float drawnW, drawnH;  // the rectangle it is drawn into (SDL takes whole pixels of it)
     double angle;
+    int margin = 4;  // the picture it is turned onto is w + h + margin a side (small: cut off)
   };
   const Case cases[] = {
       {150, 150, 150, 150, 1.5},     {150, 150, 150, 150, -20},   {150, 150, 150.6f, 150.4f, 37.5},
       {97, 61, 97, 61, 200.25},      {97, 61, 97.9f, 61, -91.5},  {125, 125, 125, 125, 359.9},
       {64, 40, 64, 40, 3601.5},      {3, 2, 3, 2, 45},            {150, 150, 150, 150, -1234.5},
+      {150, 150, 150, 150, 28.5, -170}, {97, 61, 97, 61, -61.5, -120},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.angle);
@@ -988,7 +990,7 @@ TEST(TurnPicture, GivesSdlsOwnPixels) {
             static_cast<Uint32>(y * 255 / c.h) << 8 | static_cast<Uint32>((x * y) % 256);
       }
     }
-    const int tw = c.w + c.h + 4, th = c.w + c.h + 4;
+    const int tw = c.w + c.h + c.margin, th = c.w + c.h + c.margin;
     const SDL_FRect local{(static_cast<float>(tw) - c.drawnW) / 2, (static_cast<float>(th) - c.drawnH) / 2,
                           c.drawnW, c.drawnH};
     std::vector<Uint32> ours(static_cast<std::size_t>(tw * th), 0);
@@ -1015,7 +1017,7 @@ TEST(TurnPicture, GivesSdlsOwnPixels) {
       covered += sdls[i] != 0;
     }
     EXPECT_EQ(differ, 0);
-    EXPECT_GT(covered, c.w * c.h / 4) << "something was turned";
+    EXPECT_GT(covered, std::min(c.w * c.h, tw * th) / 4) << "something was turned";
   }
   // What SDL turns another way is left to it.
   std::vector<Uint32> one(4, 0xFFFFFFFF), out(16, 0);
