@@ -5,28 +5,72 @@
 #include <cstring>
 #include <numbers>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 namespace frontend {
 
 namespace {
 
-// The four channels of a pixel, each in a lane of its own.
-using Lanes = int __attribute__((vector_size(16)));
-
-inline Lanes Channels(Uint32 p) {
-  return Lanes{static_cast<int>(p & 0xFF), static_cast<int>((p >> 8) & 0xFF),
-               static_cast<int>((p >> 16) & 0xFF), static_cast<int>(p >> 24)};
-}
-
 // The smoothed sample between four pixels at the fraction (ex, ey) of 16.16 fixed point, each
 // channel rounded as SDL rounds it.
 inline Uint32 Smoothed(Uint32 p00, Uint32 p01, Uint32 p10, Uint32 p11, int ex, int ey) {
-  const Lanes a = Channels(p00), b = Channels(p01), c = Channels(p10), d = Channels(p11);
-  const Lanes t1 = ((((b - a) * ex) >> 16) + a) & 0xFF;
-  const Lanes t2 = ((((d - c) * ex) >> 16) + c) & 0xFF;
-  const Lanes v = ((((t2 - t1) * ey) >> 16) + t1) & 0xFF;
-  return static_cast<Uint32>(v[0]) | static_cast<Uint32>(v[1]) << 8 |
-         static_cast<Uint32>(v[2]) << 16 | static_cast<Uint32>(v[3]) << 24;
+  Uint32 out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int a = static_cast<int>((p00 >> shift) & 0xFF), b = static_cast<int>((p01 >> shift) & 0xFF);
+    const int c = static_cast<int>((p10 >> shift) & 0xFF), d = static_cast<int>((p11 >> shift) & 0xFF);
+    const int t1 = ((((b - a) * ex) >> 16) + a) & 0xFF;
+    const int t2 = ((((d - c) * ex) >> 16) + c) & 0xFF;
+    out |= static_cast<Uint32>(((((t2 - t1) * ey) >> 16) + t1) & 0xFF) << shift;
+  }
+  return out;
 }
+
+// One row of samples: pixels `from` to `to` of `out`, the first sampling the picture at
+// (sdx, sdy) and each next one (icos, isin) further on.
+template <Uint32 (*Sample)(Uint32, Uint32, Uint32, Uint32, int, int)>
+inline void SampleRow(const Uint8* base, int srcPitch, Uint32* out, int from, int to, int sdx,
+                      int sdy, int icos, int isin) {
+  for (int col = from; col <= to; ++col, sdx += icos, sdy += isin) {
+    const auto* top = reinterpret_cast<const Uint32*>(base + static_cast<std::ptrdiff_t>(sdy >> 16) * srcPitch) +
+                      (sdx >> 16);
+    const auto* below = reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(top) + srcPitch);
+    out[col] = Sample(top[0], top[1], below[0], below[1], sdx & 0xFFFF, sdy & 0xFFFF);
+  }
+}
+
+using RowSampler = void (*)(const Uint8*, int, Uint32*, int, int, int, int, int, int);
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same, the four channels side by side in the lanes of SSE4.1 (where the processor has it).
+__attribute__((target("sse4.1"))) inline Uint32 SmoothedInLanes(Uint32 p00, Uint32 p01, Uint32 p10,
+                                                                 Uint32 p11, int ex, int ey) {
+  const __m128i a = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(p00)));
+  const __m128i b = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(p01)));
+  const __m128i c = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(p10)));
+  const __m128i d = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(p11)));
+  const __m128i fx = _mm_set1_epi32(ex), fy = _mm_set1_epi32(ey), low = _mm_set1_epi32(0xFF);
+  const __m128i t1 = _mm_and_si128(_mm_add_epi32(_mm_srai_epi32(_mm_mullo_epi32(_mm_sub_epi32(b, a), fx), 16), a), low);
+  const __m128i t2 = _mm_and_si128(_mm_add_epi32(_mm_srai_epi32(_mm_mullo_epi32(_mm_sub_epi32(d, c), fx), 16), c), low);
+  const __m128i v = _mm_add_epi32(_mm_srai_epi32(_mm_mullo_epi32(_mm_sub_epi32(t2, t1), fy), 16), t1);
+  const __m128i bytes = _mm_shuffle_epi8(v, _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+  return static_cast<Uint32>(_mm_cvtsi128_si32(bytes));
+}
+
+__attribute__((target("sse4.1"))) void SampleRowInLanes(const Uint8* base, int srcPitch, Uint32* out,
+                                                        int from, int to, int sdx, int sdy, int icos,
+                                                        int isin) {
+  SampleRow<SmoothedInLanes>(base, srcPitch, out, from, to, sdx, sdy, icos, isin);
+}
+
+RowSampler ChooseRowSampler() {
+  if (__builtin_cpu_supports("sse4.1")) return SampleRowInLanes;
+  return SampleRow<Smoothed>;
+}
+#else
+RowSampler ChooseRowSampler() { return SampleRow<Smoothed>; }
+#endif
 
 // The steps `col` of 0 to `count` - 1 for which `start` + `col` * `step` lies in [lo, hi].
 void StepsWithin(std::int64_t start, std::int64_t step, std::int64_t lo, std::int64_t hi,
@@ -54,7 +98,7 @@ void StepsWithin(std::int64_t start, std::int64_t step, std::int64_t lo, std::in
 }  // namespace
 
 bool TurnPicture(const Uint32* src, int w, int h, int srcPitch, double angle, SDL_FPoint centre,
-                 Uint32* dst, int dw, int dh, int dstPitch, int x, int y) {
+                 Uint32* dst, int dw, int dh, int dstPitch, int x, int y, bool plain) {
   if (w < 2 || h < 2 || src == nullptr || dst == nullptr || !std::isfinite(angle)) return false;
   if (static_cast<double>(static_cast<int>(angle / 90)) == angle / 90) return false;
   // The turned bounds: the corner pixels' centres turned about the centre.
@@ -83,6 +127,8 @@ bool TurnPicture(const Uint32* src, int w, int h, int srcPitch, double angle, SD
   const std::int64_t xMax = (static_cast<std::int64_t>(w - 1) << 16) - 1;
   const std::int64_t yMax = (static_cast<std::int64_t>(h - 1) << 16) - 1;
   const auto* base = reinterpret_cast<const Uint8*>(src);
+  static const RowSampler fastest = ChooseRowSampler();
+  const RowSampler sampleRow = plain ? SampleRow<Smoothed> : fastest;
   for (int row = 0; row < bh; ++row) {
     const int oy = y + by + row;
     if (oy < 0 || oy >= dh) continue;
@@ -94,13 +140,7 @@ bool TurnPicture(const Uint32* src, int w, int h, int srcPitch, double angle, SD
     int from = std::max(0, -(x + bx)), to = std::min(bw, dw - (x + bx)) - 1;
     StepsWithin(sdx0, icos, 0, xMax, &from, &to);
     StepsWithin(sdy0, isin, 0, yMax, &from, &to);
-    int sdx = sdx0 + from * icos, sdy = sdy0 + from * isin;
-    for (int col = from; col <= to; ++col, sdx += icos, sdy += isin) {
-      const auto* top = reinterpret_cast<const Uint32*>(base + static_cast<std::ptrdiff_t>(sdy >> 16) * srcPitch) +
-                        (sdx >> 16);
-      const auto* below = reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(top) + srcPitch);
-      out[col] = Smoothed(top[0], top[1], below[0], below[1], sdx & 0xFFFF, sdy & 0xFFFF);
-    }
+    sampleRow(base, srcPitch, out, from, to, sdx0 + from * icos, sdy0 + from * isin, icos, isin);
   }
   return true;
 }
@@ -162,7 +202,8 @@ void Painter::Blit(SDL_Texture* tex, const Placement& p, float lx, float ly, flo
     const SDL_FRect at{std::round(dst.x + dst.w / 2 - static_cast<float>(tw) / 2),
                        std::round(dst.y + dst.h / 2 - static_cast<float>(th) / 2),
                        static_cast<float>(tw), static_cast<float>(th)};
-    SDL_RenderCopyF(renderer_, once, nullptr, &at);
+    const SDL_Rect part{0, 0, tw, th};  // the texture may be larger than the turned picture
+    SDL_RenderCopyF(renderer_, once, &part, &at);
   } else if (turned) {
     SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, p.angle, nullptr, SDL_FLIP_NONE);
   } else {
@@ -271,17 +312,23 @@ TexturePtr Painter::TurnedHere(SDL_Texture* tex, const std::string& picture, con
   if (static_cast<double>(static_cast<int>(angle / 90)) == angle / 90) return nullptr;
   const std::vector<Uint32>* source = SourcePixels(tex, picture, w, h);
   if (source == nullptr) return nullptr;
+  // Every angle of the picture fits a square as wide as its diagonal: one texture of that size
+  // takes any of them, so that the one no longer kept is drawn into again.
+  const int side = static_cast<int>(std::ceil(std::hypot(w, h))) + 2;
   int access = -1, sw = 0, sh = 0;
   Uint32 format = 0;
   const bool fits = spare && SDL_QueryTexture(spare.get(), &format, &access, &sw, &sh) == 0 &&
                     format == SDL_PIXELFORMAT_ARGB8888 && access == SDL_TEXTUREACCESS_STREAMING &&
-                    sw == tw && sh == th;
+                    sw == side && sh == side;
   TexturePtr made = fits ? std::move(spare)
                          : TexturePtr(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                                        SDL_TEXTUREACCESS_STREAMING, tw, th));
+                                                        SDL_TEXTUREACCESS_STREAMING, side, side));
   void* pixels = nullptr;
   int pitch = 0;
-  if (!made || SDL_LockTexture(made.get(), nullptr, &pixels, &pitch) != 0) return nullptr;
+  const SDL_Rect part{0, 0, tw, th};
+  if (tw > side || th > side || !made || SDL_LockTexture(made.get(), &part, &pixels, &pitch) != 0) {
+    return nullptr;
+  }
   for (int y = 0; y < th; ++y) {
     std::memset(static_cast<Uint8*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch, 0,
                 static_cast<std::size_t>(tw) * 4);

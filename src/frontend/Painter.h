@@ -22,9 +22,10 @@ namespace frontend {
 // picture of dw x dh pixels, rows of `dstPitch` bytes, in which the unturned picture's top-left
 // corner is at (x, y). What the turned picture does not cover is left as it is. False, with
 // nothing written, for what SDL turns another way: a multiple of 90 degrees, or a picture
-// under 2 pixels a side.
+// under 2 pixels a side. Where the processor has SSE4.1 its lanes take the four channels side
+// by side, unless `plain` (the same pixels either way).
 bool TurnPicture(const Uint32* src, int w, int h, int srcPitch, double angle, SDL_FPoint centre,
-                 Uint32* dst, int dw, int dh, int dstPitch, int x, int y);
+                 Uint32* dst, int dw, int dh, int dstPitch, int x, int y, bool plain = false);
 
 class Painter {
  public:
@@ -75,7 +76,7 @@ class Painter {
     int w = 0, h = 0;         // the picture's size on the output before turning
     long long centiDegrees = 0;
     TexturePtr texture;       // the turned picture, on a transparent ground
-    int tw = 0, th = 0;       // its size
+    int tw = 0, th = 0;       // its size (from the texture's top-left corner)
     std::uint64_t used = 0;
   };
   // Turned here from the picture's own pixels: a texture of the turned bounds, or null when

@@ -964,7 +964,8 @@ TEST_F(RenderTest, ATurnedPictureIsRotatedOncePerAngleAndLooksRotated) {
 }
 
 // With SDL's software renderer a picture is turned by the game's own TurnPicture, which must
-// give SDL's pixels exactly: each angle and size below, turned both ways onto a clear picture.
+// give SDL's pixels exactly: each angle and size below, turned both ways onto a clear picture
+// (and in plain C as in the processor's lanes).
 TEST(TurnPicture, GivesSdlsOwnPixels) {
   struct Case {
     int w, h;
@@ -993,10 +994,14 @@ TEST(TurnPicture, GivesSdlsOwnPixels) {
     const int tw = c.w + c.h + c.margin, th = c.w + c.h + c.margin;
     const SDL_FRect local{(static_cast<float>(tw) - c.drawnW) / 2, (static_cast<float>(th) - c.drawnH) / 2,
                           c.drawnW, c.drawnH};
-    std::vector<Uint32> ours(static_cast<std::size_t>(tw * th), 0);
-    ASSERT_TRUE(frontend::TurnPicture(source.data(), c.w, c.h, c.w * 4, c.angle,
-                                      SDL_FPoint{c.drawnW / 2, c.drawnH / 2}, ours.data(), tw, th,
-                                      tw * 4, static_cast<int>(local.x), static_cast<int>(local.y)));
+    std::vector<Uint32> ours(static_cast<std::size_t>(tw * th), 0), plain = ours;
+    for (const bool inPlainC : {false, true}) {
+      ASSERT_TRUE(frontend::TurnPicture(source.data(), c.w, c.h, c.w * 4, c.angle,
+                                        SDL_FPoint{c.drawnW / 2, c.drawnH / 2},
+                                        (inPlainC ? plain : ours).data(), tw, th, tw * 4,
+                                        static_cast<int>(local.x), static_cast<int>(local.y), inPlainC));
+    }
+    EXPECT_TRUE(plain == ours) << "the processor's lanes give what plain C gives";
 
     Target target(tw, th);
     SDL_Renderer* r = target.renderer();
