@@ -27,11 +27,14 @@
 #include "platform/widgets.h"
 #include "scene/CatalogueFile.h"
 #include "scene/SceneBuilder.h"
+#include "platform/frame_pacer.h"
+#include "shell/ElementoGiratorio.h"
 #include "shell/GameManager.h"
 #include "solo/GamePlayAlone.h"
 
 namespace {
 
+using platform::Clock;
 using platform::Color;
 using platform::Engine;
 using platform::GameObject;
@@ -1031,6 +1034,66 @@ TEST(TurnPicture, GivesSdlsOwnPixels) {
   }
   EXPECT_FALSE(frontend::TurnPicture(one.data(), 1, 4, 4, 30, SDL_FPoint{0.5f, 2}, out.data(), 4, 4, 16, 1, 0));
   EXPECT_EQ(std::count(out.begin(), out.end(), 0u), 16);
+}
+
+// The menu's sun on the simulated clock, paced as the window paces it: the loop wakes once a
+// step of the sun, every frame it wakes for draws that step and only the sun's square, and the
+// step is turned once. Covered, the sun wakes nothing and nothing is drawn.
+TEST(SpinningSun, EachFrameDrawsAStepInTheSunsSquareAndNothingElse) {
+  ElementoGiratorio* spin = nullptr;
+  GameObject* cover = nullptr;
+  auto engine = MakeEngine([&](Scene& s) {
+    Picture(s, "background", s.root(), {0, 0, 1080, 1920}, "ui:background");
+    platform::Image* sun = Picture(s, "sun", s.root(), {390, 180, 300, 300}, "ui:sun");
+    spin = sun->gameObject()->AddComponent<ElementoGiratorio>();
+    spin->rotationSpeed = 12;
+    cover = Panel(s, "cover", s.root(), {0, 0, 1080, 1920}, Color{30, 10, 40, 255})->gameObject();
+    cover->SetActive(false);
+  });
+  Target target(kW, kH);
+  frontend::Renderer renderer(target.renderer(), &Catalogue());
+  renderer.SetFadeSeconds(0);
+  std::int64_t wall = 0;
+  platform::FramePacer pacer(*engine, {[&] { return wall; },
+                                       [&](std::int64_t timeout) {
+                                         EXPECT_NE(timeout, Clock::kNever) << "slept for good";
+                                         wall += timeout == Clock::kNever ? 1'000'000 : timeout;
+                                         return false;
+                                       }});
+  struct Drawn {
+    int frames = 0, empty = 0;
+    long long widest = 0;
+  };
+  auto run = [&](double seconds) {
+    Drawn d;
+    const double end = engine->clock().time() + seconds;
+    while (engine->clock().time() < end - 1e-9) {
+      pacer.Sleep(Clock::ToMicros(end));
+      pacer.Frame();
+      if (engine->clock().time() > end - 1e-9) break;  // the end of the test's time, not a step
+      ++d.frames;
+      if (!renderer.Update(engine->scene(), engine->clock().time())) ++d.empty;
+      d.widest = std::max(d.widest, renderer.redrawnPixels());
+    }
+    return d;
+  };
+  pacer.Frame();
+  renderer.Update(engine->scene(), 0);
+  const std::size_t turnedBefore = renderer.turnedPictureCount();
+  const Drawn spinning = run(2.0);
+  // A step every 0.125 s (1.5 degrees at 12 a second), on the engine's fixed steps.
+  EXPECT_GE(spinning.frames, 15);
+  EXPECT_LE(spinning.frames, 16) << "a frame a step";
+  EXPECT_EQ(spinning.empty, 0) << "no frame without something new to draw";
+  EXPECT_GT(spinning.widest, 150 * 150);
+  EXPECT_LT(spinning.widest, 230 * 230) << "the sun's square only";
+  EXPECT_GE(renderer.turnedPictureCount(), std::min<std::size_t>(turnedBefore + 1, 8));
+
+  cover->SetActive(true);
+  pacer.Frame();
+  renderer.Update(engine->scene(), engine->clock().time());
+  const Drawn covered = run(2.0);
+  EXPECT_EQ(covered.frames, 0) << "covered, the sun wakes nothing";
 }
 
 TEST_F(RenderTest, TextTexturesAreReusedAndDroppedOnReset) {
