@@ -99,7 +99,9 @@ void StepsWithin(std::int64_t start, std::int64_t step, std::int64_t lo, std::in
 
 bool TurnPicture(const Uint32* src, int w, int h, int srcPitch, double angle, SDL_FPoint centre,
                  Uint32* dst, int dw, int dh, int dstPitch, int x, int y, bool plain) {
-  if (w < 2 || h < 2 || src == nullptr || dst == nullptr || !std::isfinite(angle)) return false;
+  // (An angle beyond a billion degrees, or not a number, is left to SDL too: it could not be
+  // told apart from a multiple of 90 the way SDL tells it.)
+  if (w < 2 || h < 2 || src == nullptr || dst == nullptr || !(std::fabs(angle) < 1e9)) return false;
   if (static_cast<double>(static_cast<int>(angle / 90)) == angle / 90) return false;
   // The turned bounds: the corner pixels' centres turned about the centre.
   const double rad = angle * (std::numbers::pi / 180.0);
@@ -308,8 +310,6 @@ TexturePtr Painter::TurnedHere(SDL_Texture* tex, const std::string& picture, con
     return nullptr;
   }
   const SDL_FPoint centre{local.w / 2, local.h / 2};
-  // Multiples of 90 degrees are turned by SDL itself.
-  if (static_cast<double>(static_cast<int>(angle / 90)) == angle / 90) return nullptr;
   const std::vector<Uint32>* source = SourcePixels(tex, picture, w, h);
   if (source == nullptr) return nullptr;
   // Every angle of the picture fits a square as wide as its diagonal: one texture of that size

@@ -22,7 +22,7 @@ namespace frontend {
 // picture of dw x dh pixels, rows of `dstPitch` bytes, in which the unturned picture's top-left
 // corner is at (x, y). What the turned picture does not cover is left as it is. False, with
 // nothing written, for what SDL turns another way: a multiple of 90 degrees, or a picture
-// under 2 pixels a side. Where the processor has SSE4.1 its lanes take the four channels side
+// under 2 pixels a side (and for an angle that is not a number or beyond a billion degrees). Where the processor has SSE4.1 its lanes take the four channels side
 // by side, unless `plain` (the same pixels either way).
 bool TurnPicture(const Uint32* src, int w, int h, int srcPitch, double angle, SDL_FPoint centre,
                  Uint32* dst, int dw, int dh, int dstPitch, int x, int y, bool plain = false);

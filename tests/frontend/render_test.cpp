@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -1032,7 +1033,7 @@ TEST(TurnPicture, GivesSdlsOwnPixels) {
   }
   // What SDL turns another way is left to it.
   std::vector<Uint32> one(4, 0xFFFFFFFF), out(16, 0);
-  for (const double angle : {90.0, -180.0, 270.0, 720.0}) {
+  for (const double angle : {90.0, -180.0, 270.0, 720.0, 1e300, -1e12, std::nan(""), HUGE_VAL}) {
     EXPECT_FALSE(frontend::TurnPicture(one.data(), 2, 2, 8, angle, SDL_FPoint{1, 1}, out.data(), 4, 4, 16, 1, 1));
   }
   EXPECT_FALSE(frontend::TurnPicture(one.data(), 1, 4, 4, 30, SDL_FPoint{0.5f, 2}, out.data(), 4, 4, 16, 1, 0));
