@@ -11,7 +11,7 @@
 #include <string>
 
 #include "driver/Headless.h"
-#include "frontend/Audio.h"
+#include "frontend/AudioModule.h"
 #include "frontend/Window.h"
 #include "frontend/WindowLoop.h"
 #include "platform/log.h"
@@ -166,10 +166,11 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // Sound for the window; headless runs are silent. Without a device the game plays silently.
-  std::unique_ptr<frontend::MixerAudio> audio;
+  // Sound for the window, loaded once its first frame is on screen; headless runs are silent.
+  // Without the sound module or a device the game plays silently.
+  std::unique_ptr<frontend::DeferredAudio> audio;
   if (!line.headless) {
-    audio = frontend::MixerAudio::Open();
+    audio = std::make_unique<frontend::DeferredAudio>();
     line.game.audio = audio.get();
   }
 
@@ -194,6 +195,7 @@ int main(int argc, char** argv) {
     return driver.Run(std::cin, std::cout);
   }
   line.window.startedAt = started;
+  line.window.afterFirstFrame = [&audio, wake = game.engine->wakeUp()] { audio->LoadModule(wake); };
   if (!line.commands) return frontend::RunWindow(*game.engine, game.catalogue, line.window);
   return frontend::RunWindow(*game.engine, game.catalogue, line.window,
                              [&](frontend::WindowLoop& window) { return RunCommands(window, *game.engine); });

@@ -58,6 +58,7 @@ int RunWindow(platform::Engine& engine, const scene::CatalogueData& cat, const W
     Line("window: first frame on screen " + std::to_string(ms.count()) +
          " ms after start (the backdrop, while the art renders)");
   }
+  if (opts.afterFirstFrame) opts.afterFirstFrame();
 
   int status = 0;
   {

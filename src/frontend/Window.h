@@ -26,6 +26,8 @@ struct WindowOptions {
   std::string frameLogPath;
   // When the program started, if known: the time to the first frame on screen is logged.
   std::chrono::steady_clock::time_point startedAt{};
+  // Called once the first frame is on screen: what the game does not need for it starts here.
+  std::function<void()> afterFirstFrame;
 };
 
 // What runs the window's loop in place of WindowLoop::Run (commands read from standard input,
