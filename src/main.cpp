@@ -166,8 +166,15 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // Sound for the window, loaded once its first frame is on screen; headless runs are silent.
-  // Without the sound module or a device the game plays silently.
+  // The window opens first and shows its backdrop at once; the game is built behind it.
+  line.window.startedAt = started;
+  std::optional<frontend::OpenWindow> window;
+  if (!line.headless) {
+    window.emplace(line.window);
+    if (!window->ok()) return 1;
+  }
+  // Sound for the window, loaded on a thread from now on; headless runs are silent. Without the
+  // sound module or a device the game plays silently.
   std::unique_ptr<frontend::DeferredAudio> audio;
   if (!line.headless) {
     audio = std::make_unique<frontend::DeferredAudio>();
@@ -181,6 +188,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "loteria: %s\n", e.what());
     return 1;
   }
+  if (audio != nullptr) audio->LoadModule(game.engine->wakeUp());
   // The caller screen's printing, on the paper the command line chose.
   game.engine->printBoards = [catalogue = game.catalogue,
                               printOptions = line.print](const std::filesystem::path& to) {
@@ -194,9 +202,7 @@ int main(int argc, char** argv) {
     driver::Headless driver(*game.engine, line.driver);
     return driver.Run(std::cin, std::cout);
   }
-  line.window.startedAt = started;
-  line.window.afterFirstFrame = [&audio, wake = game.engine->wakeUp()] { audio->LoadModule(wake); };
-  if (!line.commands) return frontend::RunWindow(*game.engine, game.catalogue, line.window);
-  return frontend::RunWindow(*game.engine, game.catalogue, line.window,
-                             [&](frontend::WindowLoop& window) { return RunCommands(window, *game.engine); });
+  if (!line.commands) return frontend::RunWindow(*window, *game.engine, game.catalogue, line.window);
+  return frontend::RunWindow(*window, *game.engine, game.catalogue, line.window,
+                             [&](frontend::WindowLoop& loop) { return RunCommands(loop, *game.engine); });
 }
