@@ -47,7 +47,9 @@ install(FILES "${LOTERIA_PACKAGING_DIR}/${LOTERIA_APP_ID}.metainfo.xml"
 install(FILES "${CMAKE_BINARY_DIR}/packaging/loteria.6" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 
 # The Debian package: its dependencies are the libraries the binary and its modules link
-# (dpkg-shlibdeps), the caller's voice data and the emoji font the card pictures are drawn from.
+# (dpkg-shlibdeps), the two it loads the first time it calls them (SDL2_ttf and SDL2_image,
+# frontend/LateLibraries.cpp: named by hand, at the versions whose functions it calls), the
+# caller's voice data and the emoji font the card pictures are drawn from.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME loteria)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
@@ -61,7 +63,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "espeak-ng-data, fonts-noto-color-emoji, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-ttf-2.0-0 (>= 2.20), libsdl2-image-2.0-0 (>= 2.6), \
+espeak-ng-data, fonts-noto-color-emoji, fonts-dejavu-core")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -23,8 +23,8 @@ version=$(dpkg-deb -f "$deb" Version)
   fail "the file is named $(basename "$deb"), its version is $version"
 depends=$(dpkg-deb -f "$deb" Depends)
 depended=$(sed 's/ *([^)]*)//g' <<<"$depends" | tr ',' '\n' | tr -d ' ')
-# Named by hand: the voice data and the fonts; found by dpkg-shlibdeps: the libraries the game
-# and its modules (the printer, the sound) link.
+# Named by hand: the voice data, the fonts, and SDL2_ttf and SDL2_image (loaded when first called);
+# found by dpkg-shlibdeps: the libraries the game and its modules (the printer, the sound) link.
 for wanted in espeak-ng-data fonts-noto-color-emoji fonts-dejavu-core libc6 libstdc++6 \
   libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libespeak-ng1 \
   liboscpack1 liblo7; do

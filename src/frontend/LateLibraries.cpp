@@ -9,49 +9,44 @@
 // A library that cannot be loaded is logged once; its functions then fail as they say they do
 // (a null surface or font, -1, with SDL_GetError telling why), and the game goes on without fonts
 // or art as it would on any such failure.
+#include "frontend/LateLibraries.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <dlfcn.h>
 
-#include <mutex>
 #include <string>
 #include <type_traits>
 
 #include "platform/log.h"
 
+namespace frontend {
+
+void* LateLibrary::Find(const char* name) {
+  std::call_once(once_, [this] {
+    handle_ = dlopen(soname_, RTLD_NOW | RTLD_LOCAL);
+    if (handle_ == nullptr) {
+      const char* why = dlerror();
+      error_ = std::string(soname_) + " cannot be loaded: " + (why ? why : "no reason given");
+      platform::log::Line("window: " + error_);
+    }
+  });
+  if (handle_ == nullptr) {
+    SDL_SetError("%s", error_.c_str());
+    return nullptr;
+  }
+  // Looked up in the library (and what it links) alone: never these stand-ins again.
+  void* found = dlsym(handle_, name);
+  if (found == nullptr) SDL_SetError("%s has no %s", soname_, name);
+  return found;
+}
+
+}  // namespace frontend
+
 namespace {
 
-class LateLibrary {
- public:
-  explicit LateLibrary(const char* soname) : soname_(soname) {}
-
-  // The library's own `name`, or null (logged once) when the library cannot be loaded.
-  void* Find(const char* name) {
-    std::call_once(once_, [this] {
-      handle_ = dlopen(soname_, RTLD_NOW | RTLD_LOCAL);
-      if (handle_ == nullptr) {
-        const char* why = dlerror();
-        error_ = std::string(soname_) + " cannot be loaded: " + (why ? why : "no reason given");
-        platform::log::Line("window: " + error_);
-      }
-    });
-    if (handle_ == nullptr) {
-      SDL_SetError("%s", error_.c_str());
-      return nullptr;
-    }
-    // Looked up in the library (and what it links) alone: never these stand-ins again.
-    void* found = dlsym(handle_, name);
-    if (found == nullptr) SDL_SetError("%s has no %s", soname_, name);
-    return found;
-  }
-
- private:
-  const char* soname_;
-  std::once_flag once_;
-  void* handle_ = nullptr;
-  std::string error_;
-};
+using frontend::LateLibrary;
 
 LateLibrary& Ttf() {
   static LateLibrary library("libSDL2_ttf-2.0.so.0");
