@@ -166,17 +166,15 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // The window opens first and shows its backdrop at once; the game is built behind it.
+  // The window opens first and shows its backdrop at once; the game is built behind it, and then
+  // its sound loads on a thread. Headless runs are silent; without the sound module or a device
+  // the game plays silently.
   line.window.startedAt = started;
   std::optional<frontend::OpenWindow> window;
+  std::unique_ptr<frontend::DeferredAudio> audio;
   if (!line.headless) {
     window.emplace(line.window);
     if (!window->ok()) return 1;
-  }
-  // Sound for the window, loaded on a thread from now on; headless runs are silent. Without the
-  // sound module or a device the game plays silently.
-  std::unique_ptr<frontend::DeferredAudio> audio;
-  if (!line.headless) {
     audio = std::make_unique<frontend::DeferredAudio>();
     line.game.audio = audio.get();
   }

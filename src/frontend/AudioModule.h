@@ -1,7 +1,7 @@
 #pragma once
 // The game's sound lives in a module of its own, `loteria-sound.so` (frontend/AudioModule.cpp is
 // its entry): SDL2_mixer, espeak-ng and the many libraries they bring in are loaded only by it.
-// The window has DeferredAudio load it on a thread once its first frame is on screen, so that
+// `main` has DeferredAudio load it on a thread once the window's first frame is on screen, so that
 // none of them costs that frame anything. Until the sound is there, and for good if the module
 // is missing or no device opens, the game is silent and plays on as it would.
 #include <filesystem>
