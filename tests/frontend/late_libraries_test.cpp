@@ -56,14 +56,9 @@ TEST(LateLibrary, TheStandInsAnswerAsTheLibrariesDo) {
   EXPECT_EQ(TTF_OpenFont("/nonexistent/font.ttf", 12), nullptr);
   TTF_Quit();
 
-  const std::string notSvg = "<svg this is not";
-  SDL_RWops* rw = SDL_RWFromConstMem(notSvg.data(), static_cast<int>(notSvg.size()));
-  SDL_Surface* none = IMG_LoadSizedSVG_RW(rw, 16, 16);
-  SDL_RWclose(rw);
-  if (none != nullptr) SDL_FreeSurface(none);
   const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4">)"
                           R"(<rect width="4" height="4" fill="#ff0000"/></svg>)";
-  rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
   SDL_Surface* red = IMG_LoadSizedSVG_RW(rw, 8, 8);
   SDL_RWclose(rw);
   ASSERT_NE(red, nullptr) << SDL_GetError();
