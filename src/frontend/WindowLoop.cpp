@@ -14,10 +14,10 @@ namespace {
 
 using platform::log::Line;
 
-// A tween or a fade is drawn at most this often (film's pace: a card's half-second flip in
-// twelve frames); a player's input, and what the game changes (a spinning decoration's step, a
-// card called), is drawn on the frame it comes.
-constexpr double kAnimationFrame = 1.0 / 24;
+// A tween or a fade is drawn at most this often (a card's half-second flip in fifteen frames);
+// a player's input, and what the game changes (a spinning decoration's step, a card called), is
+// drawn on the frame it comes.
+constexpr double kAnimationFrame = 1.0 / 30;
 // Without a wake-up event (SDL has none left to register), a datagram or a command line waits
 // at most this long.
 constexpr std::int64_t kLongestSleepWithoutWakeUp = 20000;
