@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
+
 #include "frontend/AudioModule.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -223,8 +225,17 @@ TEST_F(SoundModuleFile, NoModuleOrABadOneIsALogLineAndSilence) {
   }
 }
 
-// The module the game ships opens the device (SDL's dummy driver here) and writes its lines to
-// the game's log.
+// The audio devices open in this process, by SDL's ids (those SDL_OpenAudioDevice gives).
+std::vector<SDL_AudioStatus> OpenDevices() {
+  std::vector<SDL_AudioStatus> open;
+  for (SDL_AudioDeviceID id = 1; id <= 64; ++id) {
+    if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) open.push_back(SDL_GetAudioDeviceStatus(id));
+  }
+  return open;
+}
+
+// The module the game ships opens the device (SDL's dummy driver here), writes its lines to
+// the game's log, and pauses the device it opened once nothing plays.
 TEST(SoundModule, TheBuiltModuleOpensTheSoundAndLogsThroughTheGame) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   platform::log::Capture log;
@@ -238,6 +249,9 @@ TEST(SoundModule, TheBuiltModuleOpensTheSoundAndLogsThroughTheGame) {
   EXPECT_TRUE(log.Contains("audio: 44100 Hz through dummy"));
   audio.Update();
   audio.StopAll();
+  audio.Update();
+  EXPECT_EQ(OpenDevices(), std::vector<SDL_AudioStatus>{SDL_AUDIO_PAUSED})
+      << "the one device open is paused while nothing plays";
 }
 
 }  // namespace
