@@ -2,12 +2,18 @@
 
 #include <SDL_ttf.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 
 #include "platform/log.h"
+#include "scene/BoardLayout.h"
 #include "scene/CatalogueFile.h"
 
 namespace frontend {
@@ -38,6 +44,18 @@ std::string SvgName(const std::string& key) {
 }
 
 constexpr std::size_t kSizesKept = 4;
+
+// Hands the pages of what was just freed back to the system: glibc's allocator would keep
+// them (in the arena of the thread that freed them), and kept pages count as resident.
+void ReleaseFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+std::size_t PixelBytes(int w, int h) {
+  return static_cast<std::size_t>(std::max(w, 0)) * static_cast<std::size_t>(std::max(h, 0)) * 4;
+}
 
 }  // namespace
 
@@ -76,8 +94,7 @@ Art::Art(SDL_Renderer* renderer, const scene::CatalogueData* catalogue, FontFile
   }
   const std::size_t cards = catalogue_ != nullptr ? catalogue_->cards.size() : 0;
   if (ttfReady_ && cards > 0) {
-    // The colour emoji font has one bitmap size; asking for it gives the sharpest pictures.
-    fonts_open_->emoji = OpenFont(fonts_.emoji, 109, "emoji");
+    fonts_open_->emoji = OpenFont(fonts_.emoji, CardPainting::kEmojiSize, "emoji");
     fonts_open_->bold = OpenFont(fonts_.bold, 30, "card text");
   }
   emojiFontLoaded_ = fonts_open_->emoji != nullptr;
@@ -136,42 +153,57 @@ Art::Entry* Art::Find(const std::string& key) {
     e.svg = std::move(svg);
     return &entries_.emplace(key, std::move(e)).first->second;
   }
-  if (SurfacePtr composed = Compose(key)) {
-    Entry* e = Store(key, std::move(composed));
-    e->used = ++uses_;
-    TrimComposed();
-    return e;
+  // Composed art is known by its size alone until it is first drawn.
+  Entry e;
+  if (!ComposedSize(key, &e.width, &e.height, &e.composedAtSize)) {
+    missing_.insert(key);
+    return nullptr;
   }
-  missing_.insert(key);
-  return nullptr;
+  return &entries_.emplace(key, std::move(e)).first->second;
 }
 
-SurfacePtr Art::Compose(const std::string& key) {
+bool Art::ComposedSize(const std::string& key, int* width, int* height, bool* atSize) const {
+  if (catalogue_ == nullptr) return false;
+  if (NumberAfter(key, "card:", catalogue_->cards.size()) >= 0) {
+    *width = kCardWidth;
+    *height = kCardHeight;
+    *atSize = false;
+    return true;
+  }
+  if (NumberAfter(key, "board:", catalogue_->boards.size()) >= 0) {
+    *width = scene::BoardLayout::kWidth;
+    *height = scene::BoardLayout::kHeight;
+    *atSize = true;
+    return true;
+  }
+  return false;
+}
+
+SurfacePtr Art::Compose(const std::string& key, int width, int height) {
   if (catalogue_ == nullptr) return nullptr;
+  SurfacePtr painted;
   if (const int card = NumberAfter(key, "card:", catalogue_->cards.size()); card >= 0) {
-    SurfacePtr painted = PaintCard(card);
-    if (!painted) platform::log::Line("art: could not paint " + key + ": " + SDL_GetError());
-    return painted;
+    painted = PaintCard(card);
+  } else if (const int board = NumberAfter(key, "board:", catalogue_->boards.size()); board >= 0) {
+    // A board is composed from its cards, each resampled into its cell as it is painted.
+    painted = PaintBoard(catalogue_->boards[static_cast<std::size_t>(board)], PartSvg("board"),
+                         [this](int id) { return Surface("card:" + std::to_string(id)); },
+                         width, height);
+    ReleaseFreedMemory();
+  } else {
+    return nullptr;
   }
-  // A board is composed from its cards.
-  if (const int board = NumberAfter(key, "board:", catalogue_->boards.size()); board >= 0) {
-    SurfacePtr painted = PaintBoard(catalogue_->boards[static_cast<std::size_t>(board)],
-                                    PartSvg("board"), [this](int card) {
-                                      return Surface("card:" + std::to_string(card));
-                                    });
-    if (!painted) platform::log::Line("art: could not paint " + key + ": " + SDL_GetError());
-    return painted;
-  }
-  return nullptr;
+  if (!painted) platform::log::Line("art: could not paint " + key + ": " + SDL_GetError());
+  return painted;
 }
 
 void Art::TrimComposed() {
   std::vector<Entry*> pictures;
-  std::vector<std::pair<Entry*, std::size_t>> copies;
+  std::vector<Sized*> cardCopies, boardCopies;
   for (auto& [key, e] : entries_) {
     if (!e.svg.empty()) continue;
     if (e.picture) pictures.push_back(&e);
-    for (std::size_t i = 0; i < e.sized.size(); ++i) copies.emplace_back(&e, i);
+    for (Sized& s : e.sized) (e.composedAtSize ? boardCopies : cardCopies).push_back(&s);
   }
   if (pictures.size() > kComposedKept) {
     std::sort(pictures.begin(), pictures.end(),
@@ -182,17 +214,28 @@ void Art::TrimComposed() {
       pictures[i]->grey.reset();
     }
   }
-  if (copies.size() > kComposedSizedKept) {
-    std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) {
-      return a.first->sized[a.second].used < b.first->sized[b.second].used;
-    });
-    // Marked, then erased entry by entry, so that no index is taken after an erase.
-    for (std::size_t i = 0; i + kComposedSizedKept < copies.size(); ++i) {
-      copies[i].first->sized[copies[i].second].width = 0;
-    }
-    for (auto& [key, e] : entries_) {
-      if (e.svg.empty()) std::erase_if(e.sized, [](const Sized& s) { return s.width == 0; });
-    }
+  // Copies are let go oldest first: each kind down to its count, then all of them down to
+  // the bytes; the newest always stays. Marked (width 0), then erased entry by entry.
+  const auto oldestFirst = [](const Sized* a, const Sized* b) { return a->used < b->used; };
+  const auto letGo = [&](std::vector<Sized*>& copies, std::size_t kept) {
+    std::sort(copies.begin(), copies.end(), oldestFirst);
+    for (std::size_t i = 0; i + kept < copies.size(); ++i) copies[i]->width = 0;
+  };
+  letGo(cardCopies, kCardCopiesKept);
+  letGo(boardCopies, kBoardCopiesKept);
+  std::vector<Sized*> kept;
+  std::size_t bytes = 0;
+  for (Sized* s : cardCopies) kept.push_back(s);
+  for (Sized* s : boardCopies) kept.push_back(s);
+  std::erase_if(kept, [](const Sized* s) { return s->width == 0; });
+  for (const Sized* s : kept) bytes += PixelBytes(s->width, s->height);
+  std::sort(kept.begin(), kept.end(), oldestFirst);
+  for (std::size_t i = 0; i + 1 < kept.size() && bytes > kComposedBytesKept; ++i) {
+    bytes -= PixelBytes(kept[i]->width, kept[i]->height);
+    kept[i]->width = 0;
+  }
+  for (auto& [key, e] : entries_) {
+    if (e.svg.empty()) std::erase_if(e.sized, [](const Sized& s) { return s.width == 0; });
   }
 }
 
@@ -208,18 +251,18 @@ std::size_t Art::composedSizedCount() const {
   return n;
 }
 
-Art::Entry* Art::Store(const std::string& key, SurfacePtr surface) {
-  if (!surface) {
-    platform::log::Line("art: could not paint " + key + ": " + SDL_GetError());
-    missing_.insert(key);
-    return nullptr;
+std::size_t Art::composedSizedBytes() const {
+  std::size_t n = 0;
+  for (const auto& [key, e] : entries_) {
+    if (!e.svg.empty()) continue;
+    for (const Sized& s : e.sized) n += PixelBytes(s.width, s.height);
   }
-  Entry& e = entries_[key];
-  e = Entry{};
-  e.width = surface->w;
-  e.height = surface->h;
-  e.picture = std::move(surface);
-  return &e;
+  return n;
+}
+
+bool Art::holdsPicture(const std::string& key) const {
+  const auto it = entries_.find(key);
+  return it != entries_.end() && it->second.picture != nullptr;
 }
 
 const SDL_Surface* Art::Picture(const std::string& key, Entry& e) {
@@ -229,8 +272,9 @@ const SDL_Surface* Art::Picture(const std::string& key, Entry& e) {
   }
   if (e.svg.empty()) {
     e.used = ++uses_;
-    if (!e.picture) {  // let go of before: painted again
-      e.picture = Compose(key);
+    if (!e.picture) {  // not painted yet, or let go of: painted now
+      e.picture = Compose(key, e.width, e.height);
+      e.used = ++uses_;  // after the cards a board is painted from
       TrimComposed();
     }
   }
@@ -336,7 +380,10 @@ SDL_Texture* Art::Texture(const std::string& key, int width, int height, bool gr
       return s.texture.get();
     }
   }
-  SurfacePtr made = e->svg.empty() ? Resampled(Picture(key, *e), w, h) : RenderSvg(e->svg, w, h);
+  // SVG art and boards are made straight at the size; a card is resampled from its picture.
+  SurfacePtr made = !e->svg.empty()     ? RenderSvg(e->svg, w, h)
+                    : e->composedAtSize ? Compose(key, w, h)
+                                        : Resampled(Picture(key, *e), w, h);
   if (!made) {
     platform::log::Line("art: could not make " + key + " at " + std::to_string(w) + "x" +
                         std::to_string(h) + ": " + SDL_GetError());

@@ -18,6 +18,7 @@
 #include "frontend/Art.h"
 #include "frontend/Input.h"
 #include "frontend/Renderer.h"
+#include "frontend/Svg.h"
 #include "frontend/Window.h"
 #include "platform/engine.h"
 #include "platform/animator.h"
@@ -1140,15 +1141,14 @@ TEST_F(ArtTest, ElArpaIsDrawnAsAGoldHarpAndEmojiCardsComeFromTheFont) {
   EXPECT_GT(gold, 3000) << "a golden frame";
 }
 
-TEST_F(ArtTest, BoardsAreFourByFourGridsOfTheirCards) {
-  const SDL_Surface* board = art_->Surface("board:0");
+// At its own size and at a size the screen draws it: each cell shows the card the catalogue
+// puts there, in the rosa frame.
+void ExpectBoardShowsItsCards(const SDL_Surface* board, const std::vector<int>& ids) {
   ASSERT_NE(board, nullptr);
   EXPECT_GT(board->h, board->w);
-  // Each cell matches the card the catalogue puts there (sampled at the cell's centre ink).
-  const std::vector<int>& ids = Catalogue().boards[0];
   ASSERT_EQ(ids.size(), 16u);
   const float cellW = static_cast<float>(board->w) / 4, cellH = static_cast<float>(board->h) / 4;
-  std::set<Uint32> centres;
+  const float area = cellW * cellH / (162.5f * 252.5f);  // of a cell at the board's own size
   for (int cell = 0; cell < 16; ++cell) {
     int ink = 0;
     const int x0 = static_cast<int>(static_cast<float>(cell % 4) * cellW + cellW * 0.15f);
@@ -1159,12 +1159,30 @@ TEST_F(ArtTest, BoardsAreFourByFourGridsOfTheirCards) {
         if (std::min({c.r, c.g, c.b}) < 150 || Chroma(c) > 110) ++ink;
       }
     }
-    EXPECT_GT(ink, 300) << "cell " << cell << " shows card " << ids[static_cast<std::size_t>(cell)];
+    EXPECT_GT(static_cast<float>(ink), 300 * area)
+        << "cell " << cell << " shows card " << ids[static_cast<std::size_t>(cell)];
   }
-  // The frame is rosa/red.
-  const Rgb frame = Split(static_cast<const Uint32*>(board->pixels)[(board->h / 2 + 12) * (board->pitch / 4) + 2]);
+  // Where the picture at its own size has (2, its middle + 12).
+  const int x = 2 * board->w / 650, y = (505 + 12) * board->h / 1010;
+  const Rgb frame = Split(static_cast<const Uint32*>(board->pixels)[y * (board->pitch / 4) + x]);
   EXPECT_GT(frame.r, 150);
   EXPECT_LT(frame.g, 100);
+}
+
+TEST_F(ArtTest, BoardsAreFourByFourGridsOfTheirCards) {
+  const std::vector<int>& ids = Catalogue().boards[0];
+  {
+    SCOPED_TRACE("at the size the portrait screen draws it");
+    const frontend::SurfacePtr drawn = frontend::PaintBoard(
+        ids, frontend::ReadFile(scene::AssetsDir() / "art" / "parts" / "board.svg"),
+        [](int id) { return art_->Surface("card:" + std::to_string(id)); }, 340, 528);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->w, 340);
+    EXPECT_EQ(drawn->h, 528);
+    ExpectBoardShowsItsCards(drawn.get(), ids);
+  }
+  SCOPED_TRACE("at its own size");
+  ExpectBoardShowsItsCards(art_->Surface("board:0"), ids);
 }
 
 TEST_F(ArtTest, KeysNameTheirArtAndNothingElse) {
@@ -1229,22 +1247,56 @@ TEST_F(ArtTest, PicturesAreMadeAtTheSizeTheyAreDrawn) {
 
 // A whole game's cards, each shown at two sizes (the card panel, the strip): what is kept stays
 // within bounds however many were called, and a card let go is painted again the same.
-TEST_F(ArtTest, ComposedArtIsKeptWithinBoundsAndPaintedAgainWhenAskedAgain) {
-  const SDL_Surface* first = art_->Surface("card:0");
+TEST(ArtCache, ComposedArtIsKeptWithinBoundsAndPaintedAgainWhenAskedAgain) {
+  Target target(16, 16);
+  frontend::Art art(target.renderer(), &Catalogue());
+  const SDL_Surface* first = art.Surface("card:0");
   ASSERT_NE(first, nullptr);
   const std::vector<Uint32> before(static_cast<const Uint32*>(first->pixels),
                                    static_cast<const Uint32*>(first->pixels) + first->w * first->h);
   for (std::size_t i = 0; i < Catalogue().cards.size(); ++i) {
     const std::string key = "card:" + std::to_string(i);
-    ASSERT_NE(art_->Texture(key, 150, 240), nullptr) << key;
-    ASSERT_NE(art_->Texture(key, 63, 100), nullptr) << key;
-    EXPECT_LE(art_->composedCount(), frontend::Art::kComposedKept);
-    EXPECT_LE(art_->composedSizedCount(), frontend::Art::kComposedSizedKept);
+    ASSERT_NE(art.Texture(key, 138, 221), nullptr) << key;
+    ASSERT_NE(art.Texture(key, 74, 118), nullptr) << key;
+    EXPECT_LE(art.composedCount(), frontend::Art::kComposedKept);
+    EXPECT_LE(art.composedSizedCount(), frontend::Art::kCardCopiesKept);
   }
-  const SDL_Surface* again = art_->Surface("card:0");
+  const SDL_Surface* again = art.Surface("card:0");
   ASSERT_NE(again, nullptr);
   ASSERT_EQ(again->w * again->h, static_cast<int>(before.size()));
   EXPECT_TRUE(std::equal(before.begin(), before.end(), static_cast<const Uint32*>(again->pixels)));
+}
+
+// A board is composed at the size it is drawn, never at its own 650x1010 on the way; a window
+// made larger, smaller or turned gets it at the new size, not a copy left from the old one;
+// and a window dragged through many sizes keeps few copies, within the bytes.
+TEST(ArtCache, BoardsAreComposedAtTheSizeShownAndFollowTheWindow) {
+  Target target(16, 16);
+  frontend::Art art(target.renderer(), &Catalogue());
+  int w = 0, h = 0;
+  ASSERT_TRUE(art.Size("board:19", &w, &h));
+  EXPECT_EQ(w, 650);
+  EXPECT_EQ(h, 1010);
+  EXPECT_FALSE(art.holdsPicture("board:19")) << "its size alone paints nothing";
+  struct Case {
+    int askW, askH;
+    int w, h;
+  };
+  for (const Case& c : {Case{340, 528, 340, 528}, Case{510, 792, 510, 792},
+                        Case{255, 1000, 255, 396}, Case{600, 600, 386, 600},
+                        Case{340, 528, 340, 528}}) {
+    SCOPED_TRACE(std::to_string(c.askW) + "x" + std::to_string(c.askH));
+    ASSERT_EQ(SDL_QueryTexture(art.Texture("board:19", c.askW, c.askH), nullptr, nullptr, &w, &h), 0);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+    EXPECT_FALSE(art.holdsPicture("board:19"));
+  }
+  for (int width = 250; width <= 1000; width += 150) {
+    SCOPED_TRACE(width);
+    ASSERT_NE(art.Texture("board:19", width, width * 2), nullptr);
+    EXPECT_LE(art.composedSizedCount(), frontend::Art::kBoardCopiesKept);
+    EXPECT_LE(art.composedSizedBytes(), frontend::Art::kComposedBytesKept);
+  }
 }
 
 TEST(ArtFiles, MissingPictureFilesAreLoggedOnceAndCardsAreStillMade) {
