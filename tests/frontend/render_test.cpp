@@ -19,6 +19,7 @@
 #include "frontend/Input.h"
 #include "frontend/Renderer.h"
 #include "frontend/Svg.h"
+#include "frontend/TextCache.h"
 #include "frontend/Window.h"
 #include "platform/engine.h"
 #include "platform/animator.h"
@@ -1048,6 +1049,62 @@ TEST_F(RenderTest, AVeryLongTextIsDrawnAsFarAsTheCanvasShows) {
     }
     EXPECT_EQ(renderer_->cachedTextCount(), 1u);
   }
+}
+
+// A game's texts change as it goes (each card's name, its verse): the textures kept stay within
+// their bytes, and never lose a text the update drawing it has used, however many it draws.
+TEST(TextCacheBytes, KeptTextsStayWithinTheirBytesAndAnUpdatesOwnTextsStay) {
+  Target target(16, 16);
+  frontend::TextCache texts(target.renderer(), frontend::FontFiles{});
+  const frontend::Layout layout = frontend::Layout::Fit(540, 960);
+  auto engine = MakeEngine([](Scene& s) { Label(s, "t", s.root(), {0, 0, 1080, 200}, "", 60, kWhite); });
+  platform::Text* text = engine->scene().FindComponent<platform::Text>("t");
+  const SDL_Color white{255, 255, 255, 255};
+  auto verse = [](int i) { return "Verso " + std::to_string(i) + ": el que con la lotería juega"; };
+  std::vector<frontend::TextCache::Entry*> screen;
+  for (int i = 0; i < 40; ++i) {
+    text->SetText(verse(i));
+    screen.push_back(texts.Text(*text, 48, false, 400, white, layout, 1));
+    ASSERT_NE(screen.back(), nullptr);
+    ASSERT_TRUE(screen.back()->texture);
+  }
+  EXPECT_GT(texts.bytes(), frontend::TextCache::kTextBytesKept) << "the case needs a full screen";
+  for (const frontend::TextCache::Entry* e : screen) EXPECT_GT(e->w, 0) << "still there";
+  for (int update = 2; update < 60; ++update) {
+    text->SetText(verse(100 + update));
+    ASSERT_NE(texts.Text(*text, 48, false, 400, white, layout, static_cast<std::uint64_t>(update)), nullptr);
+    EXPECT_LE(texts.bytes(), frontend::TextCache::kTextBytesKept) << update;
+  }
+}
+
+// One open face serves every size: a text is drawn at a size as it was before other sizes.
+TEST(TextCacheBytes, OneFaceServesEverySize) {
+  Target target(16, 16);
+  frontend::TextCache texts(target.renderer(), frontend::FontFiles{});
+  const frontend::Layout layout = frontend::Layout::Fit(540, 960);
+  auto engine = MakeEngine([](Scene& s) { Label(s, "t", s.root(), {0, 0, 1080, 200}, "La rana", 60, kWhite); });
+  const platform::Text& text = *engine->scene().FindComponent<platform::Text>("t");
+  const SDL_Color ink{40, 24, 16, 255};
+  std::vector<std::pair<int, int>> first;
+  for (int round = 0; round < 2; ++round) {
+    for (const int size : {30, 61, 12, 30}) {
+      const frontend::TextCache::Entry* e = texts.Text(text, size, round == 1, 0, ink, layout, 1);
+      ASSERT_NE(e, nullptr);
+      if (round == 0) first.emplace_back(e->w, e->h);
+    }
+    texts.Clear();
+  }
+  for (std::size_t i = 0; i < 4; ++i) {
+    const frontend::TextCache::Entry* e = texts.Text(text, std::vector<int>{30, 61, 12, 30}[i], false, 0, ink, layout, 2);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(std::make_pair(e->w, e->h), first[i]) << i;
+  }
+  EXPECT_GT(first[1].second, first[0].second * 3 / 2) << "61 px is drawn larger than 30";
+  EXPECT_EQ(first[0], first[3]);
+  ASSERT_NE(texts.Font(true, 20), nullptr);
+  const int twenty = TTF_FontHeight(texts.Font(true, 20));
+  EXPECT_GT(TTF_FontHeight(texts.Font(true, 40)), twenty * 3 / 2);
+  EXPECT_EQ(TTF_FontHeight(texts.Font(true, 20)), twenty);
 }
 
 TEST(RenderFonts, MissingFontsAreLoggedAndNothingBreaks) {
