@@ -214,26 +214,25 @@ void Art::TrimComposed() {
       pictures[i]->grey.reset();
     }
   }
-  // Copies are let go oldest first: each kind down to its count, then all of them down to
-  // the bytes; the newest always stays. Marked (width 0), then erased entry by entry.
+  // Copies are let go oldest first, marked (width 0) and then erased entry by entry: cards
+  // down to their bytes, boards down to their count, all of them down to the bytes of all;
+  // the newest always stays.
   const auto oldestFirst = [](const Sized* a, const Sized* b) { return a->used < b->used; };
-  const auto letGo = [&](std::vector<Sized*>& copies, std::size_t kept) {
+  const auto letGo = [&](std::vector<Sized*>& copies, std::size_t count, std::size_t bytes) {
     std::sort(copies.begin(), copies.end(), oldestFirst);
-    for (std::size_t i = 0; i + kept < copies.size(); ++i) copies[i]->width = 0;
+    std::size_t held = 0;
+    for (const Sized* s : copies) held += s->width == 0 ? 0 : PixelBytes(s->width, s->height);
+    for (std::size_t i = 0; i + 1 < copies.size() && (copies.size() - i > count || held > bytes); ++i) {
+      if (copies[i]->width == 0) continue;
+      held -= PixelBytes(copies[i]->width, copies[i]->height);
+      copies[i]->width = 0;
+    }
   };
-  letGo(cardCopies, kCardCopiesKept);
-  letGo(boardCopies, kBoardCopiesKept);
-  std::vector<Sized*> kept;
-  std::size_t bytes = 0;
-  for (Sized* s : cardCopies) kept.push_back(s);
-  for (Sized* s : boardCopies) kept.push_back(s);
-  std::erase_if(kept, [](const Sized* s) { return s->width == 0; });
-  for (const Sized* s : kept) bytes += PixelBytes(s->width, s->height);
-  std::sort(kept.begin(), kept.end(), oldestFirst);
-  for (std::size_t i = 0; i + 1 < kept.size() && bytes > kComposedBytesKept; ++i) {
-    bytes -= PixelBytes(kept[i]->width, kept[i]->height);
-    kept[i]->width = 0;
-  }
+  letGo(cardCopies, cardCopies.size(), kCardCopyBytesKept);
+  letGo(boardCopies, kBoardCopiesKept, kComposedBytesKept);
+  std::vector<Sized*> all = cardCopies;
+  all.insert(all.end(), boardCopies.begin(), boardCopies.end());
+  letGo(all, all.size(), kComposedBytesKept);
   for (auto& [key, e] : entries_) {
     if (e.svg.empty()) std::erase_if(e.sized, [](const Sized& s) { return s.width == 0; });
   }
@@ -263,6 +262,13 @@ std::size_t Art::composedSizedBytes() const {
 bool Art::holdsPicture(const std::string& key) const {
   const auto it = entries_.find(key);
   return it != entries_.end() && it->second.picture != nullptr;
+}
+
+bool Art::holdsCopy(const std::string& key, int w, int h) const {
+  const auto it = entries_.find(key);
+  if (it == entries_.end()) return false;
+  return std::any_of(it->second.sized.begin(), it->second.sized.end(),
+                     [&](const Sized& s) { return s.width == w && s.height == h && s.texture; });
 }
 
 const SDL_Surface* Art::Picture(const std::string& key, Entry& e) {

@@ -96,12 +96,13 @@ class Art {
 
   // Composed art (cards, boards) is painted when first drawn and kept within bounds: the
   // pictures at their own size of the last kComposedKept, and of the copies at output sizes
-  // those of the last kCardCopiesKept cards and kBoardCopiesKept boards, together at most
-  // kComposedBytesKept (the newest copy is always kept); what was let go is painted again if
-  // it is asked for again. A board drawn at a size is composed at that size and has no
-  // picture at its own size unless that is asked for.
-  static constexpr std::size_t kComposedKept = 2;
-  static constexpr std::size_t kCardCopiesKept = 12;
+  // the cards' last kCardCopyBytesKept (a screen of every card at the size of the call
+  // record's fits) and the last kBoardCopiesKept boards, together at most kComposedBytesKept;
+  // the newest copy is always kept. What was let go is painted again if it is asked for
+  // again. A board drawn at a size is composed at that size and has no picture at its own
+  // size unless that is asked for.
+  static constexpr std::size_t kComposedKept = 1;
+  static constexpr std::size_t kCardCopyBytesKept = std::size_t{3} << 19;  // 1.5 MB
   static constexpr std::size_t kBoardCopiesKept = 4;
   static constexpr std::size_t kComposedBytesKept = std::size_t{8} << 20;
   // How many composed pictures (at their own size), and copies of them at output sizes, are
@@ -109,8 +110,9 @@ class Art {
   std::size_t composedCount() const;
   std::size_t composedSizedCount() const;
   std::size_t composedSizedBytes() const;
-  // Whether the picture at its own size is held now.
+  // Whether the picture at its own size, or a copy made at w x h, is held now.
   bool holdsPicture(const std::string& key) const;
+  bool holdsCopy(const std::string& key, int w, int h) const;
 
   // After the renderer lost its textures (device reset): they are made again when next asked.
   void ReloadTextures();

@@ -1316,12 +1316,22 @@ TEST(ArtCache, ComposedArtIsKeptWithinBoundsAndPaintedAgainWhenAskedAgain) {
     ASSERT_NE(art.Texture(key, 138, 221), nullptr) << key;
     ASSERT_NE(art.Texture(key, 74, 118), nullptr) << key;
     EXPECT_LE(art.composedCount(), frontend::Art::kComposedKept);
-    EXPECT_LE(art.composedSizedCount(), frontend::Art::kCardCopiesKept);
+    EXPECT_LE(art.composedSizedBytes(), frontend::Art::kCardCopyBytesKept);
   }
   const SDL_Surface* again = art.Surface("card:0");
   ASSERT_NE(again, nullptr);
   ASSERT_EQ(again->w * again->h, static_cast<int>(before.size()));
   EXPECT_TRUE(std::equal(before.begin(), before.end(), static_cast<const Uint32*>(again->pixels)));
+  // The call record shows every card at once: all of them are kept, so that drawing it again
+  // paints none of them again.
+  for (std::size_t i = 0; i < Catalogue().cards.size(); ++i) {
+    ASSERT_NE(art.Texture("card:" + std::to_string(i), 52, 83), nullptr);
+  }
+  std::size_t recordCopies = 0;
+  for (std::size_t i = 0; i < Catalogue().cards.size(); ++i) {
+    recordCopies += art.holdsCopy("card:" + std::to_string(i), 52, 83) ? 1 : 0;
+  }
+  EXPECT_EQ(recordCopies, Catalogue().cards.size());
 }
 
 // A board is composed at the size it is drawn, never at its own 650x1010 on the way; a window
