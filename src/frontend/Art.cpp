@@ -2,13 +2,8 @@
 
 #include <SDL_ttf.h>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -44,14 +39,6 @@ std::string SvgName(const std::string& key) {
 }
 
 constexpr std::size_t kSizesKept = 4;
-
-// Hands the pages of what was just freed back to the system: glibc's allocator would keep
-// them (in the arena of the thread that freed them), and kept pages count as resident.
-void ReleaseFreedMemory() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
-}
 
 std::size_t PixelBytes(int w, int h) {
   return static_cast<std::size_t>(std::max(w, 0)) * static_cast<std::size_t>(std::max(h, 0)) * 4;
@@ -189,7 +176,6 @@ SurfacePtr Art::Compose(const std::string& key, int width, int height) {
     painted = PaintBoard(catalogue_->boards[static_cast<std::size_t>(board)], PartSvg("board"),
                          [this](int id) { return Surface("card:" + std::to_string(id)); },
                          width, height);
-    ReleaseFreedMemory();
   } else {
     return nullptr;
   }

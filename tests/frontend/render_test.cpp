@@ -1350,7 +1350,7 @@ TEST(ArtCache, BoardsAreComposedAtTheSizeShownAndFollowTheWindow) {
     int w, h;
   };
   for (const Case& c : {Case{340, 528, 340, 528}, Case{510, 792, 510, 792},
-                        Case{255, 1000, 255, 396}, Case{600, 600, 386, 600},
+                        Case{255, 1000, 255, 396}, Case{600, 600, 386, 600}, Case{1, 1, 1, 1},
                         Case{340, 528, 340, 528}}) {
     SCOPED_TRACE(std::to_string(c.askW) + "x" + std::to_string(c.askH));
     ASSERT_EQ(SDL_QueryTexture(art.Texture("board:19", c.askW, c.askH), nullptr, nullptr, &w, &h), 0);
