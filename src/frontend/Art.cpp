@@ -2,6 +2,10 @@
 
 #include <SDL_ttf.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -400,6 +404,14 @@ SDL_Texture* Art::Texture(const std::string& key, int width, int height, bool gr
 const SDL_Surface* Art::Surface(const std::string& key) {
   Entry* e = Find(key);
   return e == nullptr ? nullptr : Picture(key, *e);
+}
+
+void Art::OutputResized() {
+  for (auto& [key, e] : entries_) e.sized.clear();
+#if defined(__GLIBC__)
+  // Pictures of a whole window's size were just let go; glibc would keep their pages resident.
+  malloc_trim(0);
+#endif
 }
 
 void Art::ReloadTextures() {

@@ -116,6 +116,9 @@ class Art {
 
   // After the renderer lost its textures (device reset): they are made again when next asked.
   void ReloadTextures();
+  // After the output changed size: the copies made at output sizes go, since every picture is
+  // drawn at a size of the new output now, and are made at it when next asked.
+  void OutputResized();
 
   bool hasEmojiFont() const { return emojiFontLoaded_; }
   bool hasTextFont() const { return textFontLoaded_; }

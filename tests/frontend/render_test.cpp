@@ -1364,6 +1364,14 @@ TEST(ArtCache, BoardsAreComposedAtTheSizeShownAndFollowTheWindow) {
     EXPECT_LE(art.composedSizedCount(), frontend::Art::kBoardCopiesKept);
     EXPECT_LE(art.composedSizedBytes(), frontend::Art::kComposedBytesKept);
   }
+  // A new output size lets every copy at the old sizes go, SVG art's too.
+  ASSERT_NE(art.Texture("ui:background", 540, 960), nullptr);
+  ASSERT_TRUE(art.holdsCopy("ui:background", 540, 960));
+  art.OutputResized();
+  EXPECT_EQ(art.composedSizedCount(), 0u);
+  EXPECT_FALSE(art.holdsCopy("ui:background", 540, 960));
+  ASSERT_EQ(SDL_QueryTexture(art.Texture("board:19", 340, 528), nullptr, nullptr, &w, &h), 0);
+  EXPECT_EQ(w, 340);
 }
 
 TEST(ArtFiles, MissingPictureFilesAreLoggedOnceAndCardsAreStillMade) {
