@@ -678,30 +678,62 @@ TEST_F(CallerFixture, InEitherShapeEveryPartIsOnTheCanvasAndNothingCoversTheCard
 
 namespace {
 
-// The game screen in a landscape window: every part on the canvas, the card panel large and
-// over no cell, every bean place pressable where it is drawn, the record upright over it.
-TEST_F(CallerFixture, TheGameScreenFillsALandscapeWindowAndTheCardCoversNoCell) {
-  engine->viewAspect = 16.0f / 9;
+// The game screen in either shape of window: its parts lie apart and on the canvas, the card
+// panel is large and over no cell, every bean place is pressable where it is drawn, and the
+// record stands upright over the wide screen.
+TEST_F(CallerFixture, InEitherShapeTheGameScreensPartsLieApartAndTheCardCoversNoCell) {
   gm().StartSinglePlayerGame();
   while (scene().FindComponent<GamePlayAlone>("gameManager")->calledCards().empty()) Frame();
-  EXPECT_EQ(scene().canvasWidth(), 1920);
-  const platform::Rect canvas{0, 0, 1920, 1080};
-  const platform::Rect panel = scene().Find("cardPanel")->WorldRect();
-  EXPECT_GT(panel.h, 800) << "the called card is large";
-  for (const scene::WidePlace& place : scene::GameScreenWidePlaces()) {
-    EXPECT_TRUE(Inside(scene().Find(place.name)->WorldRect(), canvas)) << place.name;
-  }
-  for (int i = 0; i < 16; ++i) {
-    const std::string name = "beansToggles[" + std::to_string(i) + "]";
-    const platform::Rect cell = scene().Find(name)->WorldRect();
-    EXPECT_FALSE(Overlap(cell, panel)) << name;
-    EXPECT_TRUE(Inside(cell, scene().Find("board")->WorldRect())) << name;
-    EXPECT_EQ(scene().HitTest(cell.CenterX(), cell.CenterY()), scene().Find(name)) << name;
-  }
-  for (const char* name : {"calledCardsStrip", "beansCounterTray", "loteriaButton"}) {
-    EXPECT_FALSE(Overlap(scene().Find(name)->WorldRect(), panel)) << name;
+  auto rect = [&](const std::string& name) { return scene().Find(name)->WorldRect(); };
+  const platform::Rect uprightPanel = rect("cardPanel");
+  // Each of these stands clear of all the others (the hint lies under the Loteria button).
+  const std::vector<std::string> parts = {"exitButton",       "boardTitlePlate", "backgroundBoard",
+                                          "cardPanel",        "calledCardsStrip", "beansCounterTray",
+                                          "loteriaButton",    "cardVerse"};
+  struct Case {
+    float aspect;
+    float width, height;
+    float boardWidth;  // at least
+  };
+  for (const Case c : {Case{9.0f / 16, 1080, 1920, 680}, Case{16.0f / 9, 1920, 1080, 560},
+                       Case{1.0f, 1080, 1920, 680}}) {
+    SCOPED_TRACE(c.aspect);
+    engine->viewAspect = c.aspect;
+    Frame();
+    EXPECT_EQ(scene().canvasWidth(), c.width);
+    const platform::Rect canvas{0, 0, c.width, c.height};
+    const platform::Rect panel = rect("cardPanel");
+    EXPECT_GE(panel.w * panel.h, 2 * 306 * 478) << "the called card is large";
+    EXPECT_GE(rect("board").w, c.boardWidth);
+    for (const scene::WidePlace& place : scene::GameScreenWidePlaces()) {
+      EXPECT_TRUE(Inside(rect(place.name), canvas)) << place.name;
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      for (std::size_t j = i + 1; j < parts.size(); ++j) {
+        EXPECT_FALSE(Overlap(rect(parts[i]), rect(parts[j]))) << parts[i] << " and " << parts[j];
+      }
+    }
+    EXPECT_TRUE(Inside(rect("loteriaHint"), rect("loteriaButton")));
+    EXPECT_TRUE(Inside(rect("card"), panel));
+    EXPECT_TRUE(Inside(rect("board"), rect("backgroundBoard")));
+    EXPECT_TRUE(Inside(rect("calledCardsButton"), rect("calledCardsStrip")));
+    for (int i = 0; i < 16; ++i) {
+      const std::string name = "beansToggles[" + std::to_string(i) + "]";
+      const platform::Rect cell = rect(name);
+      EXPECT_FALSE(Overlap(cell, panel)) << name;
+      EXPECT_TRUE(Inside(cell, rect("board"))) << name;
+      EXPECT_EQ(scene().HitTest(cell.CenterX(), cell.CenterY()), scene().Find(name)) << name;
+      const std::string bean = "beansCounter[" + std::to_string(i) + "]";
+      EXPECT_TRUE(Inside(rect(bean), rect("beansCounterTray"))) << bean;
+    }
+    for (int i = 0; i < 4; ++i) {
+      const std::string name = "calledCards[" + std::to_string(i) + "]";
+      EXPECT_TRUE(Inside(rect(name), rect("calledCardsStrip"))) << name;
+    }
   }
   // The record from the strip stands upright; closed, the game is wide again.
+  engine->viewAspect = 16.0f / 9;
+  Frame();
   Press("calledCardsButton");
   Frame();
   EXPECT_EQ(scene().canvasWidth(), Scene::kCanvasWidth);
@@ -712,9 +744,9 @@ TEST_F(CallerFixture, TheGameScreenFillsALandscapeWindowAndTheCardCoversNoCell) 
   engine->viewAspect = 9.0f / 16;
   Frame();
   EXPECT_EQ(scene().canvasWidth(), Scene::kCanvasWidth);
-  const platform::Rect upright = scene().Find("cardPanel")->WorldRect();
-  EXPECT_EQ(upright.x, 752);
-  EXPECT_EQ(upright.w, 306);
+  const platform::Rect upright = rect("cardPanel");
+  EXPECT_EQ(upright.x, uprightPanel.x);
+  EXPECT_EQ(upright.h, uprightPanel.h);
 }
 
 }  // namespace

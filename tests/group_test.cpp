@@ -560,6 +560,7 @@ TEST_F(Group, AClosedRoomSaysSoAndItsButtonLeadsBackToTheRoomList) {
     EXPECT_EQ(Text(*cata, "roomClosedPanel.text"), "La sala se cerró");
     EXPECT_EQ(Lobby(*cata)["roomClosed"], true);
     EXPECT_TRUE(Shown(*cata, "waitRoomPanel")) << "over the wait room";
+    EXPECT_EQ(Text(*cata, "roomClosedButton.label"), "Ver salas") << "its button says where it goes";
     EXPECT_FALSE(W<platform::Button>(*cata, "waitRoomButton").interactable());
     // A ready that reaches the shell anyway goes nowhere: the room is left.
     lan.network->sent.clear();
@@ -911,6 +912,7 @@ TEST_F(Group, ARoomThatFallsSilentOrClosesInTheGameSaysSoOverIt) {
   EXPECT_TRUE(Shown(*cata, "roomClosedPanel"));
   EXPECT_EQ(Text(*cata, "roomClosedPanel.text"), "La sala se cerró");
   for (Phone* p : {host, beto}) EXPECT_FALSE(Shown(*p, "roomClosedPanel")) << p->ip;
+  EXPECT_EQ(Text(*cata, "roomClosedButton.label"), "Ir al menú") << "its button says where it goes";
   Press(*cata, "roomClosedButton");
   lan.Step(3);
   EXPECT_EQ(State(*cata), GameState::MAIN_MENU);

@@ -35,11 +35,13 @@ class GamePlayFriends : public GamePlayAlone {
   // Wait room: "La partida ya empezó", over the player count, on a phone dealt no board.
   platform::Ref<platform::Text> waitRoomStartedNotice{"waitRoomStartedNotice"};
   // The lobby's notices: a join that was not taken, and a room that is gone. Each is drawn over
-  // every screen; its button takes the player back to the room list.
+  // every screen; its button takes the player back to the room list, or from a game whose room
+  // closed to the main menu, and its caption says which.
   platform::Ref<platform::GameObject> roomFullPanel{"roomFullPanel"};
   platform::Ref<platform::Button> roomFullButton{"roomFullButton"};
   platform::Ref<platform::GameObject> roomClosedPanel{"roomClosedPanel"};
   platform::Ref<platform::Button> roomClosedButton{"roomClosedButton"};
+  platform::Ref<platform::Text> roomClosedLabel{"roomClosedButton.label"};
   // True on the phone that started the game as host.
   bool isServer = false;
   // Not interactable on the host while it calls the cards.

@@ -25,6 +25,10 @@ namespace {
 constexpr double kSeatWaitSeconds = 2;
 constexpr double kRoomSilenceSeconds = 7;
 
+// A room that closes under a game leaves nothing to play: its notice leads to the main menu, as
+// after a game. Over the wait room it leads back to the room list.
+bool ClosedUnderAGame(GameState state) { return state == GameState::GAMEPLAY; }
+
 }  // namespace
 
 GameController& GameManager::InPlay() const {
@@ -232,6 +236,8 @@ void GameManager::ShowRoomClosed() {
   // Over the wait room, until the player goes back to the room list; or over a game, until the
   // player goes back to the main menu.
   LeaveJoinedRoom();
+  playWithFriends->roomClosedLabel->SetText(ClosedUnderAGame(currentState) ? "Ir al menú"
+                                                                            : "Ver salas");
   playWithFriends->roomClosedPanel->SetActive(true);
   waitRoomButton->SetInteractable(false);
 }
@@ -249,8 +255,7 @@ void GameManager::HideRoomNotice() {
   if (friends.roomClosedPanel->activeSelf() && currentState == GameState::MP_CLIENT_WAIT_ROOM) {
     HideWaitRoom();
   }
-  // A game whose room closed has nothing left to play: the main menu, as after a game.
-  if (friends.roomClosedPanel->activeSelf() && currentState == GameState::GAMEPLAY) {
+  if (friends.roomClosedPanel->activeSelf() && ClosedUnderAGame(currentState)) {
     RestartGame();
     return;
   }

@@ -6,6 +6,7 @@
 
 #include "scene/BoardLayout.h"
 #include "scene/SceneBuilder.h"
+#include "scene/ScreenShape.h"
 #include "scene/Screens.h"
 #include "shell/ElementoGiratorio.h"
 #include "shell/GameManager.h"
@@ -29,10 +30,14 @@ constexpr float H = Scene::kCanvasHeight;
 constexpr int kCells = BoardLayout::kCells;
 constexpr int kStripCards = 4;
 
-// Where the board sits, and the cells over its picture.
-constexpr float kBoardArtWidth = BoardLayout::kWidth;
-constexpr float kBoardArtHeight = BoardLayout::kHeight;
-constexpr Rect kBoard{40, 194, 680, 680 * kBoardArtHeight / kBoardArtWidth};
+// The upright layout (ScreenShape.cpp has the landscape one): the called card large at the
+// top right, and left of it the exit button, the board's title, the verse, the Loteria button
+// (over its hint) and the bean counter; the board below them, and the strip of the
+// cards called before in a column on its right.
+constexpr Rect kPanel{590, 40, 450, 450 * kCardShape};
+constexpr float kLeftW = kPanel.x - 30 - 40;  // the column left of the card
+constexpr Rect kBoard{40, 806, 680, 680.0f * BoardLayout::kHeight / BoardLayout::kWidth};
+constexpr float kColumn = 752, kColumnW = 306;  // the column right of the board
 Rect Cell(int i) { return BoardLayout::Cell(kBoard.w, i); }
 
 }  // namespace
@@ -43,12 +48,14 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
   gameplayUI->SetActive(false);
   b.Picture("gameBackdrop", gameplayUI, {0, 0, W, H}, "ui:background")->preserveAspect = false;
 
-  // Top bar: the exit button and the board's title.
+  // Left of the card, at the top: the exit button and the board's title.
   platform::Button* exitButton =
-      b.MakeButton("exitButton", gameplayUI, {30, 40, 120, 120}, "×", kNight, 84);
-  b.Panel("boardTitlePlate", gameplayUI, {230, 46, 620, 108}, Color{38, 20, 72, 200}, 54);
-  platform::Text* boardTitle =
-      b.Label("boardTitle", gameplayUI, {230, 40, 620, 120}, "", 76, kCream, true);
+      b.MakeButton("exitButton", gameplayUI, {40, 40, 120, 120}, "×", kNight, 84);
+  constexpr Rect kTitle{180, 46, kLeftW - 140, 108};
+  b.Panel("boardTitlePlate", gameplayUI, kTitle, Color{38, 20, 72, 200}, 54);
+  platform::Text* boardTitle = b.Label("boardTitle", gameplayUI,
+                                       {kTitle.x, kTitle.y - 6, kTitle.w, kTitle.h + 12}, "", 58,
+                                       kCream, true);
 
   // The board, a bean place over each cell. A placed bean is the toggle's graphic: the cell
   // darkened a little, and the bean ringed in cream over it.
@@ -83,11 +90,10 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
   auto* countdown = gameplayUI->AddComponent<CountdownDisplay>();
   countdown->countdownText = countdownText;
 
-  // The card panel, and beside it the cards called before the one it shows.
-  constexpr Rect kPanel{752, 194, 306, 478};
+  // The card panel, and below it, beside the board, the cards called before the one it shows.
   GameObject* cardPanel = b.Framed("cardPanel", gameplayUI, kPanel, "ui:card_frame")->gameObject();
   platform::Image* card =
-      b.Picture("card", cardPanel, {14, 14, kPanel.w - 28, kPanel.h - 36}, "");
+      b.Picture("card", cardPanel, {20, 20, kPanel.w - 40, kPanel.h - 52}, "");
   auto* animCard = cardPanel->AddComponent<platform::Animator>();
   animCard->AddState("Hidden");
   animCard->AddState("Shown");
@@ -99,44 +105,50 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
                           {.self = platform::Tween::kTuck, .selfLeaves = true, .seconds = 0.45});
   cardPanel->SetActive(false);
 
-  GameObject* stripArea = b.Group("calledCardsStrip", gameplayUI, {752, 690, 306, 560});
+  GameObject* stripArea =
+      b.Group("calledCardsStrip", gameplayUI, {kColumn, kBoard.y, kColumnW, kBoard.h});
   platform::Text* stripTitle =
-      b.Label("calledCardsTitle", stripArea, {0, 0, 306, 56}, "Ya salieron", 40, kCream, true);
+      b.Label("calledCardsTitle", stripArea, {0, 0, kColumnW, 56}, "Ya salieron", 40, kCream, true);
   stripTitle->gameObject()->SetActive(false);
   auto* strip = stripArea->AddComponent<CalledCardsStrip>();
   strip->title = stripTitle->gameObject();
   for (int i = 0; i < kStripCards; ++i) {
-    const Rect r{static_cast<float>(i % 2) * 158, 64 + static_cast<float>(i / 2) * 246, 148, 236};
+    const Rect r{(kColumnW - 150) / 2, 64 + static_cast<float>(i) * 246, 150, 236};
     platform::Image* picture = b.Picture("calledCards" + Index(i), stripArea, r, "");
     picture->gameObject()->SetActive(false);
     strip->pictures.push_back(picture);
   }
   strip->cardPanel = cardPanel;
   // A tap on the strip opens the whole record of the game.
-  GameObject* stripTap = b.Panel("calledCardsButton", stripArea, {0, 0, 306, 560},
+  GameObject* stripTap = b.Panel("calledCardsButton", stripArea, {0, 0, kColumnW, kBoard.h},
                                  Color{0, 0, 0, 0})->gameObject();
   auto* stripButton = stripTap->AddComponent<platform::Button>();
 
-  // The bean counter: one bean for each place still without one.
-  b.Panel("beansCounterTray", gameplayUI, {40, 1290, 1000, 100}, Color{20, 8, 30, 120}, 50);
+  // The bean counter above the board, in two rows: one bean for each place still without one.
+  constexpr float kStep = 58, kTrayY = 636;
+  b.Panel("beansCounterTray", gameplayUI, {40, kTrayY, kLeftW, 140}, Color{20, 8, 30, 120}, 50);
   std::vector<platform::Image*> counter;
   for (int i = 0; i < kCells; ++i) {
+    const float x = 40 + (kLeftW - (8 * kStep - 4)) / 2 + kStep * static_cast<float>(i % 8);
     counter.push_back(b.Picture("beansCounter" + Index(i), gameplayUI,
-                                {55 + 61.0f * static_cast<float>(i), 1313, 54, 54}, "ui:bean"));
+                                {x, kTrayY + 13 + 60 * static_cast<float>(i / 8), 54, 54},
+                                "ui:bean"));
   }
 
   // The hint lies where the Loteria button comes up, and the button covers it.
-  b.Label("loteriaHint", gameplayUI, {190, 1440, 700, 200},
-          "Toca una carta que ya salió para ponerle un frijol", 46, kCream);
-  platform::Button* loteriaButton = b.MakeButton("loteriaButton", gameplayUI,
-                                                 {190, 1430, 700, 222}, "¡Lotería!", kRosa, 100);
+  constexpr Rect kLoteria{40, kTrayY - 20 - kLeftW * 222 / 700, kLeftW, kLeftW * 222 / 700};
+  b.Label("loteriaHint", gameplayUI, kLoteria, "Toca una carta que ya salió para ponerle un frijol",
+          38, kCream);
+  platform::Button* loteriaButton =
+      b.MakeButton("loteriaButton", gameplayUI, kLoteria, "¡Lotería!", kRosa, 80);
   loteriaButton->image()->color = kWhite;  // its picture carries its own colours
   loteriaButton->image()->SetSprite(platform::Sprite{"ui:loteria_button"});
   loteriaButton->gameObject()->SetActive(false);  // shown once every place holds a bean
 
-  // With verses on, the called card's verse, in the space below the Loteria button.
+  // With verses on, the called card's verse, beside the card above the Loteria button.
   platform::Text* cardVerse =
-      b.Label("cardVerse", gameplayUI, {90, 1670, 900, 160}, "", 46, kWarning, true);
+      b.Label("cardVerse", gameplayUI, {40, 196, kLeftW, kLoteria.y - 212},
+              "", 48, kWarning, true);
 
   // The exit menu holds the caller while it is open.
   const Builder::Sheet exit =

@@ -162,6 +162,8 @@ void BuildRoomNotices(Builder& b, GameManager& gm, GamePlayFriends& friends) {
   friends.roomFullButton = fullButton;
   friends.roomClosedPanel = closed.panel;
   friends.roomClosedButton = closedButton;
+  friends.roomClosedLabel = platform::Ref<platform::Text>(
+      "roomClosedButton.label", b.scene.FindComponent<platform::Text>("roomClosedButton.label"));
 
   GameManager* shell = &gm;
   fullButton->onClick.AddListener([shell] { shell->HideRoomNotice(); });

@@ -12,8 +12,6 @@ namespace {
 
 constexpr float W = platform::Scene::kCanvasWidth;   // the upright canvas
 constexpr float H = platform::Scene::kCanvasHeight;
-// The card frame keeps the card art's shape (306x478).
-constexpr float kCardShape = 478.0f / 306;
 constexpr Rect kUprightCard{190, 180, 700, 700 * kCardShape};
 constexpr Rect kWideCard{100, 170, 870 / kCardShape, 870};
 
@@ -84,20 +82,20 @@ void AddBoardCells(std::vector<WidePlace>& places) {
 }
 
 void AddStripAndCounter(std::vector<WidePlace>& places) {
-  places.push_back({"calledCardsStrip", {kRight, 170, kRightW, 330}});
+  places.push_back({"calledCardsStrip", {kRight, 140, kRightW, 330}});
   places.push_back({"calledCardsTitle", {0, 0, kRightW, 56}});
   places.push_back({"calledCardsButton", {0, 0, kRightW, 330}});
   for (int i = 0; i < 4; ++i) {
     places.push_back({"calledCards[" + std::to_string(i) + "]",
                       {static_cast<float>(i) * 172, 64, 160, 255}});
   }
-  places.push_back({"beansCounterTray", {kRight, 510, kRightW, 160}});
+  places.push_back({"beansCounterTray", {kRight, 470, kRightW, 150}});
   constexpr float kStep = 61, kRow = 8;
   const float left = kRight + (kRightW - (kRow * kStep - 7)) / 2;
   for (int i = 0; i < BoardLayout::kCells; ++i) {
     places.push_back({"beansCounter[" + std::to_string(i) + "]",
                       {left + kStep * static_cast<float>(i % 8),
-                       523 + 70 * static_cast<float>(i / 8), 54, 54}});
+                       483 + 70 * static_cast<float>(i / 8), 54, 54}});
   }
 }
 
@@ -114,9 +112,9 @@ std::vector<WidePlace> MakeGamePlaces() {
       {"countdownText", kWideBoard},
       {"cardPanel", kWidePanel},
       {"card", {14, 14, kWidePanel.w - 28, kWidePanel.h - 36}},
-      {"loteriaHint", {kRight, 700, kRightW, 200}},
-      {"loteriaButton", {kRight - 5, 690, 700, 222}},
-      {"cardVerse", {kRight, 915, kRightW, 160}},
+      {"loteriaHint", {kRight, 650, kRightW, 190}},
+      {"loteriaButton", {kRight - 5, 635, 700, 222}},
+      {"cardVerse", {kRight, 865, kRightW, 170}},
   };
   AddBoardCells(places);
   AddStripAndCounter(places);

@@ -31,6 +31,9 @@ struct WidePlace {
 };
 const std::vector<WidePlace>& GameScreenWidePlaces();
 
+// A card panel (ui:card_frame) keeps the card art's shape, 306x478: its height over its width.
+inline constexpr float kCardShape = 478.0f / 306;
+
 // A window at least this much wider than high is landscape.
 inline constexpr float kLandscapeAspect = 1.2f;
 

@@ -814,9 +814,12 @@ TEST_F(RenderTest, TheExitMenuClosesWithinItsSecondAndOpensAgain) {
   const auto hidden = Shot(*target_, *renderer_, e, e.clock().time());
   EXPECT_LT(Differing(closed, hidden, sheet), area / 20);
 
+  // Opened again, the sheet is drawn as before (its rounded corners show the game behind,
+  // where the card panel may have moved on).
   Press(e, *renderer_, "exitButton");
   RunUntil(e, *renderer_, [] { return false; }, 0.5);
-  EXPECT_EQ(Differing(Shot(*target_, *renderer_, e, e.clock().time()), open, sheet), 0)
+  const Rect inside{sheet.x + 40, sheet.y + 40, sheet.w - 80, sheet.h - 80};
+  EXPECT_EQ(Differing(Shot(*target_, *renderer_, e, e.clock().time()), open, inside), 0)
       << "opened again, the menu is there as before";
 }
 
@@ -1925,8 +1928,13 @@ TEST_F(GameScreenRender, TheBoardABeanAndTheCardPanelShow) {
   const int cellPixels = (inCell.x1 - inCell.x0) * (inCell.y1 - inCell.y0);
   EXPECT_GT(CountDifferent(noBean, target_->Pixels(), kW, inCell), cellPixels * 2 / 3)
       << "the cell is marked and the bean covers much of it";
-  EXPECT_EQ(CountDifferent(noBean, target_->Pixels(), kW, Region{0, 0, kW, inCell.y0}), 0)
-      << "nothing above the cell changed";
+  // Besides the cell only the bean counter changed: it has one bean fewer.
+  const int inTray =
+      CountDifferent(noBean, target_->Pixels(), kW, Region::Of(RectOf("beansCounterTray"), -2));
+  EXPECT_GT(inTray, 0) << "a bean left the counter";
+  EXPECT_EQ(CountDifferent(noBean, target_->Pixels(), kW, Region{0, 0, kW, kH}),
+            CountDifferent(noBean, target_->Pixels(), kW, Region::Of(cell, -2)) + inTray)
+      << "nothing else changed";
   const Rgb middle = target_->Canvas(cell.CenterX(), cell.CenterY());
   EXPECT_LT(Luma(middle), 110) << "the bean's body";
   EXPECT_GT(middle.r, middle.b + 20) << "is brown";
