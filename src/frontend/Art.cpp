@@ -304,15 +304,20 @@ bool Art::Size(const std::string& key, int* width, int* height) {
   return true;
 }
 
-SDL_Texture* Art::Texture(const std::string& key) {
+SDL_Texture* Art::OwnSizeTexture(const std::string& key, bool grey) {
   Entry* e = Find(key);
-  return e == nullptr ? nullptr : MakeTexture(key, Picture(key, *e), e->texture, false);
+  if (e == nullptr) return nullptr;
+  TexturePtr& slot = grey ? e->grey : e->texture;
+  if (slot && !e->svg.empty()) return slot.get();
+  SDL_Texture* texture = MakeTexture(key, Picture(key, *e), slot, grey);
+  // SVG art is drawn from its texture; its pixels are rendered again if they are asked for.
+  if (!e->svg.empty()) e->picture.reset();
+  return texture;
 }
 
-SDL_Texture* Art::GreyTexture(const std::string& key) {
-  Entry* e = Find(key);
-  return e == nullptr ? nullptr : MakeTexture(key, Picture(key, *e), e->grey, true);
-}
+SDL_Texture* Art::Texture(const std::string& key) { return OwnSizeTexture(key, false); }
+
+SDL_Texture* Art::GreyTexture(const std::string& key) { return OwnSizeTexture(key, true); }
 
 void FitInside(int w, int h, int width, int height, int* fitW, int* fitH) {
   w = std::max(w, 1);

@@ -150,6 +150,7 @@ class Art {
   bool ComposedSize(const std::string& key, int* width, int* height, bool* atSize) const;
   const SDL_Surface* Picture(const std::string& key, Entry& e);
   SDL_Texture* MakeTexture(const std::string& key, const SDL_Surface* s, TexturePtr& slot, bool grey);
+  SDL_Texture* OwnSizeTexture(const std::string& key, bool grey);
   const std::string& PartSvg(const std::string& name);
   SurfacePtr PaintCard(int id);
   // The picture of a composed key ("card:3", "board:0"), painted now; null when it names none.

@@ -1367,6 +1367,9 @@ TEST(ArtCache, BoardsAreComposedAtTheSizeShownAndFollowTheWindow) {
     EXPECT_LE(art.composedSizedCount(), frontend::Art::kBoardCopiesKept);
     EXPECT_LE(art.composedSizedBytes(), frontend::Art::kComposedBytesKept);
   }
+  // SVG art drawn at its own size is held once, as its texture, not beside its pixels too.
+  ASSERT_NE(art.Texture("ui:background"), nullptr);
+  EXPECT_FALSE(art.holdsPicture("ui:background"));
   // A new output size lets every copy at the old sizes go, SVG art's too.
   ASSERT_NE(art.Texture("ui:background", 540, 960), nullptr);
   ASSERT_TRUE(art.holdsCopy("ui:background", 540, 960));
