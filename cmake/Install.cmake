@@ -1,6 +1,7 @@
 # The installed layout, under any prefix:
 #   bin/loteria
 #   lib/loteria/loteria-print.so        the board printer, loaded when the game prints
+#   lib/loteria/loteria-sound.so        the sound, loaded once the first frame is on screen
 #   share/loteria/                      the catalogue and the art
 #   share/applications/, share/icons/hicolor/scalable/apps/, share/metainfo/   the menu entry
 #   share/man/man6/loteria.6
@@ -17,21 +18,23 @@ file(RELATIVE_PATH LOTERIA_ASSETS_FROM_BIN "${CMAKE_INSTALL_FULL_BINDIR}"
 if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_DATADIR}" OR
    IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   message(FATAL_ERROR "CMAKE_INSTALL_BINDIR, _DATADIR and _LIBDIR must be relative to the "
-                      "prefix, so that the game finds its assets and its printer wherever the prefix is")
+                      "prefix, so that the game finds its assets and its modules wherever the prefix is")
 endif()
 target_compile_definitions(loteria_core PRIVATE LOTERIA_ASSETS_FROM_BIN="${LOTERIA_ASSETS_FROM_BIN}")
 
-# The board printer's module, loaded when the game prints: lib/loteria/loteria-print.so.
-set(LOTERIA_INSTALL_PRINTER "${CMAKE_INSTALL_LIBDIR}/loteria")
-file(RELATIVE_PATH LOTERIA_PRINTER_FROM_BIN "${CMAKE_INSTALL_FULL_BINDIR}"
-     "${CMAKE_INSTALL_PREFIX}/${LOTERIA_INSTALL_PRINTER}")
-target_compile_definitions(loteria PRIVATE LOTERIA_PRINTER_FROM_BIN="${LOTERIA_PRINTER_FROM_BIN}")
+# The game's modules (platform/module.h), in lib/loteria/: the board printer, loaded when the game
+# prints, and the sound, loaded once its first frame is on screen.
+set(LOTERIA_INSTALL_MODULES "${CMAKE_INSTALL_LIBDIR}/loteria")
+file(RELATIVE_PATH LOTERIA_MODULES_FROM_BIN "${CMAKE_INSTALL_FULL_BINDIR}"
+     "${CMAKE_INSTALL_PREFIX}/${LOTERIA_INSTALL_MODULES}")
+target_compile_definitions(loteria_core PRIVATE LOTERIA_MODULES_FROM_BIN="${LOTERIA_MODULES_FROM_BIN}")
 
 set(LOTERIA_PACKAGING_DIR "${CMAKE_SOURCE_DIR}/packaging")
 configure_file("${LOTERIA_PACKAGING_DIR}/loteria.6" "${CMAKE_BINARY_DIR}/packaging/loteria.6" @ONLY)
 
 install(TARGETS loteria RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-install(TARGETS loteria_printer_module LIBRARY DESTINATION "${LOTERIA_INSTALL_PRINTER}")
+install(TARGETS loteria_printer_module loteria_sound_module
+        LIBRARY DESTINATION "${LOTERIA_INSTALL_MODULES}")
 install(FILES "${LOTERIA_ASSETS_DIR}/catalogue.json" DESTINATION "${LOTERIA_INSTALL_ASSETS}")
 install(DIRECTORY "${LOTERIA_ASSETS_DIR}/art" DESTINATION "${LOTERIA_INSTALL_ASSETS}")
 install(FILES "${LOTERIA_PACKAGING_DIR}/${LOTERIA_APP_ID}.desktop"
@@ -43,7 +46,9 @@ install(FILES "${LOTERIA_PACKAGING_DIR}/${LOTERIA_APP_ID}.metainfo.xml"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 install(FILES "${CMAKE_BINARY_DIR}/packaging/loteria.6" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 
-# The Debian package: its dependencies are the libraries the binary links (dpkg-shlibdeps), the
+# The Debian package: its dependencies are the libraries the binary and its modules link
+# (dpkg-shlibdeps), the two it loads the first time it calls them (SDL2_ttf and SDL2_image,
+# frontend/LateLibraries.cpp: named by hand, at the versions whose functions it calls), the
 # caller's voice data and the emoji font the card pictures are drawn from.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME loteria)
@@ -58,7 +63,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "espeak-ng-data, fonts-noto-color-emoji, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-ttf-2.0-0 (>= 2.20), libsdl2-image-2.0-0 (>= 2.6), \
+espeak-ng-data, fonts-noto-color-emoji, fonts-dejavu-core")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -23,7 +23,8 @@ version=$(dpkg-deb -f "$deb" Version)
   fail "the file is named $(basename "$deb"), its version is $version"
 depends=$(dpkg-deb -f "$deb" Depends)
 depended=$(sed 's/ *([^)]*)//g' <<<"$depends" | tr ',' '\n' | tr -d ' ')
-# Named by hand: the voice data and the fonts; found by dpkg-shlibdeps: the libraries it links.
+# Named by hand: the voice data, the fonts, and SDL2_ttf and SDL2_image (loaded when first called);
+# found by dpkg-shlibdeps: the libraries the game and its modules (the printer, the sound) link.
 for wanted in espeak-ng-data fonts-noto-color-emoji fonts-dejavu-core libc6 libstdc++6 \
   libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libespeak-ng1 \
   liboscpack1 liblo7; do
@@ -35,7 +36,7 @@ for wanted in ./usr/bin/loteria ./usr/share/loteria/catalogue.json \
   ./usr/share/loteria/art/card_frame.svg ./usr/share/applications/org.loteria.Loteria.desktop \
   ./usr/share/icons/hicolor/scalable/apps/org.loteria.Loteria.svg \
   ./usr/share/metainfo/org.loteria.Loteria.metainfo.xml ./usr/share/man/man6/loteria.6 \
-  ./usr/lib/loteria/loteria-print.so; do
+  ./usr/lib/loteria/loteria-print.so ./usr/lib/loteria/loteria-sound.so; do
   grep -qxF "$wanted" <<<"$contents" || fail "the package holds no $wanted"
 done
 
@@ -48,6 +49,12 @@ address="127.$((1 + ($$ & 0x7fff) / 256)).$(($$ & 255)).1"
 answer=$(printf 'state\n' | (cd "$unpacked" && env -u LOTERIA_ASSETS LOTERIA_LOOPBACK_ONLY=1 \
   timeout 60 ./usr/bin/loteria --headless --ip "$address" --prefs "$unpacked/prefs.json") 2>&1)
 [[ "$answer" == "ok MAIN_MENU" ]] || fail "the unpacked game answered: $answer"
+# Its window finds the sound module it came with (SDL's dummy drivers: no display or sound card).
+heard=$(cd "$unpacked" && env -u LOTERIA_ASSETS LOTERIA_LOOPBACK_ONLY=1 SDL_VIDEODRIVER=dummy \
+  SDL_AUDIODRIVER=dummy timeout 60 ./usr/bin/loteria --frames 180 --ip "$address" \
+  --prefs "$unpacked/prefs.json" 2>&1 </dev/null)
+grep -qF "audio: 44100 Hz through dummy" <<<"$heard" ||
+  fail "the unpacked game's window opened no sound: $heard"
 
 if (( problems > 0 )); then
   exit 1

@@ -15,7 +15,9 @@ figure needs: one frame and out, a window waiting for events, a clear and presen
 
 Each figure is taken --runs times (3 or more) and printed as min and median:
 
-  - exec to the first frame on screen, game and bare program alternating;
+  - exec to the first frame on screen, game and bare program alternating, each started on an
+    idle display (half a second after the one before ended: a program started while the X
+    server still takes down the last one's window waits for it, which is neither's cost);
   - the CPU of a still screen (a solo game held by its exit menu), the game's and the X
     server's, against the bare program waiting for events; and of the caller screen ("Cantar
     para la mesa") calling, and paused;
@@ -245,9 +247,14 @@ class Game:
             self.proc.wait()
 
 
+# Between two programs timed to their first frame: the X server is done with the one before.
+SETTLE_SECONDS = 0.5
+
+
 def first_frame_ms(args, env):
     """Exec to the first frame on screen, and to the first frame with all of the art (the game
     may show its backdrop first while the art renders; a program that does not says only one)."""
+    time.sleep(SETTLE_SECONDS)
     started = time.monotonic()
     proc = subprocess.Popen(args, env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE, text=True)

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "driver/Headless.h"
-#include "frontend/Audio.h"
+#include "frontend/AudioModule.h"
 #include "frontend/Window.h"
 #include "frontend/WindowLoop.h"
 #include "platform/log.h"
@@ -166,10 +166,16 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // Sound for the window; headless runs are silent. Without a device the game plays silently.
-  std::unique_ptr<frontend::MixerAudio> audio;
+  // The window opens first and shows its backdrop at once; the game is built behind it, and then
+  // its sound loads on a thread. Headless runs are silent; without the sound module or a device
+  // the game plays silently.
+  line.window.startedAt = started;
+  std::optional<frontend::OpenWindow> window;
+  std::unique_ptr<frontend::DeferredAudio> audio;
   if (!line.headless) {
-    audio = frontend::MixerAudio::Open();
+    window.emplace(line.window);
+    if (!window->ok()) return 1;
+    audio = std::make_unique<frontend::DeferredAudio>();
     line.game.audio = audio.get();
   }
 
@@ -180,6 +186,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "loteria: %s\n", e.what());
     return 1;
   }
+  if (audio != nullptr) audio->LoadModule(game.engine->wakeUp());
   // The caller screen's printing, on the paper the command line chose.
   game.engine->printBoards = [catalogue = game.catalogue,
                               printOptions = line.print](const std::filesystem::path& to) {
@@ -193,8 +200,7 @@ int main(int argc, char** argv) {
     driver::Headless driver(*game.engine, line.driver);
     return driver.Run(std::cin, std::cout);
   }
-  line.window.startedAt = started;
-  if (!line.commands) return frontend::RunWindow(*game.engine, game.catalogue, line.window);
-  return frontend::RunWindow(*game.engine, game.catalogue, line.window,
-                             [&](frontend::WindowLoop& window) { return RunCommands(window, *game.engine); });
+  if (!line.commands) return frontend::RunWindow(*window, *game.engine, game.catalogue, line.window);
+  return frontend::RunWindow(*window, *game.engine, game.catalogue, line.window,
+                             [&](frontend::WindowLoop& loop) { return RunCommands(loop, *game.engine); });
 }

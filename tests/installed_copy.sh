@@ -66,6 +66,22 @@ grep -qF "board printer is missing" "$workdir/noprint.log" ||
 [[ ! -e "$workdir/none.pdf" ]] || fail "without its printer it left $workdir/none.pdf"
 mv "$printer.away" "$printer" || fail "cannot put the printer back"
 
+# Its window loads the sound it was installed with once the first frame is on screen, and plays
+# on silently, saying so, when that is gone (SDL's dummy drivers: no display or sound card needed).
+window() {  # window LOG: a few seconds of the menu
+  (cd "$workdir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 "$binary" --frames 180 \
+     --ip "$address" --prefs "$workdir/prefs.json") 2>"$1"
+}
+window "$workdir/sound.log" || fail "the moved copy's window failed: $(cat "$workdir/sound.log")"
+grep -qF "audio: 44100 Hz through dummy" "$workdir/sound.log" ||
+  fail "the moved copy's window opened no sound: $(cat "$workdir/sound.log")"
+sound=$prefix/lib/loteria/loteria-sound.so
+mv "$sound" "$sound.away" || fail "cannot take the sound away"
+window "$workdir/nosound.log" || fail "without its sound the window failed: $(cat "$workdir/nosound.log")"
+grep -qF "the sound is missing" "$workdir/nosound.log" ||
+  fail "without its sound it said: $(cat "$workdir/nosound.log")"
+mv "$sound.away" "$sound" || fail "cannot put the sound back"
+
 # Without the moved prefix's assets it finds none anywhere else.
 mv "$prefix/share/loteria" "$prefix/share/loteria.away" || fail "cannot take the assets away"
 printf 'quit\n' | play 60 >"$workdir/without.out" 2>"$workdir/without.log"

@@ -14,11 +14,8 @@ inline constexpr const char* kPrinterEntryName = "loteria_print_boards";
 using PrinterEntry = void (*)(const scene::CatalogueData&, const std::filesystem::path&,
                               const PrintOptions&, std::string&);
 
-// Where the module of the game binary `executable` is: installed, lib/loteria/ beside bin/;
-// in the build tree, beside the binary. Empty when neither holds it.
-std::filesystem::path PrinterModuleFor(const std::filesystem::path& executable);
-
-// PrintBoards through the module; a module that cannot be found or loaded is the answer's error.
+// PrintBoards through the module (found as platform/module.h says); a module that cannot be
+// found or loaded is the answer's error.
 std::string PrintBoardsWithModule(const scene::CatalogueData& catalogue,
                                   const std::filesystem::path& pdf, const PrintOptions& options);
 
