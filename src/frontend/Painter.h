@@ -16,6 +16,17 @@
 
 namespace frontend {
 
+// A picture turned by `angle` degrees (clockwise on screen) about `centre` (from its top-left
+// corner), smoothed, pixel for pixel as SDL's software renderer turns it. `src` is w x h
+// ARGB8888 pixels in straight alpha, rows of `srcPitch` bytes; `dst` is a cleared ARGB8888
+// picture of dw x dh pixels, rows of `dstPitch` bytes, in which the unturned picture's top-left
+// corner is at (x, y). What the turned picture does not cover is left as it is. False, with
+// nothing written, for what SDL turns another way: a multiple of 90 degrees, or a picture
+// under 2 pixels a side (and for an angle that is not a number or beyond a billion degrees). Where the processor has SSE4.1 its lanes take the four channels side
+// by side, unless `plain` (the same pixels either way).
+bool TurnPicture(const Uint32* src, int w, int h, int srcPitch, double angle, SDL_FPoint centre,
+                 Uint32* dst, int dw, int dh, int dstPitch, int x, int y, bool plain = false);
+
 class Painter {
  public:
   Painter(SDL_Renderer* renderer, PanelCache& panels) : renderer_(renderer), panels_(panels) {}
@@ -37,11 +48,16 @@ class Painter {
   // `picture`, when given, names what the texture shows (a sprite key): turned, it is rotated
   // once per angle and size and the result kept (a few of them), so that a turned picture drawn
   // again unchanged (the sun between two of its steps, redrawn under a neighbour's change) is
-  // copied rather than rotated again.
+  // copied rather than rotated again. With SDL's software renderer the turn is reckoned from
+  // the picture's pixels (read once) by TurnPicture: the same pixels, at a fraction of the
+  // cost of SDL's own way there (which turns a mask beside the picture and blits three times).
   void Blit(SDL_Texture* tex, const Placement& p, float localX, float localY, float w, float h,
             SDL_Color tint, bool snap, const std::string& picture = {});
   // Forgets the turned pictures (the renderer lost its textures, or the output changed size).
-  void ForgetTurned() { turned_.clear(); }
+  void ForgetTurned() {
+    turned_.clear();
+    sources_.clear();
+  }
   std::size_t turnedCount() const { return turned_.size(); }
   // A panel of one colour with rounded corners (radius in canvas units).
   void FillPanel(const Placement& p, float localX, float localY, float w, float h, float radius,
@@ -60,11 +76,32 @@ class Painter {
     int w = 0, h = 0;         // the picture's size on the output before turning
     long long centiDegrees = 0;
     TexturePtr texture;       // the turned picture, on a transparent ground
-    int tw = 0, th = 0;       // its size
+    int tw = 0, th = 0;       // its size (from the texture's top-left corner)
     std::uint64_t used = 0;
   };
+  // Turned here from the picture's own pixels: a texture of the turned bounds, or null when
+  // that cannot be done (the texture is not at its drawn size, or the angle is one SDL turns
+  // another way), for Turned to fall back on SDL.
+  template <class Draw>
+  bool PlainOnto(SDL_Texture* onto, SDL_Texture* tex, Draw draw);
+  TexturePtr TurnedBySdl(SDL_Texture* tex, const SDL_FRect& local, double angle, int tw, int th);
+  // (`spare`, a texture no longer kept, is drawn into again when it is of the size needed.)
+  TexturePtr TurnedHere(SDL_Texture* tex, const std::string& picture, const SDL_FRect& local,
+                        double angle, int tw, int th, TexturePtr spare);
+  // The picture's pixels, read once from its texture.
+  const std::vector<Uint32>* SourcePixels(SDL_Texture* tex, const std::string& picture, int w, int h);
+
   static constexpr std::size_t kTurnedKept = 8;
   std::vector<TurnedPicture> turned_;
+  struct SourcePicture {
+    std::string picture;
+    int w = 0, h = 0;
+    std::vector<Uint32> pixels;
+    std::uint64_t used = 0;
+  };
+  static constexpr std::size_t kSourcesKept = 4;
+  std::vector<SourcePicture> sources_;
+  int turnsHere_ = -1;  // -1: not asked yet; 1: SDL's software renderer, turned here
   std::uint64_t uses_ = 0;
 
   SDL_Renderer* renderer_;

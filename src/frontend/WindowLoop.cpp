@@ -14,8 +14,9 @@ namespace {
 
 using platform::log::Line;
 
-// A tween or a fade is drawn at most this often; a player's input, and what the game changes
-// (a spinning decoration's step, a card called), is drawn on the frame it comes.
+// A tween or a fade is drawn at most this often (a card's half-second flip in fifteen frames);
+// a player's input, and what the game changes (a spinning decoration's step, a card called), is
+// drawn on the frame it comes.
 constexpr double kAnimationFrame = 1.0 / 30;
 // Without a wake-up event (SDL has none left to register), a datagram or a command line waits
 // at most this long.

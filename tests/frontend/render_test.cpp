@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -29,11 +30,14 @@
 #include "platform/widgets.h"
 #include "scene/CatalogueFile.h"
 #include "scene/SceneBuilder.h"
+#include "platform/frame_pacer.h"
+#include "shell/ElementoGiratorio.h"
 #include "shell/GameManager.h"
 #include "solo/GamePlayAlone.h"
 
 namespace {
 
+using platform::Clock;
 using platform::Color;
 using platform::Engine;
 using platform::GameObject;
@@ -966,6 +970,136 @@ TEST_F(RenderTest, ATurnedPictureIsRotatedOncePerAngleAndLooksRotated) {
     Draw(*engine);
   }
   EXPECT_LE(renderer_->turnedPictureCount(), 8u) << "only the last few are kept";
+}
+
+// With SDL's software renderer a picture is turned by the game's own TurnPicture, which must
+// give SDL's pixels exactly: each angle and size below, turned both ways onto a clear picture
+// (and in plain C as in the processor's lanes).
+TEST(TurnPicture, GivesSdlsOwnPixels) {
+  struct Case {
+    int w, h;
+    float drawnW, drawnH;  // the rectangle it is drawn into (SDL takes whole pixels of it)
+    double angle;
+    int margin = 4;  // the picture it is turned onto is w + h + margin a side (small: cut off)
+  };
+  const Case cases[] = {
+      {150, 150, 150, 150, 1.5},     {150, 150, 150, 150, -20},   {150, 150, 150.6f, 150.4f, 37.5},
+      {97, 61, 97, 61, 200.25},      {97, 61, 97.9f, 61, -91.5},  {125, 125, 125, 125, 359.9},
+      {64, 40, 64, 40, 3601.5},      {3, 2, 3, 2, 45},            {150, 150, 150, 150, -1234.5},
+      {150, 150, 150, 150, 28.5, -170}, {97, 61, 97, 61, -61.5, -120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.angle);
+    // A picture of every colour and alpha, so that each channel's rounding shows.
+    std::vector<Uint32> source(static_cast<std::size_t>(c.w * c.h));
+    for (int y = 0; y < c.h; ++y) {
+      for (int x = 0; x < c.w; ++x) {
+        const Uint32 a = static_cast<Uint32>((x * 37 + y * 11) % 256);
+        source[static_cast<std::size_t>(y * c.w + x)] =
+            a << 24 | static_cast<Uint32>(x * 255 / c.w) << 16 |
+            static_cast<Uint32>(y * 255 / c.h) << 8 | static_cast<Uint32>((x * y) % 256);
+      }
+    }
+    const int tw = c.w + c.h + c.margin, th = c.w + c.h + c.margin;
+    const SDL_FRect local{(static_cast<float>(tw) - c.drawnW) / 2, (static_cast<float>(th) - c.drawnH) / 2,
+                          c.drawnW, c.drawnH};
+    std::vector<Uint32> ours(static_cast<std::size_t>(tw * th), 0), plain = ours;
+    for (const bool inPlainC : {false, true}) {
+      ASSERT_TRUE(frontend::TurnPicture(source.data(), c.w, c.h, c.w * 4, c.angle,
+                                        SDL_FPoint{c.drawnW / 2, c.drawnH / 2},
+                                        (inPlainC ? plain : ours).data(), tw, th, tw * 4,
+                                        static_cast<int>(local.x), static_cast<int>(local.y), inPlainC));
+    }
+    EXPECT_TRUE(plain == ours) << "the processor's lanes give what plain C gives";
+
+    Target target(tw, th);
+    SDL_Renderer* r = target.renderer();
+    SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, c.w, c.h);
+    ASSERT_NE(tex, nullptr);
+    SDL_UpdateTexture(tex, nullptr, source.data(), c.w * 4);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+    SDL_RenderClear(r);
+    SDL_RenderCopyExF(r, tex, nullptr, &local, c.angle, nullptr, SDL_FLIP_NONE);
+    const std::vector<Uint32> sdls = target.Pixels();
+    SDL_DestroyTexture(tex);
+    int differ = 0, covered = 0;
+    for (std::size_t i = 0; i < sdls.size(); ++i) {
+      differ += sdls[i] != ours[i];
+      covered += sdls[i] != 0;
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(covered, std::min(c.w * c.h, tw * th) / 4) << "something was turned";
+  }
+  // What SDL turns another way is left to it.
+  std::vector<Uint32> one(4, 0xFFFFFFFF), out(16, 0);
+  for (const double angle : {90.0, -180.0, 270.0, 720.0, 1e300, -1e12, std::nan(""), HUGE_VAL}) {
+    EXPECT_FALSE(frontend::TurnPicture(one.data(), 2, 2, 8, angle, SDL_FPoint{1, 1}, out.data(), 4, 4, 16, 1, 1));
+  }
+  EXPECT_FALSE(frontend::TurnPicture(one.data(), 1, 4, 4, 30, SDL_FPoint{0.5f, 2}, out.data(), 4, 4, 16, 1, 0));
+  EXPECT_EQ(std::count(out.begin(), out.end(), 0u), 16);
+}
+
+// The menu's sun on the simulated clock, paced as the window paces it: the loop wakes once a
+// step of the sun, every frame it wakes for draws that step and only the sun's square, and the
+// step is turned once. Covered, the sun wakes nothing and nothing is drawn.
+TEST(SpinningSun, EachFrameDrawsAStepInTheSunsSquareAndNothingElse) {
+  ElementoGiratorio* spin = nullptr;
+  GameObject* cover = nullptr;
+  auto engine = MakeEngine([&](Scene& s) {
+    Picture(s, "background", s.root(), {0, 0, 1080, 1920}, "ui:background");
+    platform::Image* sun = Picture(s, "sun", s.root(), {390, 180, 300, 300}, "ui:sun");
+    spin = sun->gameObject()->AddComponent<ElementoGiratorio>();
+    spin->rotationSpeed = 12;
+    cover = Panel(s, "cover", s.root(), {0, 0, 1080, 1920}, Color{30, 10, 40, 255})->gameObject();
+    cover->SetActive(false);
+  });
+  Target target(kW, kH);
+  frontend::Renderer renderer(target.renderer(), &Catalogue());
+  renderer.SetFadeSeconds(0);
+  std::int64_t wall = 0;
+  platform::FramePacer pacer(*engine, {[&] { return wall; },
+                                       [&](std::int64_t timeout) {
+                                         EXPECT_NE(timeout, Clock::kNever) << "slept for good";
+                                         wall += timeout == Clock::kNever ? 1'000'000 : timeout;
+                                         return false;
+                                       }});
+  struct Drawn {
+    int frames = 0, empty = 0;
+    long long widest = 0;
+  };
+  auto run = [&](double seconds) {
+    Drawn d;
+    const double end = engine->clock().time() + seconds;
+    while (engine->clock().time() < end - 1e-9) {
+      pacer.Sleep(Clock::ToMicros(end));
+      pacer.Frame();
+      if (engine->clock().time() > end - 1e-9) break;  // the end of the test's time, not a step
+      ++d.frames;
+      if (!renderer.Update(engine->scene(), engine->clock().time())) ++d.empty;
+      d.widest = std::max(d.widest, renderer.redrawnPixels());
+    }
+    return d;
+  };
+  pacer.Frame();
+  renderer.Update(engine->scene(), 0);
+  const std::size_t turnedBefore = renderer.turnedPictureCount();
+  const Drawn spinning = run(2.0);
+  // A step every 0.125 s (1.5 degrees at 12 a second), on the engine's fixed steps.
+  EXPECT_GE(spinning.frames, 15);
+  EXPECT_LE(spinning.frames, 16) << "a frame a step";
+  EXPECT_EQ(spinning.empty, 0) << "no frame without something new to draw";
+  EXPECT_GT(spinning.widest, 150 * 150);
+  EXPECT_LT(spinning.widest, 230 * 230) << "the sun's square only";
+  EXPECT_GE(renderer.turnedPictureCount(), std::min<std::size_t>(turnedBefore + 1, 8));
+
+  cover->SetActive(true);
+  pacer.Frame();
+  renderer.Update(engine->scene(), engine->clock().time());
+  const Drawn covered = run(2.0);
+  EXPECT_EQ(covered.frames, 0) << "covered, the sun wakes nothing";
 }
 
 TEST_F(RenderTest, TextTexturesAreReusedAndDroppedOnReset) {
