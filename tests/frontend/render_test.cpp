@@ -916,6 +916,10 @@ TEST_F(RenderTest, OnlyWhatChangedIsDrawnAgainAndThePictureMatchesAFullDraw) {
 // angle, under a neighbour's change, it is copied; and it looks as the picture rotated on the
 // spot does, within a pixel's smoothing at its rim.
 TEST_F(RenderTest, ATurnedPictureIsRotatedOncePerAngleAndLooksRotated) {
+  // A renderer of its own: the suite's keeps the pictures other tests turned.
+  Target target(kW, kH);
+  frontend::Renderer renderer(target.renderer(), &Catalogue());
+  renderer.SetFadeSeconds(0);
   GameObject* sun = nullptr;
   platform::Text* title = nullptr;
   auto engine = MakeEngine([&](Scene& s) {
@@ -923,28 +927,28 @@ TEST_F(RenderTest, ATurnedPictureIsRotatedOncePerAngleAndLooksRotated) {
     title = Label(s, "title", s.root(), {0, 230, 1080, 200}, "Lotería", 170, kCream);
   });
   sun->localEulerAngles.z = 20;
-  Draw(*engine);
-  EXPECT_EQ(renderer_->turnedPictureCount(), 1u);
+  renderer.Draw(engine->scene(), 0);
+  EXPECT_EQ(renderer.turnedPictureCount(), 1u);
   title->SetText("¡Lotería!");  // over the sun: the sun is drawn again, from what was turned
-  Draw(*engine);
-  EXPECT_EQ(renderer_->turnedPictureCount(), 1u);
+  renderer.Draw(engine->scene(), 0);
+  EXPECT_EQ(renderer.turnedPictureCount(), 1u);
   title->SetText("");
-  Draw(*engine);
-  const std::vector<Uint32> cached = target_->Pixels();
+  renderer.Draw(engine->scene(), 0);
+  const std::vector<Uint32> cached = target.Pixels();
 
   // The same picture rotated on the spot, where the renderer puts it.
-  SDL_Renderer* r = target_->renderer();
+  SDL_Renderer* r = target.renderer();
   const SDL_Color bars = frontend::Renderer::BarsColour();
   SDL_SetRenderDrawColor(r, bars.r, bars.g, bars.b, 255);
   SDL_RenderClear(r);
-  SDL_Texture* art = renderer_->art().Texture("ui:sun", 150, 150);
+  SDL_Texture* art = renderer.art().Texture("ui:sun", 150, 150);
   ASSERT_NE(art, nullptr);
   SDL_SetTextureBlendMode(art, SDL_BLENDMODE_BLEND);
   const SDL_FRect dst{195, 90, 150, 150};
   SDL_RenderCopyExF(r, art, nullptr, &dst, -20, nullptr, SDL_FLIP_NONE);
   const Region box{190, 85, 350, 245};
-  const std::vector<Uint32> rotated = target_->Pixels();
-  renderer_->Invalidate();
+  const std::vector<Uint32> rotated = target.Pixels();
+  renderer.Invalidate();
   int far = 0, lit = 0;
   for (int y = box.y0; y < box.y1; ++y) {
     for (int x = box.x0; x < box.x1; ++x) {
@@ -963,13 +967,13 @@ TEST_F(RenderTest, ATurnedPictureIsRotatedOncePerAngleAndLooksRotated) {
   EXPECT_LT(far, (box.x1 - box.x0) * (box.y1 - box.y0) / 25) << "beyond its rim's smoothing";
 
   sun->localEulerAngles.z = 21.5f;
-  Draw(*engine);
-  EXPECT_EQ(renderer_->turnedPictureCount(), 2u) << "a new angle, rotated once";
+  renderer.Draw(engine->scene(), 0);
+  EXPECT_EQ(renderer.turnedPictureCount(), 2u) << "a new angle, rotated once";
   for (int step = 0; step < 20; ++step) {
     sun->localEulerAngles.z = 30.0f + 1.5f * static_cast<float>(step);
-    Draw(*engine);
+    renderer.Draw(engine->scene(), 0);
   }
-  EXPECT_LE(renderer_->turnedPictureCount(), 8u) << "only the last few are kept";
+  EXPECT_LE(renderer.turnedPictureCount(), 8u) << "only the last few are kept";
 }
 
 // With SDL's software renderer a picture is turned by the game's own TurnPicture, which must
