@@ -2,12 +2,17 @@
 
 #include <SDL_ttf.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <utility>
 
 #include "platform/log.h"
+#include "scene/BoardLayout.h"
 #include "scene/CatalogueFile.h"
 
 namespace frontend {
@@ -38,6 +43,10 @@ std::string SvgName(const std::string& key) {
 }
 
 constexpr std::size_t kSizesKept = 4;
+
+std::size_t PixelBytes(int w, int h) {
+  return static_cast<std::size_t>(std::max(w, 0)) * static_cast<std::size_t>(std::max(h, 0)) * 4;
+}
 
 }  // namespace
 
@@ -76,8 +85,7 @@ Art::Art(SDL_Renderer* renderer, const scene::CatalogueData* catalogue, FontFile
   }
   const std::size_t cards = catalogue_ != nullptr ? catalogue_->cards.size() : 0;
   if (ttfReady_ && cards > 0) {
-    // The colour emoji font has one bitmap size; asking for it gives the sharpest pictures.
-    fonts_open_->emoji = OpenFont(fonts_.emoji, 109, "emoji");
+    fonts_open_->emoji = OpenFont(fonts_.emoji, CardPainting::kEmojiSize, "emoji");
     fonts_open_->bold = OpenFont(fonts_.bold, 30, "card text");
   }
   emojiFontLoaded_ = fonts_open_->emoji != nullptr;
@@ -136,42 +144,56 @@ Art::Entry* Art::Find(const std::string& key) {
     e.svg = std::move(svg);
     return &entries_.emplace(key, std::move(e)).first->second;
   }
-  if (SurfacePtr composed = Compose(key)) {
-    Entry* e = Store(key, std::move(composed));
-    e->used = ++uses_;
-    TrimComposed();
-    return e;
+  // Composed art is known by its size alone until it is first drawn.
+  Entry e;
+  if (!ComposedSize(key, &e.width, &e.height, &e.composedAtSize)) {
+    missing_.insert(key);
+    return nullptr;
   }
-  missing_.insert(key);
-  return nullptr;
+  return &entries_.emplace(key, std::move(e)).first->second;
 }
 
-SurfacePtr Art::Compose(const std::string& key) {
+bool Art::ComposedSize(const std::string& key, int* width, int* height, bool* atSize) const {
+  if (catalogue_ == nullptr) return false;
+  if (NumberAfter(key, "card:", catalogue_->cards.size()) >= 0) {
+    *width = kCardWidth;
+    *height = kCardHeight;
+    *atSize = false;
+    return true;
+  }
+  if (NumberAfter(key, "board:", catalogue_->boards.size()) >= 0) {
+    *width = scene::BoardLayout::kWidth;
+    *height = scene::BoardLayout::kHeight;
+    *atSize = true;
+    return true;
+  }
+  return false;
+}
+
+SurfacePtr Art::Compose(const std::string& key, int width, int height) {
   if (catalogue_ == nullptr) return nullptr;
+  SurfacePtr painted;
   if (const int card = NumberAfter(key, "card:", catalogue_->cards.size()); card >= 0) {
-    SurfacePtr painted = PaintCard(card);
-    if (!painted) platform::log::Line("art: could not paint " + key + ": " + SDL_GetError());
-    return painted;
+    painted = PaintCard(card);
+  } else if (const int board = NumberAfter(key, "board:", catalogue_->boards.size()); board >= 0) {
+    // A board is composed from its cards, each resampled into its cell as it is painted.
+    painted = PaintBoard(catalogue_->boards[static_cast<std::size_t>(board)], PartSvg("board"),
+                         [this](int id) { return Surface("card:" + std::to_string(id)); },
+                         width, height);
+  } else {
+    return nullptr;
   }
-  // A board is composed from its cards.
-  if (const int board = NumberAfter(key, "board:", catalogue_->boards.size()); board >= 0) {
-    SurfacePtr painted = PaintBoard(catalogue_->boards[static_cast<std::size_t>(board)],
-                                    PartSvg("board"), [this](int card) {
-                                      return Surface("card:" + std::to_string(card));
-                                    });
-    if (!painted) platform::log::Line("art: could not paint " + key + ": " + SDL_GetError());
-    return painted;
-  }
-  return nullptr;
+  if (!painted) platform::log::Line("art: could not paint " + key + ": " + SDL_GetError());
+  return painted;
 }
 
 void Art::TrimComposed() {
   std::vector<Entry*> pictures;
-  std::vector<std::pair<Entry*, std::size_t>> copies;
+  std::vector<Sized*> cardCopies, boardCopies;
   for (auto& [key, e] : entries_) {
     if (!e.svg.empty()) continue;
     if (e.picture) pictures.push_back(&e);
-    for (std::size_t i = 0; i < e.sized.size(); ++i) copies.emplace_back(&e, i);
+    for (Sized& s : e.sized) (e.composedAtSize ? boardCopies : cardCopies).push_back(&s);
   }
   if (pictures.size() > kComposedKept) {
     std::sort(pictures.begin(), pictures.end(),
@@ -182,17 +204,27 @@ void Art::TrimComposed() {
       pictures[i]->grey.reset();
     }
   }
-  if (copies.size() > kComposedSizedKept) {
-    std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) {
-      return a.first->sized[a.second].used < b.first->sized[b.second].used;
-    });
-    // Marked, then erased entry by entry, so that no index is taken after an erase.
-    for (std::size_t i = 0; i + kComposedSizedKept < copies.size(); ++i) {
-      copies[i].first->sized[copies[i].second].width = 0;
+  // Copies are let go oldest first, marked (width 0) and then erased entry by entry: cards
+  // down to their bytes, boards down to their count, all of them down to the bytes of all;
+  // the newest always stays.
+  const auto oldestFirst = [](const Sized* a, const Sized* b) { return a->used < b->used; };
+  const auto letGo = [&](std::vector<Sized*>& copies, std::size_t count, std::size_t bytes) {
+    std::sort(copies.begin(), copies.end(), oldestFirst);
+    std::size_t held = 0;
+    for (const Sized* s : copies) held += s->width == 0 ? 0 : PixelBytes(s->width, s->height);
+    for (std::size_t i = 0; i + 1 < copies.size() && (copies.size() - i > count || held > bytes); ++i) {
+      if (copies[i]->width == 0) continue;
+      held -= PixelBytes(copies[i]->width, copies[i]->height);
+      copies[i]->width = 0;
     }
-    for (auto& [key, e] : entries_) {
-      if (e.svg.empty()) std::erase_if(e.sized, [](const Sized& s) { return s.width == 0; });
-    }
+  };
+  letGo(cardCopies, cardCopies.size(), kCardCopyBytesKept);
+  letGo(boardCopies, kBoardCopiesKept, kComposedBytesKept);
+  std::vector<Sized*> all = cardCopies;
+  all.insert(all.end(), boardCopies.begin(), boardCopies.end());
+  letGo(all, all.size(), kComposedBytesKept);
+  for (auto& [key, e] : entries_) {
+    if (e.svg.empty()) std::erase_if(e.sized, [](const Sized& s) { return s.width == 0; });
   }
 }
 
@@ -208,18 +240,25 @@ std::size_t Art::composedSizedCount() const {
   return n;
 }
 
-Art::Entry* Art::Store(const std::string& key, SurfacePtr surface) {
-  if (!surface) {
-    platform::log::Line("art: could not paint " + key + ": " + SDL_GetError());
-    missing_.insert(key);
-    return nullptr;
+std::size_t Art::composedSizedBytes() const {
+  std::size_t n = 0;
+  for (const auto& [key, e] : entries_) {
+    if (!e.svg.empty()) continue;
+    for (const Sized& s : e.sized) n += PixelBytes(s.width, s.height);
   }
-  Entry& e = entries_[key];
-  e = Entry{};
-  e.width = surface->w;
-  e.height = surface->h;
-  e.picture = std::move(surface);
-  return &e;
+  return n;
+}
+
+bool Art::holdsPicture(const std::string& key) const {
+  const auto it = entries_.find(key);
+  return it != entries_.end() && it->second.picture != nullptr;
+}
+
+bool Art::holdsCopy(const std::string& key, int w, int h) const {
+  const auto it = entries_.find(key);
+  if (it == entries_.end()) return false;
+  return std::any_of(it->second.sized.begin(), it->second.sized.end(),
+                     [&](const Sized& s) { return s.width == w && s.height == h && s.texture; });
 }
 
 const SDL_Surface* Art::Picture(const std::string& key, Entry& e) {
@@ -229,8 +268,9 @@ const SDL_Surface* Art::Picture(const std::string& key, Entry& e) {
   }
   if (e.svg.empty()) {
     e.used = ++uses_;
-    if (!e.picture) {  // let go of before: painted again
-      e.picture = Compose(key);
+    if (!e.picture) {  // not painted yet, or let go of: painted now
+      e.picture = Compose(key, e.width, e.height);
+      e.used = ++uses_;  // after the cards a board is painted from
       TrimComposed();
     }
   }
@@ -264,15 +304,20 @@ bool Art::Size(const std::string& key, int* width, int* height) {
   return true;
 }
 
-SDL_Texture* Art::Texture(const std::string& key) {
+SDL_Texture* Art::OwnSizeTexture(const std::string& key, bool grey) {
   Entry* e = Find(key);
-  return e == nullptr ? nullptr : MakeTexture(key, Picture(key, *e), e->texture, false);
+  if (e == nullptr) return nullptr;
+  TexturePtr& slot = grey ? e->grey : e->texture;
+  if (slot && !e->svg.empty()) return slot.get();
+  SDL_Texture* texture = MakeTexture(key, Picture(key, *e), slot, grey);
+  // SVG art is drawn from its texture; its pixels are rendered again if they are asked for.
+  if (!e->svg.empty()) e->picture.reset();
+  return texture;
 }
 
-SDL_Texture* Art::GreyTexture(const std::string& key) {
-  Entry* e = Find(key);
-  return e == nullptr ? nullptr : MakeTexture(key, Picture(key, *e), e->grey, true);
-}
+SDL_Texture* Art::Texture(const std::string& key) { return OwnSizeTexture(key, false); }
+
+SDL_Texture* Art::GreyTexture(const std::string& key) { return OwnSizeTexture(key, true); }
 
 void FitInside(int w, int h, int width, int height, int* fitW, int* fitH) {
   w = std::max(w, 1);
@@ -336,7 +381,10 @@ SDL_Texture* Art::Texture(const std::string& key, int width, int height, bool gr
       return s.texture.get();
     }
   }
-  SurfacePtr made = e->svg.empty() ? Resampled(Picture(key, *e), w, h) : RenderSvg(e->svg, w, h);
+  // SVG art and boards are made straight at the size; a card is resampled from its picture.
+  SurfacePtr made = !e->svg.empty()     ? RenderSvg(e->svg, w, h)
+                    : e->composedAtSize ? Compose(key, w, h)
+                                        : Resampled(Picture(key, *e), w, h);
   if (!made) {
     platform::log::Line("art: could not make " + key + " at " + std::to_string(w) + "x" +
                         std::to_string(h) + ": " + SDL_GetError());
@@ -361,6 +409,14 @@ SDL_Texture* Art::Texture(const std::string& key, int width, int height, bool gr
 const SDL_Surface* Art::Surface(const std::string& key) {
   Entry* e = Find(key);
   return e == nullptr ? nullptr : Picture(key, *e);
+}
+
+void Art::OutputResized() {
+  for (auto& [key, e] : entries_) e.sized.clear();
+#if defined(__GLIBC__)
+  // Pictures of a whole window's size were just let go; glibc would keep their pages resident.
+  malloc_trim(0);
+#endif
 }
 
 void Art::ReloadTextures() {

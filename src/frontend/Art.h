@@ -76,8 +76,8 @@ class Art {
   Art(const Art&) = delete;
   Art& operator=(const Art&) = delete;
 
-  // The picture's own size in pixels (a card 250x400, the sun 512x512); false when the key
-  // ("card:3", "board:0", "ui:sun") names no picture.
+  // The picture's own size in pixels (a card 250x400, a board 650x1010, the sun 512x512);
+  // false when the key ("card:3", "board:0", "ui:sun") names no picture. Nothing is painted.
   bool Size(const std::string& key, int* width, int* height);
   // The texture for a sprite key at the picture's own size, or null when the key names no
   // picture. A board is composed on its first request.
@@ -85,7 +85,8 @@ class Art {
   // A greyed, flattened copy of the same picture, for widgets that cannot be used.
   SDL_Texture* GreyTexture(const std::string& key);
   // The picture made to fit width x height output pixels, in proportion: SVG art rendered at
-  // that size, composed art resampled smoothly. The last few sizes of each picture are kept.
+  // that size, a board composed at that size, a card resampled smoothly from its picture. The
+  // last few sizes of each picture are kept.
   SDL_Texture* Texture(const std::string& key, int width, int height, bool grey = false);
   // The picture's pixels at its own size (ARGB8888, straight alpha), or null. Composed art may
   // be let go by the next call into the art: use the pixels before asking for more.
@@ -93,17 +94,31 @@ class Art {
   // Keeps pictures rendered ahead (RenderAhead) as made at their sizes.
   void Adopt(std::vector<AheadPicture> pictures);
 
-  // Composed art (cards, boards) is painted when first asked for and kept within bounds: the
-  // pictures at their own size of the last kComposedKept, and the copies at output sizes of the
-  // last kComposedSizedKept; what was let go is painted again if it is asked for again.
-  static constexpr std::size_t kComposedKept = 4;
-  static constexpr std::size_t kComposedSizedKept = 24;
-  // How many composed pictures (at their own size), and copies of them at output sizes, are kept.
+  // Composed art (cards, boards) is painted when first drawn and kept within bounds: the
+  // pictures at their own size of the last kComposedKept, and of the copies at output sizes
+  // the cards' last kCardCopyBytesKept (a screen of every card at the size of the call
+  // record's fits) and the last kBoardCopiesKept boards, together at most kComposedBytesKept;
+  // the newest copy is always kept. What was let go is painted again if it is asked for
+  // again. A board drawn at a size is composed at that size and has no picture at its own
+  // size unless that is asked for.
+  static constexpr std::size_t kComposedKept = 1;
+  static constexpr std::size_t kCardCopyBytesKept = std::size_t{3} << 19;  // 1.5 MB
+  static constexpr std::size_t kBoardCopiesKept = 4;
+  static constexpr std::size_t kComposedBytesKept = std::size_t{8} << 20;
+  // How many composed pictures (at their own size), and copies of them at output sizes, are
+  // kept, and the copies' pixels in bytes.
   std::size_t composedCount() const;
   std::size_t composedSizedCount() const;
+  std::size_t composedSizedBytes() const;
+  // Whether the picture at its own size, or a copy made at w x h, is held now.
+  bool holdsPicture(const std::string& key) const;
+  bool holdsCopy(const std::string& key, int w, int h) const;
 
   // After the renderer lost its textures (device reset): they are made again when next asked.
   void ReloadTextures();
+  // After the output changed size: the copies made at output sizes go, since every picture is
+  // drawn at a size of the new output now, and are made at it when next asked.
+  void OutputResized();
 
   bool hasEmojiFont() const { return emojiFontLoaded_; }
   bool hasTextFont() const { return textFontLoaded_; }
@@ -126,16 +141,21 @@ class Art {
     TexturePtr texture, grey;
     std::vector<Sized> sized;
     std::uint64_t used = 0;  // composed art: when its picture was last asked for
+    bool composedAtSize = false;  // composed art made straight at any size (a board)
   };
 
   Entry* Find(const std::string& key);
-  Entry* Store(const std::string& key, SurfacePtr surface);
+  // The own size of a composed key, and whether it is composed straight at other sizes;
+  // false when it names no card or board.
+  bool ComposedSize(const std::string& key, int* width, int* height, bool* atSize) const;
   const SDL_Surface* Picture(const std::string& key, Entry& e);
   SDL_Texture* MakeTexture(const std::string& key, const SDL_Surface* s, TexturePtr& slot, bool grey);
+  SDL_Texture* OwnSizeTexture(const std::string& key, bool grey);
   const std::string& PartSvg(const std::string& name);
   SurfacePtr PaintCard(int id);
   // The picture of a composed key ("card:3", "board:0"), painted now; null when it names none.
-  SurfacePtr Compose(const std::string& key);
+  // A card is painted at its own size; a board at width x height.
+  SurfacePtr Compose(const std::string& key, int width, int height);
   // Lets go of the least recently used composed pictures and copies beyond the bounds.
   void TrimComposed();
 

@@ -49,6 +49,9 @@ bool PaintEmoji(TTF_Font* emoji, std::uint32_t cp, SDL_Surface* card, float cx, 
   // The colour bitmaps come out premultiplied: resampled as they are, then divided out.
   SurfacePtr glyph =
       Argb(SurfacePtr(TTF_RenderGlyph32_Blended(emoji, cp, SDL_Color{255, 255, 255, 255})));
+  // The font keeps every glyph it has drawn (a colour emoji is some 70 KB of pixels), and a
+  // card's emoji is drawn once: setting its size again lets the kept copy go.
+  TTF_SetFontSize(emoji, CardPainting::kEmojiSize);
   SDL_Rect ink{};
   if (!glyph || !InkBounds(glyph.get(), &ink)) return false;
   const float scale = std::min(static_cast<float>(kPictureBox) / static_cast<float>(glyph->w),
@@ -125,21 +128,31 @@ SurfacePtr CardPainting::Paint(const scene::CatalogueData::CardInfo& info, bool*
 }
 
 SurfacePtr PaintBoard(const std::vector<int>& ids, const std::string& frameSvg,
-                      const std::function<const SDL_Surface*(int id)>& card) {
+                      const std::function<const SDL_Surface*(int id)>& card, int width,
+                      int height) {
   using scene::BoardLayout;
-  SurfacePtr board = RenderSvg(frameSvg, BoardLayout::kWidth, BoardLayout::kHeight);
-  if (!board || board->w != BoardLayout::kWidth || board->h != BoardLayout::kHeight) {
-    board = NewSurface(BoardLayout::kWidth, BoardLayout::kHeight);
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  SurfacePtr board = RenderSvg(frameSvg, width, height);
+  if (board && (board->w != width || board->h != height)) board = Resampled(board.get(), width, height);
+  if (!board) {
+    board = NewSurface(width, height);
     if (!board) return board;
     SDL_FillRect(board.get(), nullptr, ArgbOf(scene::kWine));
   }
+  // A cell's edges on this picture, rounded, so that neighbouring cells keep their gap.
+  const float sx = static_cast<float>(width) / BoardLayout::kWidth;
+  const float sy = static_cast<float>(height) / BoardLayout::kHeight;
   for (int cell = 0; cell < BoardLayout::kCells; ++cell) {
     const platform::Rect r = BoardLayout::Cell(cell);
-    const int x = static_cast<int>(r.x), y = static_cast<int>(r.y);
+    const int x = static_cast<int>(std::lround(r.x * sx));
+    const int y = static_cast<int>(std::lround(r.y * sy));
+    const int w = std::max(1, static_cast<int>(std::lround((r.x + r.w) * sx)) - x);
+    const int h = std::max(1, static_cast<int>(std::lround((r.y + r.h) * sy)) - y);
     const auto at = static_cast<std::size_t>(cell);
     const SDL_Surface* picture = at < ids.size() ? card(ids[at]) : nullptr;
     if (picture == nullptr) {
-      SurfacePtr empty = MakeRoundedRectSurface(BoardLayout::kCellWidth, BoardLayout::kCellHeight, 10);
+      SurfacePtr empty = MakeRoundedRectSurface(w, h, 10 * std::min(sx, sy));
       if (empty) {
         SDL_SetSurfaceColorMod(empty.get(), 255, 236, 208);
         SDL_SetSurfaceAlphaMod(empty.get(), 128);
@@ -147,7 +160,7 @@ SurfacePtr PaintBoard(const std::vector<int>& ids, const std::string& frameSvg,
       BlitAt(empty.get(), board.get(), x, y);
       continue;
     }
-    SurfacePtr small = Resampled(picture, BoardLayout::kCellWidth, BoardLayout::kCellHeight);
+    SurfacePtr small = Resampled(picture, w, h);
     BlitAt(small.get(), board.get(), x, y);
   }
   return board;

@@ -32,6 +32,8 @@ std::uint32_t FirstCodePoint(const std::string& utf8);
 struct CardPainting {
   static constexpr int kWidth = scene::kCardWidth;
   static constexpr int kHeight = scene::kCardHeight;
+  // The size the colour emoji font is opened at: its one bitmap size, the sharpest pictures.
+  static constexpr int kEmojiSize = 109;
 
   TTF_Font* bold = nullptr;   // the number and the name; null: none
   TTF_Font* emoji = nullptr;  // the picture; null: drawn art
@@ -42,9 +44,13 @@ struct CardPainting {
   SurfacePtr Paint(const scene::CatalogueData::CardInfo& card, bool* drawn) const;
 };
 
-// A board of the given card positions on its frame (`frameSvg`; a plain one when empty);
-// `card` gives a card's picture at its own size, or null (an empty cell then).
+// A board of the given card positions on its frame (`frameSvg`; a plain one when empty),
+// composed at width x height pixels (scene::BoardLayout's picture scaled to that size): the
+// frame rendered at that size and each card resampled straight into its cell, so no copy at
+// the layout's own 650x1010 is made unless that is the size asked. `card` gives a card's
+// picture at its own size, or null (an empty cell then); it is used before the next is asked.
 SurfacePtr PaintBoard(const std::vector<int>& ids, const std::string& frameSvg,
-                      const std::function<const SDL_Surface*(int id)>& card);
+                      const std::function<const SDL_Surface*(int id)>& card, int width,
+                      int height);
 
 }  // namespace frontend

@@ -49,10 +49,13 @@ void Unpremultiply(SDL_Surface* s) {
   });
 }
 
-SurfacePtr ResampledPremultiplied(const SDL_Surface* src, int w, int h) {
+namespace {
+
+// Takes the premultiplied copy over and shrinks it in place of itself: each step's source is
+// let go as soon as the next is made, so at most two steps are held at once.
+SurfacePtr Shrunk(SurfacePtr cur, int w, int h) {
   w = std::max(w, 1);
   h = std::max(h, 1);
-  SurfacePtr cur = Argb(src);
   while (cur && cur->w / 2 >= w && cur->h / 2 >= h) {
     SurfacePtr half = NewSurface(cur->w / 2, cur->h / 2);
     if (!half || SDL_SoftStretchLinear(cur.get(), nullptr, half.get(), nullptr) != 0) break;
@@ -64,11 +67,17 @@ SurfacePtr ResampledPremultiplied(const SDL_Surface* src, int w, int h) {
   return out;
 }
 
+}  // namespace
+
+SurfacePtr ResampledPremultiplied(const SDL_Surface* src, int w, int h) {
+  return Shrunk(Argb(src), w, h);
+}
+
 SurfacePtr Resampled(const SDL_Surface* src, int w, int h) {
   SurfacePtr pre = Argb(src);
   if (!pre) return nullptr;
   Premultiply(pre.get());
-  SurfacePtr out = ResampledPremultiplied(pre.get(), w, h);
+  SurfacePtr out = Shrunk(std::move(pre), w, h);
   if (out) Unpremultiply(out.get());
   return out;
 }

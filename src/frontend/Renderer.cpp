@@ -115,6 +115,7 @@ void Renderer::Reset() {
 
 void Renderer::OutputResized() {
   painter_.ForgetTurned();
+  art_->OutputResized();
   panels_.Clear();
   texts_.Clear();
   frameValid_ = false;

@@ -1,6 +1,7 @@
 #include "frontend/TextCache.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -56,25 +57,30 @@ TextCache::TextCache(SDL_Renderer* renderer, FontFiles files)
 
 TextCache::~TextCache() {
   texts_.clear();
-  fonts_.clear();
+  regular_.font.reset();
+  bold_.font.reset();
   if (ttfReady_) TTF_Quit();
 }
 
 TTF_Font* TextCache::Font(bool bold, int size) {
-  if (!ttfReady_) return nullptr;
-  const auto key = std::make_pair(bold, size);
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
-  const std::string& path = bold ? files_.bold : files_.regular;
-  FontPtr font(TTF_OpenFont(path.c_str(), size));
-  if (!font) {
-    if (reportedFonts_.insert(path).second) {
+  if (!ttfReady_ || size < 1) return nullptr;
+  Face& face = bold ? bold_ : regular_;
+  if (!face.opened) {
+    face.opened = true;
+    const std::string& path = bold ? files_.bold : files_.regular;
+    face.font.reset(TTF_OpenFont(path.c_str(), size));
+    face.size = size;
+    if (!face.font && reportedFonts_.insert(path).second) {
       platform::log::Line("renderer: no font at " + path + " (" + TTF_GetError() +
                           "); its text is not drawn");
     }
   }
-  TTF_Font* raw = font.get();
-  fonts_.emplace(key, std::move(font));
-  return raw;
+  if (!face.font) return nullptr;
+  if (face.size != size) {
+    face.size = TTF_SetFontSize(face.font.get(), size) == 0 ? size : 0;
+    if (face.size == 0) return nullptr;
+  }
+  return face.font.get();
 }
 
 TextCache::Entry* TextCache::Text(const platform::Text& text, int size, bool bold, int wrapWidth,
@@ -99,17 +105,48 @@ TextCache::Entry* TextCache::Text(const platform::Text& text, int size, bool bol
         entry.h = s->h;
       }
     }
+    bytes_ += Bytes(entry);
     it = texts_.emplace(std::move(key), std::move(entry)).first;
+    it->second.lastUsed = now;
+    if (bytes_ > kTextBytesKept) LetGoOldest(now);
   }
   it->second.lastUsed = now;
   return &it->second;
 }
 
+std::size_t TextCache::Bytes(const Entry& e) {
+  return e.texture ? static_cast<std::size_t>(e.w) * static_cast<std::size_t>(e.h) * 4 : 0;
+}
+
+void TextCache::LetGoOldest(std::uint64_t now) {
+  std::vector<std::map<Key, Entry>::iterator> old;
+  for (auto it = texts_.begin(); it != texts_.end(); ++it) {
+    if (it->second.lastUsed < now) old.push_back(it);
+  }
+  std::sort(old.begin(), old.end(),
+            [](const auto& a, const auto& b) { return a->second.lastUsed < b->second.lastUsed; });
+  for (const auto& it : old) {
+    if (bytes_ <= kTextBytesKept) break;
+    bytes_ -= Bytes(it->second);
+    texts_.erase(it);
+  }
+}
+
 void TextCache::Trim(std::uint64_t now) {
   if (texts_.size() <= kTextsKept) return;
   for (auto it = texts_.begin(); it != texts_.end();) {
-    it = it->second.lastUsed < now ? texts_.erase(it) : std::next(it);
+    if (it->second.lastUsed < now) {
+      bytes_ -= Bytes(it->second);
+      it = texts_.erase(it);
+    } else {
+      ++it;
+    }
   }
+}
+
+void TextCache::Clear() {
+  texts_.clear();
+  bytes_ = 0;
 }
 
 }  // namespace frontend

@@ -19,6 +19,8 @@
 #include "frontend/Art.h"
 #include "frontend/Input.h"
 #include "frontend/Renderer.h"
+#include "frontend/Svg.h"
+#include "frontend/TextCache.h"
 #include "frontend/Window.h"
 #include "platform/engine.h"
 #include "platform/animator.h"
@@ -914,6 +916,10 @@ TEST_F(RenderTest, OnlyWhatChangedIsDrawnAgainAndThePictureMatchesAFullDraw) {
 // angle, under a neighbour's change, it is copied; and it looks as the picture rotated on the
 // spot does, within a pixel's smoothing at its rim.
 TEST_F(RenderTest, ATurnedPictureIsRotatedOncePerAngleAndLooksRotated) {
+  // A renderer of its own: the suite's keeps the pictures other tests turned.
+  Target target(kW, kH);
+  frontend::Renderer renderer(target.renderer(), &Catalogue());
+  renderer.SetFadeSeconds(0);
   GameObject* sun = nullptr;
   platform::Text* title = nullptr;
   auto engine = MakeEngine([&](Scene& s) {
@@ -921,28 +927,28 @@ TEST_F(RenderTest, ATurnedPictureIsRotatedOncePerAngleAndLooksRotated) {
     title = Label(s, "title", s.root(), {0, 230, 1080, 200}, "Lotería", 170, kCream);
   });
   sun->localEulerAngles.z = 20;
-  Draw(*engine);
-  EXPECT_EQ(renderer_->turnedPictureCount(), 1u);
+  renderer.Draw(engine->scene(), 0);
+  EXPECT_EQ(renderer.turnedPictureCount(), 1u);
   title->SetText("¡Lotería!");  // over the sun: the sun is drawn again, from what was turned
-  Draw(*engine);
-  EXPECT_EQ(renderer_->turnedPictureCount(), 1u);
+  renderer.Draw(engine->scene(), 0);
+  EXPECT_EQ(renderer.turnedPictureCount(), 1u);
   title->SetText("");
-  Draw(*engine);
-  const std::vector<Uint32> cached = target_->Pixels();
+  renderer.Draw(engine->scene(), 0);
+  const std::vector<Uint32> cached = target.Pixels();
 
   // The same picture rotated on the spot, where the renderer puts it.
-  SDL_Renderer* r = target_->renderer();
+  SDL_Renderer* r = target.renderer();
   const SDL_Color bars = frontend::Renderer::BarsColour();
   SDL_SetRenderDrawColor(r, bars.r, bars.g, bars.b, 255);
   SDL_RenderClear(r);
-  SDL_Texture* art = renderer_->art().Texture("ui:sun", 150, 150);
+  SDL_Texture* art = renderer.art().Texture("ui:sun", 150, 150);
   ASSERT_NE(art, nullptr);
   SDL_SetTextureBlendMode(art, SDL_BLENDMODE_BLEND);
   const SDL_FRect dst{195, 90, 150, 150};
   SDL_RenderCopyExF(r, art, nullptr, &dst, -20, nullptr, SDL_FLIP_NONE);
   const Region box{190, 85, 350, 245};
-  const std::vector<Uint32> rotated = target_->Pixels();
-  renderer_->Invalidate();
+  const std::vector<Uint32> rotated = target.Pixels();
+  renderer.Invalidate();
   int far = 0, lit = 0;
   for (int y = box.y0; y < box.y1; ++y) {
     for (int x = box.x0; x < box.x1; ++x) {
@@ -961,13 +967,13 @@ TEST_F(RenderTest, ATurnedPictureIsRotatedOncePerAngleAndLooksRotated) {
   EXPECT_LT(far, (box.x1 - box.x0) * (box.y1 - box.y0) / 25) << "beyond its rim's smoothing";
 
   sun->localEulerAngles.z = 21.5f;
-  Draw(*engine);
-  EXPECT_EQ(renderer_->turnedPictureCount(), 2u) << "a new angle, rotated once";
+  renderer.Draw(engine->scene(), 0);
+  EXPECT_EQ(renderer.turnedPictureCount(), 2u) << "a new angle, rotated once";
   for (int step = 0; step < 20; ++step) {
     sun->localEulerAngles.z = 30.0f + 1.5f * static_cast<float>(step);
-    Draw(*engine);
+    renderer.Draw(engine->scene(), 0);
   }
-  EXPECT_LE(renderer_->turnedPictureCount(), 8u) << "only the last few are kept";
+  EXPECT_LE(renderer.turnedPictureCount(), 8u) << "only the last few are kept";
 }
 
 // With SDL's software renderer a picture is turned by the game's own TurnPicture, which must
@@ -1186,6 +1192,62 @@ TEST_F(RenderTest, AVeryLongTextIsDrawnAsFarAsTheCanvasShows) {
   }
 }
 
+// A game's texts change as it goes (each card's name, its verse): the textures kept stay within
+// their bytes, and never lose a text the update drawing it has used, however many it draws.
+TEST(TextCacheBytes, KeptTextsStayWithinTheirBytesAndAnUpdatesOwnTextsStay) {
+  Target target(16, 16);
+  frontend::TextCache texts(target.renderer(), frontend::FontFiles{});
+  const frontend::Layout layout = frontend::Layout::Fit(540, 960);
+  auto engine = MakeEngine([](Scene& s) { Label(s, "t", s.root(), {0, 0, 1080, 200}, "", 60, kWhite); });
+  platform::Text* text = engine->scene().FindComponent<platform::Text>("t");
+  const SDL_Color white{255, 255, 255, 255};
+  auto verse = [](int i) { return "Verso " + std::to_string(i) + ": el que con la lotería juega"; };
+  std::vector<frontend::TextCache::Entry*> screen;
+  for (int i = 0; i < 40; ++i) {
+    text->SetText(verse(i));
+    screen.push_back(texts.Text(*text, 48, false, 400, white, layout, 1));
+    ASSERT_NE(screen.back(), nullptr);
+    ASSERT_TRUE(screen.back()->texture);
+  }
+  EXPECT_GT(texts.bytes(), frontend::TextCache::kTextBytesKept) << "the case needs a full screen";
+  for (const frontend::TextCache::Entry* e : screen) EXPECT_GT(e->w, 0) << "still there";
+  for (int update = 2; update < 60; ++update) {
+    text->SetText(verse(100 + update));
+    ASSERT_NE(texts.Text(*text, 48, false, 400, white, layout, static_cast<std::uint64_t>(update)), nullptr);
+    EXPECT_LE(texts.bytes(), frontend::TextCache::kTextBytesKept) << update;
+  }
+}
+
+// One open face serves every size: a text is drawn at a size as it was before other sizes.
+TEST(TextCacheBytes, OneFaceServesEverySize) {
+  Target target(16, 16);
+  frontend::TextCache texts(target.renderer(), frontend::FontFiles{});
+  const frontend::Layout layout = frontend::Layout::Fit(540, 960);
+  auto engine = MakeEngine([](Scene& s) { Label(s, "t", s.root(), {0, 0, 1080, 200}, "La rana", 60, kWhite); });
+  const platform::Text& text = *engine->scene().FindComponent<platform::Text>("t");
+  const SDL_Color ink{40, 24, 16, 255};
+  std::vector<std::pair<int, int>> first;
+  for (int round = 0; round < 2; ++round) {
+    for (const int size : {30, 61, 12, 30}) {
+      const frontend::TextCache::Entry* e = texts.Text(text, size, round == 1, 0, ink, layout, 1);
+      ASSERT_NE(e, nullptr);
+      if (round == 0) first.emplace_back(e->w, e->h);
+    }
+    texts.Clear();
+  }
+  for (std::size_t i = 0; i < 4; ++i) {
+    const frontend::TextCache::Entry* e = texts.Text(text, std::vector<int>{30, 61, 12, 30}[i], false, 0, ink, layout, 2);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(std::make_pair(e->w, e->h), first[i]) << i;
+  }
+  EXPECT_GT(first[1].second, first[0].second * 3 / 2) << "61 px is drawn larger than 30";
+  EXPECT_EQ(first[0], first[3]);
+  ASSERT_NE(texts.Font(true, 20), nullptr);
+  const int twenty = TTF_FontHeight(texts.Font(true, 20));
+  EXPECT_GT(TTF_FontHeight(texts.Font(true, 40)), twenty * 3 / 2);
+  EXPECT_EQ(TTF_FontHeight(texts.Font(true, 20)), twenty);
+}
+
 TEST(RenderFonts, MissingFontsAreLoggedAndNothingBreaks) {
   platform::log::Capture capture;
   Target target(kW, kH);
@@ -1277,15 +1339,14 @@ TEST_F(ArtTest, ElArpaIsDrawnAsAGoldHarpAndEmojiCardsComeFromTheFont) {
   EXPECT_GT(gold, 3000) << "a golden frame";
 }
 
-TEST_F(ArtTest, BoardsAreFourByFourGridsOfTheirCards) {
-  const SDL_Surface* board = art_->Surface("board:0");
+// At its own size and at a size the screen draws it: each cell shows the card the catalogue
+// puts there, in the rosa frame.
+void ExpectBoardShowsItsCards(const SDL_Surface* board, const std::vector<int>& ids) {
   ASSERT_NE(board, nullptr);
   EXPECT_GT(board->h, board->w);
-  // Each cell matches the card the catalogue puts there (sampled at the cell's centre ink).
-  const std::vector<int>& ids = Catalogue().boards[0];
   ASSERT_EQ(ids.size(), 16u);
   const float cellW = static_cast<float>(board->w) / 4, cellH = static_cast<float>(board->h) / 4;
-  std::set<Uint32> centres;
+  const float area = cellW * cellH / (162.5f * 252.5f);  // of a cell at the board's own size
   for (int cell = 0; cell < 16; ++cell) {
     int ink = 0;
     const int x0 = static_cast<int>(static_cast<float>(cell % 4) * cellW + cellW * 0.15f);
@@ -1296,12 +1357,30 @@ TEST_F(ArtTest, BoardsAreFourByFourGridsOfTheirCards) {
         if (std::min({c.r, c.g, c.b}) < 150 || Chroma(c) > 110) ++ink;
       }
     }
-    EXPECT_GT(ink, 300) << "cell " << cell << " shows card " << ids[static_cast<std::size_t>(cell)];
+    EXPECT_GT(static_cast<float>(ink), 300 * area)
+        << "cell " << cell << " shows card " << ids[static_cast<std::size_t>(cell)];
   }
-  // The frame is rosa/red.
-  const Rgb frame = Split(static_cast<const Uint32*>(board->pixels)[(board->h / 2 + 12) * (board->pitch / 4) + 2]);
+  // Where the picture at its own size has (2, its middle + 12).
+  const int x = 2 * board->w / 650, y = (505 + 12) * board->h / 1010;
+  const Rgb frame = Split(static_cast<const Uint32*>(board->pixels)[y * (board->pitch / 4) + x]);
   EXPECT_GT(frame.r, 150);
   EXPECT_LT(frame.g, 100);
+}
+
+TEST_F(ArtTest, BoardsAreFourByFourGridsOfTheirCards) {
+  const std::vector<int>& ids = Catalogue().boards[0];
+  {
+    SCOPED_TRACE("at the size the portrait screen draws it");
+    const frontend::SurfacePtr drawn = frontend::PaintBoard(
+        ids, frontend::ReadFile(scene::AssetsDir() / "art" / "parts" / "board.svg"),
+        [](int id) { return art_->Surface("card:" + std::to_string(id)); }, 340, 528);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->w, 340);
+    EXPECT_EQ(drawn->h, 528);
+    ExpectBoardShowsItsCards(drawn.get(), ids);
+  }
+  SCOPED_TRACE("at its own size");
+  ExpectBoardShowsItsCards(art_->Surface("board:0"), ids);
 }
 
 TEST_F(ArtTest, KeysNameTheirArtAndNothingElse) {
@@ -1366,22 +1445,77 @@ TEST_F(ArtTest, PicturesAreMadeAtTheSizeTheyAreDrawn) {
 
 // A whole game's cards, each shown at two sizes (the card panel, the strip): what is kept stays
 // within bounds however many were called, and a card let go is painted again the same.
-TEST_F(ArtTest, ComposedArtIsKeptWithinBoundsAndPaintedAgainWhenAskedAgain) {
-  const SDL_Surface* first = art_->Surface("card:0");
+TEST(ArtCache, ComposedArtIsKeptWithinBoundsAndPaintedAgainWhenAskedAgain) {
+  Target target(16, 16);
+  frontend::Art art(target.renderer(), &Catalogue());
+  const SDL_Surface* first = art.Surface("card:0");
   ASSERT_NE(first, nullptr);
   const std::vector<Uint32> before(static_cast<const Uint32*>(first->pixels),
                                    static_cast<const Uint32*>(first->pixels) + first->w * first->h);
   for (std::size_t i = 0; i < Catalogue().cards.size(); ++i) {
     const std::string key = "card:" + std::to_string(i);
-    ASSERT_NE(art_->Texture(key, 150, 240), nullptr) << key;
-    ASSERT_NE(art_->Texture(key, 63, 100), nullptr) << key;
-    EXPECT_LE(art_->composedCount(), frontend::Art::kComposedKept);
-    EXPECT_LE(art_->composedSizedCount(), frontend::Art::kComposedSizedKept);
+    ASSERT_NE(art.Texture(key, 138, 221), nullptr) << key;
+    ASSERT_NE(art.Texture(key, 74, 118), nullptr) << key;
+    EXPECT_LE(art.composedCount(), frontend::Art::kComposedKept);
+    EXPECT_LE(art.composedSizedBytes(), frontend::Art::kCardCopyBytesKept);
   }
-  const SDL_Surface* again = art_->Surface("card:0");
+  const SDL_Surface* again = art.Surface("card:0");
   ASSERT_NE(again, nullptr);
   ASSERT_EQ(again->w * again->h, static_cast<int>(before.size()));
   EXPECT_TRUE(std::equal(before.begin(), before.end(), static_cast<const Uint32*>(again->pixels)));
+  // The call record shows every card at once: all of them are kept, so that drawing it again
+  // paints none of them again.
+  for (std::size_t i = 0; i < Catalogue().cards.size(); ++i) {
+    ASSERT_NE(art.Texture("card:" + std::to_string(i), 52, 83), nullptr);
+  }
+  std::size_t recordCopies = 0;
+  for (std::size_t i = 0; i < Catalogue().cards.size(); ++i) {
+    recordCopies += art.holdsCopy("card:" + std::to_string(i), 52, 83) ? 1 : 0;
+  }
+  EXPECT_EQ(recordCopies, Catalogue().cards.size());
+}
+
+// A board is composed at the size it is drawn, never at its own 650x1010 on the way; a window
+// made larger, smaller or turned gets it at the new size, not a copy left from the old one;
+// and a window dragged through many sizes keeps few copies, within the bytes.
+TEST(ArtCache, BoardsAreComposedAtTheSizeShownAndFollowTheWindow) {
+  Target target(16, 16);
+  frontend::Art art(target.renderer(), &Catalogue());
+  int w = 0, h = 0;
+  ASSERT_TRUE(art.Size("board:19", &w, &h));
+  EXPECT_EQ(w, 650);
+  EXPECT_EQ(h, 1010);
+  EXPECT_FALSE(art.holdsPicture("board:19")) << "its size alone paints nothing";
+  struct Case {
+    int askW, askH;
+    int w, h;
+  };
+  for (const Case& c : {Case{340, 528, 340, 528}, Case{510, 792, 510, 792},
+                        Case{255, 1000, 255, 396}, Case{600, 600, 386, 600}, Case{1, 1, 1, 1},
+                        Case{340, 528, 340, 528}}) {
+    SCOPED_TRACE(std::to_string(c.askW) + "x" + std::to_string(c.askH));
+    ASSERT_EQ(SDL_QueryTexture(art.Texture("board:19", c.askW, c.askH), nullptr, nullptr, &w, &h), 0);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+    EXPECT_FALSE(art.holdsPicture("board:19"));
+  }
+  for (int width = 250; width <= 1000; width += 150) {
+    SCOPED_TRACE(width);
+    ASSERT_NE(art.Texture("board:19", width, width * 2), nullptr);
+    EXPECT_LE(art.composedSizedCount(), frontend::Art::kBoardCopiesKept);
+    EXPECT_LE(art.composedSizedBytes(), frontend::Art::kComposedBytesKept);
+  }
+  // SVG art drawn at its own size is held once, as its texture, not beside its pixels too.
+  ASSERT_NE(art.Texture("ui:background"), nullptr);
+  EXPECT_FALSE(art.holdsPicture("ui:background"));
+  // A new output size lets every copy at the old sizes go, SVG art's too.
+  ASSERT_NE(art.Texture("ui:background", 540, 960), nullptr);
+  ASSERT_TRUE(art.holdsCopy("ui:background", 540, 960));
+  art.OutputResized();
+  EXPECT_EQ(art.composedSizedCount(), 0u);
+  EXPECT_FALSE(art.holdsCopy("ui:background", 540, 960));
+  ASSERT_EQ(SDL_QueryTexture(art.Texture("board:19", 340, 528), nullptr, nullptr, &w, &h), 0);
+  EXPECT_EQ(w, 340);
 }
 
 TEST(ArtFiles, MissingPictureFilesAreLoggedOnceAndCardsAreStillMade) {
