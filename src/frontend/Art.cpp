@@ -285,15 +285,33 @@ SDL_Texture* Art::MakeTexture(const std::string& key, const SDL_Surface* s, Text
     greyed = Greyed(s);
     s = greyed.get();
   }
-  if (s != nullptr) slot.reset(SDL_CreateTextureFromSurface(renderer_, const_cast<SDL_Surface*>(s)));
+  if (s != nullptr) slot = TextureOf(s);
   if (!slot) {
     platform::log::Line("art: no texture for " + key + ": " + SDL_GetError());
     return nullptr;
   }
   SDL_SetTextureBlendMode(slot.get(), SDL_BLENDMODE_BLEND);
+  if (Opaque(s)) MarkOpaque(slot.get());
   // Smooth when scaled, whatever the scale-quality hint was when the renderer was made.
   SDL_SetTextureScaleMode(slot.get(), SDL_ScaleModeLinear);
   return slot.get();
+}
+
+// With SDL's software renderer a picture goes into a streaming texture, whose pixels the
+// painter can read where they lie to stretch it itself; the pixels are those a static
+// texture would hold.
+TexturePtr Art::TextureOf(const SDL_Surface* s) {
+  if (streams_ < 0) {
+    SDL_RendererInfo info{};
+    streams_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name != nullptr &&
+               std::string(info.name) == "software";
+  }
+  if (streams_ == 1 && s->format->format == SDL_PIXELFORMAT_ARGB8888) {
+    TexturePtr t(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   s->w, s->h));
+    if (t && SDL_UpdateTexture(t.get(), nullptr, s->pixels, s->pitch) == 0) return t;
+  }
+  return TexturePtr(SDL_CreateTextureFromSurface(renderer_, const_cast<SDL_Surface*>(s)));
 }
 
 bool Art::Size(const std::string& key, int* width, int* height) {

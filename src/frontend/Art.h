@@ -150,6 +150,7 @@ class Art {
   bool ComposedSize(const std::string& key, int* width, int* height, bool* atSize) const;
   const SDL_Surface* Picture(const std::string& key, Entry& e);
   SDL_Texture* MakeTexture(const std::string& key, const SDL_Surface* s, TexturePtr& slot, bool grey);
+  TexturePtr TextureOf(const SDL_Surface* s);
   SDL_Texture* OwnSizeTexture(const std::string& key, bool grey);
   const std::string& PartSvg(const std::string& name);
   SurfacePtr PaintCard(int id);
@@ -162,6 +163,7 @@ class Art {
   struct OpenFonts;
 
   SDL_Renderer* renderer_;
+  int streams_ = -1;  // -1: not asked yet; 1: SDL's software renderer, streaming textures
   const scene::CatalogueData* catalogue_;
   FontFiles fonts_;
   std::filesystem::path artDir_;

@@ -196,6 +196,15 @@ void Painter::Blit(SDL_Texture* tex, const Placement& p, float lx, float ly, flo
   if (measuring_) return;
   SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(tex, tint.a);
+  if (MarkedOpaque(tex)) {
+    // An opaque picture drawn upright, unfaded and at its own size is copied rather than
+    // blended: the same pixels, without the blending's work (the backdrop under every change).
+    int ownW = 0, ownH = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &ownW, &ownH);
+    const bool copied = !turned && tint.a == 255 && static_cast<int>(dst.w) == ownW &&
+                        static_cast<int>(dst.h) == ownH;
+    SDL_SetTextureBlendMode(tex, copied ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  }
   int tw = 0, th = 0;
   SDL_Texture* once = turned && !picture.empty() ? Turned(tex, picture, dst, p.angle, &tw, &th) : nullptr;
   if (once != nullptr) {
@@ -208,9 +217,21 @@ void Painter::Blit(SDL_Texture* tex, const Placement& p, float lx, float ly, flo
     SDL_RenderCopyF(renderer_, once, &part, &at);
   } else if (turned) {
     SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, p.angle, nullptr, SDL_FLIP_NONE);
-  } else {
+  } else if (!StretchedHere(tex, dst)) {
     SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
   }
+}
+
+bool Painter::StretchedHere(SDL_Texture* tex, const SDL_FRect& dst) {
+  if (!output_) return false;
+  int w = 0, h = 0;
+  if (SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) != 0 ||
+      (static_cast<int>(dst.w) == w && static_cast<int>(dst.h) == h)) {
+    return false;  // drawn at its own size: SDL's blit is as quick
+  }
+  if (!stretcher_.Copy(renderer_, output_(), tex, dst)) return false;
+  ++stretched_;
+  return true;
 }
 
 SDL_Texture* Painter::Turned(SDL_Texture* tex, const std::string& picture, const SDL_FRect& dst,

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "frontend/PanelCache.h"
 #include "frontend/Pixels.h"
 #include "frontend/Placement.h"
+#include "frontend/Stretch.h"
 
 namespace frontend {
 
@@ -32,6 +34,9 @@ class Painter {
   Painter(SDL_Renderer* renderer, PanelCache& panels) : renderer_(renderer), panels_(panels) {}
 
   void SetLayout(const Layout& layout) { layout_ = layout; }
+  // The surface SDL's software renderer draws onto (the window's), found afresh each time:
+  // a picture stretched onto it is stretched here (see Stretch.h), not by SDL.
+  void SetOutputSurface(std::function<SDL_Surface*()> output) { output_ = std::move(output); }
   const Layout& layout() const { return layout_; }
 
   // Starts an object: what it covers is reckoned from here, drawn or (measuring) not.
@@ -59,12 +64,15 @@ class Painter {
     sources_.clear();
   }
   std::size_t turnedCount() const { return turned_.size(); }
+  std::size_t stretchedCount() const { return stretched_; }
   // A panel of one colour with rounded corners (radius in canvas units).
   void FillPanel(const Placement& p, float localX, float localY, float w, float h, float radius,
                  SDL_Color colour);
 
  private:
   SDL_FRect Dest(const Placement& p, float localX, float localY, float w, float h) const;
+  // Stretched onto the output surface here, when there is one and SDL would stretch it.
+  bool StretchedHere(SDL_Texture* tex, const SDL_FRect& dst);
   void Mark(const SDL_FRect& dst, double angle);
   // The picture turned by `angle` into a texture of its turned bounds (kept), or null when the
   // renderer cannot draw into textures.
@@ -104,6 +112,9 @@ class Painter {
   int turnsHere_ = -1;  // -1: not asked yet; 1: SDL's software renderer, turned here
   std::uint64_t uses_ = 0;
 
+  std::function<SDL_Surface*()> output_;
+  Stretcher stretcher_;
+  std::size_t stretched_ = 0;
   SDL_Renderer* renderer_;
   PanelCache& panels_;
   Layout layout_;

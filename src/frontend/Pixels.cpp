@@ -139,4 +139,24 @@ SurfacePtr Greyed(const SDL_Surface* src) {
   return grey;
 }
 
+bool Opaque(const SDL_Surface* s) {
+  if (s == nullptr || s->format == nullptr || s->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                      static_cast<std::ptrdiff_t>(y) * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      if ((row[x] >> 24) != 0xFF) return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+char opaqueMark;  // its address marks a texture's user data
+}  // namespace
+
+void MarkOpaque(SDL_Texture* tex) { SDL_SetTextureUserData(tex, &opaqueMark); }
+
+bool MarkedOpaque(SDL_Texture* tex) { return SDL_GetTextureUserData(tex) == &opaqueMark; }
+
 }  // namespace frontend

@@ -69,4 +69,11 @@ bool InkBounds(SDL_Surface* s, SDL_Rect* box);
 // Every pixel at its GreyLevel, keeping the alpha: the look of a widget that cannot be used.
 SurfacePtr Greyed(const SDL_Surface* src);
 
+// Whether every pixel of an ARGB8888 picture is opaque.
+bool Opaque(const SDL_Surface* s);
+// Marks a texture as holding an opaque picture (in its user data), for the painter to copy it
+// rather than blend it where that gives the same pixels.
+void MarkOpaque(SDL_Texture* tex);
+bool MarkedOpaque(SDL_Texture* tex);
+
 }  // namespace frontend

@@ -72,6 +72,9 @@ class Renderer {
   // no picture of their own to copy over. Off (the default), a kept texture holds the picture
   // and Show copies it.
   void SetTargetKeepsPicture(bool keeps);
+  // The surface SDL's software renderer draws onto, where the painter stretches pictures
+  // itself (see Painter::SetOutputSurface).
+  void SetOutputSurface(std::function<SDL_Surface*()> output) { painter_.SetOutputSurface(std::move(output)); }
 
   // The pictures the scene shows now, as RenderAhead wants them.
   static std::vector<AheadRequest> ShownPictures(const platform::Scene& scene);
@@ -106,6 +109,8 @@ class Renderer {
   Art& art() { return *art_; }
   std::size_t cachedTextCount() const { return texts_.size(); }
   std::size_t turnedPictureCount() const { return painter_.turnedCount(); }
+  // How many copies the painter stretched itself onto the output surface.
+  std::size_t stretchedCount() const { return painter_.stretchedCount(); }
   bool hasFonts() const { return fontsPresent_; }
 
   static constexpr double kCaretHalfPeriod = 0.53;

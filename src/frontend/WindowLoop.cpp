@@ -53,6 +53,7 @@ WindowLoop::WindowLoop(platform::Engine& engine, SDL_Window* window, SDL_Rendere
   // SDL's software renderer draws into the window surface, which keeps its picture.
   presentsRects_ = info.name != nullptr && std::string(info.name) == "software";
   renderer_.SetTargetKeepsPicture(presentsRects_);
+  if (presentsRects_) renderer_.SetOutputSurface([window] { return SDL_GetWindowSurface(window); });
   const Uint32 wake = SDL_RegisterEvents(1);
   if (wake != static_cast<Uint32>(-1)) {
     wakeEvent_ = wake;

@@ -76,8 +76,8 @@ double Luma(Rgb c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
 // An off-screen picture with a software renderer drawing into it.
 class Target {
  public:
-  Target(int w, int h)
-      : surface_(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
+  Target(int w, int h, Uint32 format = SDL_PIXELFORMAT_ARGB8888)
+      : surface_(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format)),
         renderer_(surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr) {}
   ~Target() {
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -87,6 +87,7 @@ class Target {
   Target& operator=(const Target&) = delete;
 
   SDL_Renderer* renderer() const { return renderer_; }
+  SDL_Surface* surface() const { return surface_; }
   int width() const { return surface_->w; }
   int height() const { return surface_->h; }
 
@@ -790,6 +791,46 @@ TEST_F(RenderTest, TheCardPanelRevealsTheCalledCardAndTucksItAway) {
   EXPECT_LT(width(going), rest * 9 / 10);
   EXPECT_GT(width(going), 0);
   EXPECT_EQ(Differing(gone, Shot(*target_, *renderer_, e, h0 + 1.2), panel), 0);
+}
+
+// With SDL's software renderer drawing onto a window's surface, the card's flip and tuck are
+// stretched by the game itself: frame by frame, each drawing only what changed, the picture is
+// the one SDL draws.
+TEST_F(RenderTest, TheCardsFlipAndTuckStretchedHereAreDrawnAsSdlDrawsThem) {
+  auto engine = GameEngine();
+  Engine& e = *engine;
+  StartSoloGame(e, *renderer_);
+  Target bySdl(kW, kH, SDL_PIXELFORMAT_RGB888), byUs(kW, kH, SDL_PIXELFORMAT_RGB888);
+  frontend::Renderer sdls(bySdl.renderer(), &Catalogue()), ours(byUs.renderer(), &Catalogue());
+  for (frontend::Renderer* r : {&sdls, &ours}) {
+    r->SetFadeSeconds(0);
+    r->SetTargetKeepsPicture(true);
+  }
+  ours.SetOutputSurface([&] { return byUs.surface(); });
+  const auto* card = e.scene().FindComponent<platform::Animator>("cardPanel");
+  bool shown = false, tucked = false;
+  int frames = 0, moving = 0;
+  double tuckEnds = 1e9;
+  for (double waited = 0; waited < 20 && e.clock().time() < tuckEnds; waited += 1.0 / 30) {
+    e.Frame(1.0 / 30);
+    const double t = e.clock().time();
+    if (card->state() == "Shown" && !shown) shown = true;
+    if (shown && card->state() == "Hidden" && !tucked) {
+      tucked = true;
+      tuckEnds = card->enteredAt() + card->motion().seconds + 0.1;
+    }
+    const bool drew = sdls.Update(e.scene(), t);
+    EXPECT_EQ(ours.Update(e.scene(), t), drew);
+    if (!shown) continue;
+    ++frames;
+    moving += drew;
+    const int differ = CountDifferent(bySdl.Pixels(), byUs.Pixels(), kW, Region{0, 0, kW, kH});
+    ASSERT_EQ(differ, 0) << "at " << t << " s, " << card->state();
+  }
+  EXPECT_TRUE(tucked);
+  EXPECT_GT(moving, 20) << "the flip and the tuck drew frame after frame (of " << frames << ")";
+  EXPECT_GT(ours.stretchedCount(), 20u);
+  EXPECT_EQ(sdls.stretchedCount(), 0u);
 }
 
 // The exit menu fades out well within the second its closing takes; opened again, it is there.

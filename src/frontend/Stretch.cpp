@@ -1,0 +1,428 @@
+#include "frontend/Stretch.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace frontend {
+
+namespace {
+
+// x / 255 rounded down, for x of 0 to 65535, as SDL's blitter divides.
+inline Uint32 Div255(Uint32 x) { return (x * 0x8081u) >> 23; }
+
+// One pixel of the faded blend: the picture's alpha scaled by the fade, its colours by that
+// alpha, laid over what is there (whose alpha, where it has one, is blended the same way).
+inline Uint32 BlendPixel(Uint32 s, Uint32 d, Uint32 fade, bool dstAlpha) {
+  const Uint32 a = Div255((s >> 24) * fade);  // below 255: the fade is
+  const Uint32 keep = 255 - a;
+  Uint32 out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const Uint32 sc = Div255(((s >> shift) & 0xFF) * a);
+    out |= (sc + Div255(keep * ((d >> shift) & 0xFF))) << shift;
+  }
+  if (dstAlpha) out |= (a + Div255(keep * (d >> 24))) << 24;
+  return out;
+}
+
+void BlendRowPlain(const Uint32* s, Uint32* d, int w, Uint32 fade, bool dstAlpha) {
+  for (int x = 0; x < w; ++x) d[x] = BlendPixel(s[x], d[x], fade, dstAlpha);
+}
+
+#if defined(__SSE2__)
+// x / 255 rounded down in each 16-bit lane (x up to 65535).
+inline __m128i Div255Lanes(__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7); }
+
+// Two pixels, widened to 16-bit lanes (B G R A, B G R A).
+inline __m128i BlendTwo(__m128i s, __m128i d, __m128i fade, __m128i alphaLane, __m128i colourLanes) {
+  const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  const __m128i a = Div255Lanes(_mm_mullo_epi16(sa, fade));
+  const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), a);
+  // The colours scaled by the alpha; the alpha lane takes the alpha itself.
+  const __m128i sc = _mm_or_si128(_mm_and_si128(Div255Lanes(_mm_mullo_epi16(s, a)), colourLanes),
+                                  _mm_and_si128(a, alphaLane));
+  return _mm_add_epi16(sc, Div255Lanes(_mm_mullo_epi16(keep, d)));
+}
+
+void BlendRowLanes(const Uint32* s, Uint32* d, int w, Uint32 fade, bool dstAlpha) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i f = _mm_set1_epi16(static_cast<short>(fade));
+  const __m128i alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+  // Without an alpha of its own the output's unused byte stays 0, as SDL leaves it.
+  const __m128i kept = dstAlpha ? _mm_set1_epi32(-1) : _mm_set1_epi32(0x00FFFFFF);
+  int x = 0;
+  for (; x + 4 <= w; x += 4) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+    const __m128i lo = BlendTwo(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), f, alphaLane, colourLanes);
+    const __m128i hi = BlendTwo(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero), f, alphaLane, colourLanes);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_and_si128(_mm_packus_epi16(lo, hi), kept));
+  }
+  BlendRowPlain(s + x, d + x, w - x, fade, dstAlpha);
+}
+#endif
+
+// The opaque copied, the clear left, the rest blended in 256ths.
+inline Uint32 OverPixel(Uint32 s, Uint32 d) {
+  const Uint32 a = s >> 24;
+  if (a == 0) return d;
+  if (a == 255) return s;
+  Uint32 out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const Uint32 weight = shift == 24 ? 255 : a;
+    out |= (((((s >> shift) & 0xFF) * weight) >> 8) + ((((d >> shift) & 0xFF) * (255 - a)) >> 8)) << shift;
+  }
+  return out;
+}
+
+void OverRowPlain(const Uint32* s, Uint32* d, int w) {
+  for (int x = 0; x < w; ++x) d[x] = OverPixel(s[x], d[x]);
+}
+
+#if defined(__SSE2__)
+inline __m128i OverTwo(__m128i s, __m128i d, __m128i alphaLane) {
+  const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  const __m128i weight = _mm_or_si128(a, alphaLane);  // the alpha itself is weighed by 255
+  const __m128i keep = _mm_xor_si128(a, _mm_set1_epi16(0xFF));
+  return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, weight), 8),
+                       _mm_srli_epi16(_mm_mullo_epi16(d, keep), 8));
+}
+
+void OverRowLanes(const Uint32* s, Uint32* d, int w) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphaLane = _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  int x = 0;
+  for (; x + 4 <= w; x += 4) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+    const __m128i alpha = _mm_and_si128(sv, alphaMask);
+    const __m128i opaque = _mm_cmpeq_epi32(alpha, alphaMask);
+    const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
+    if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
+    if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sv);
+      continue;
+    }
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+    const __m128i lo = OverTwo(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero), alphaLane);
+    const __m128i hi = OverTwo(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero), alphaLane);
+    __m128i out = _mm_packus_epi16(lo, hi);
+    out = _mm_or_si128(_mm_and_si128(opaque, sv), _mm_andnot_si128(opaque, out));
+    out = _mm_or_si128(_mm_and_si128(clear, dv), _mm_andnot_si128(clear, out));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
+  }
+  OverRowPlain(s + x, d + x, w - x);
+}
+#endif
+
+// How SDL steps along one side of a smoothed stretch, in 16.16 fixed point: where the first
+// pixel samples, the step, and how many pixels at each end sample the edge pixel alone.
+constexpr int kPrecision = 7;  // the weights are 7-bit
+constexpr int kWeightOne = 1 << kPrecision;
+struct Axis {
+  int start = 0, step = 0, leftPad = 0, rightPad = 0;
+};
+
+Axis AxisOf(int srcN, int dstN) {
+  Axis a;
+  a.step = static_cast<int>((static_cast<Uint32>(srcN) << 16) / static_cast<Uint32>(dstN));
+  // The first pixel's centre, rounded as SDL rounds it, back at the source pixel's origin.
+  a.start = static_cast<int>((static_cast<Sint64>(a.step) * 0x8000 + 0x8000) >> 16) - 0x8000;
+  int sum = a.start;
+  for (int i = 0; i < dstN; ++i, sum += a.step) {
+    if (sum < 0) {
+      ++a.leftPad;
+    } else if (static_cast<int>(static_cast<Uint32>(sum) >> 16) > srcN - 2) {
+      ++a.rightPad;
+    }
+  }
+  return a;
+}
+
+inline int Index(int fp) { return static_cast<int>(static_cast<Uint32>(fp) >> 16); }
+inline int Weight(int fp) { return static_cast<int>(static_cast<Uint32>(fp >> (16 - kPrecision)) & (kWeightOne - 1)); }
+
+// Row `top` weighed by `wTop` and `below` by `wBelow`, every channel of pixels 0 to n - 1, as
+// 16-bit sums.
+void BetweenRowsPlain(const Uint32* top, const Uint32* below, int wTop, int wBelow, int n, Uint16* out) {
+  for (int x = 0; x < n; ++x) {
+    for (int c = 0; c < 4; ++c) {
+      out[4 * x + c] = static_cast<Uint16>(((top[x] >> (8 * c)) & 0xFF) * wTop + ((below[x] >> (8 * c)) & 0xFF) * wBelow);
+    }
+  }
+}
+
+// The output pixel between summed pixels `at` and `at` + 1, `w` 128ths of the way on.
+inline Uint32 AlongPlain(const Uint16* sums, int at, int w) {
+  Uint32 out = 0;
+  for (int c = 0; c < 4; ++c) {
+    const Uint32 v = (static_cast<Uint32>(sums[4 * at + c]) * (kWeightOne - w) +
+                      static_cast<Uint32>(sums[4 * at + 4 + c]) * w) >> (2 * kPrecision);
+    out |= std::min<Uint32>(v, 255) << (8 * c);
+  }
+  return out;
+}
+
+#if defined(__SSE2__)
+void BetweenRowsLanes(const Uint32* top, const Uint32* below, int wTop, int wBelow, int n, Uint16* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i ft = _mm_set1_epi16(static_cast<short>(wTop)), fb = _mm_set1_epi16(static_cast<short>(wBelow));
+  int x = 0;
+  for (; x + 4 <= n; x += 4) {
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + x));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + x));
+    const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), ft),
+                                     _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), fb));
+    const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), ft),
+                                     _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), fb));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x + 8), hi);
+  }
+  BetweenRowsPlain(top + x, below + x, wTop, wBelow, n - x, out + 4 * x);
+}
+
+// The output pixel from two pixels' summed channels (8 lanes: the first pixel's, the next
+// one's), weighed by `weights` (the first's weight in the low half of each 32-bit lane).
+inline __m128i AlongLanes(__m128i v, __m128i weights) {
+  const __m128i pairs = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
+  return _mm_srli_epi32(_mm_madd_epi16(pairs, weights), 2 * kPrecision);
+}
+
+// Two neighbouring pixels of the two rows, weighed and summed (as BetweenRowsLanes does).
+inline __m128i PairBetweenRows(const Uint32* top, const Uint32* below, __m128i ft, __m128i fb) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i t = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top));
+  const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(below));
+  return _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), ft),
+                       _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), fb));
+}
+#endif
+
+// The texture's pixels where they lie, while it is locked.
+struct Locked {
+  explicit Locked(SDL_Texture* t) : tex(t) {
+    if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) pixels = nullptr;
+  }
+  ~Locked() {
+    if (pixels != nullptr) SDL_UnlockTexture(tex);
+  }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+  SDL_Texture* tex;
+  void* pixels = nullptr;
+  int pitch = 0;
+};
+
+}  // namespace
+
+void BlendFaded(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int w, int h,
+                Uint8 fade, bool dstAlpha, bool plain) {
+  auto row = BlendRowPlain;
+#if defined(__SSE2__)
+  if (!plain) row = BlendRowLanes;
+#else
+  (void)plain;
+#endif
+  for (int y = 0; y < h; ++y) {
+    row(reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(src) + static_cast<std::ptrdiff_t>(y) * srcPitch),
+        reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(dst) + static_cast<std::ptrdiff_t>(y) * dstPitch), w,
+        fade, dstAlpha);
+  }
+}
+
+bool StretchLinear(const Uint32* src, int sw, int sh, int srcPitch, Uint32* dst, int dw, int dh,
+                   int dstPitch, bool plain) {
+  if (src == nullptr || dst == nullptr || sw < 2 || sh < 2 || dw < 1 || dh < 1 || sw > 65535 ||
+      sh > 65535 || dw > 65535 || dh > 65535) {
+    return false;
+  }
+  bool lanes = false;
+#if defined(__SSE2__)
+  lanes = !plain;
+#else
+  (void)plain;
+#endif
+  const Axis across = AxisOf(sw, dw), down = AxisOf(sh, dh);
+  // Where each output column samples (the edge columns sample the edge pixel alone), and the
+  // columns of the picture that takes.
+  std::vector<int> at(static_cast<std::size_t>(dw)), weight(at.size());
+  int sum = across.start + across.leftPad * across.step;
+  for (int x = 0; x < dw; ++x) {
+    int& a = at[static_cast<std::size_t>(x)];
+    int& w = weight[static_cast<std::size_t>(x)];
+    if (x < across.leftPad) {
+      a = 0;
+      w = 0;
+    } else if (x >= dw - across.rightPad) {
+      a = sw - 2;
+      w = kWeightOne;
+    } else {
+      a = Index(sum);
+      w = Weight(sum);
+      sum += across.step;
+    }
+  }
+  const int lo = at.front(), hi = at.back() + 1;
+  // Each row of the picture is weighed once when the output takes most of its pixels; when it
+  // takes few (narrowed), only the two beside each output pixel are.
+  const bool sparse = 2 * dw < hi - lo + 1;
+  std::vector<Uint16> sums(static_cast<std::size_t>(hi - lo + 1) * 4 + 8);
+  const auto* base = reinterpret_cast<const Uint8*>(src);
+  int sumH = down.start;
+  for (int y = 0; y < dh; ++y, sumH += down.step) {
+    const bool edge = y < down.leftPad || y > dh - 1 - down.rightPad;
+    const int row = edge ? (y < down.leftPad ? 0 : sh - 1) : Index(sumH);
+    const int wBelow = edge ? 0 : Weight(sumH), wTop = kWeightOne - wBelow;
+    const auto* top = reinterpret_cast<const Uint32*>(base + static_cast<std::ptrdiff_t>(row) * srcPitch);
+    const auto* below = edge ? top : reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(top) + srcPitch);
+    auto* out = reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(dst) + static_cast<std::ptrdiff_t>(y) * dstPitch);
+#if defined(__SSE2__)
+    if (lanes) {
+      const __m128i ft = _mm_set1_epi16(static_cast<short>(wTop)), fb = _mm_set1_epi16(static_cast<short>(wBelow));
+      if (!sparse) BetweenRowsLanes(top + lo, below + lo, wTop, wBelow, hi - lo + 1, sums.data());
+      auto sample = [&](int x) {
+        const std::size_t i = static_cast<std::size_t>(x);
+        const __m128i weights = _mm_set1_epi32(weight[i] << 16 | (kWeightOne - weight[i]));
+        const __m128i v = sparse ? PairBetweenRows(top + at[i], below + at[i], ft, fb)
+                                 : _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums.data() + 4 * (at[i] - lo)));
+        return AlongLanes(v, weights);
+      };
+      int x = 0;
+      for (; x + 4 <= dw; x += 4) {
+        const __m128i ab = _mm_packs_epi32(sample(x), sample(x + 1));
+        const __m128i cd = _mm_packs_epi32(sample(x + 2), sample(x + 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(ab, cd));
+      }
+      for (; x < dw; ++x) {
+        const __m128i one = _mm_packs_epi32(sample(x), sample(x));
+        out[x] = static_cast<Uint32>(_mm_cvtsi128_si32(_mm_packus_epi16(one, one)));
+      }
+      continue;
+    }
+#endif
+    BetweenRowsPlain(top + lo, below + lo, wTop, wBelow, hi - lo + 1, sums.data());
+    for (int x = 0; x < dw; ++x) {
+      out[x] = AlongPlain(sums.data(), at[static_cast<std::size_t>(x)] - lo, weight[static_cast<std::size_t>(x)]);
+    }
+  }
+  return true;
+}
+
+void BlendOver(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int w, int h) {
+  auto row = OverRowPlain;
+#if defined(__SSE2__)
+  row = OverRowLanes;
+#endif
+  for (int y = 0; y < h; ++y) {
+    row(reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(src) + static_cast<std::ptrdiff_t>(y) * srcPitch),
+        reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(dst) + static_cast<std::ptrdiff_t>(y) * dstPitch), w);
+  }
+}
+
+bool Stretcher::Copy(SDL_Renderer* renderer, SDL_Surface* output, SDL_Texture* tex,
+                     const SDL_FRect& dst) {
+  if (renderer == nullptr || output == nullptr || tex == nullptr || output->format == nullptr) return false;
+  const Uint32 outFormat = output->format->format;
+  if (outFormat != SDL_PIXELFORMAT_ARGB8888 && outFormat != SDL_PIXELFORMAT_RGB888) return false;
+  Uint32 format = 0;
+  int access = 0, w = 0, h = 0;
+  SDL_ScaleMode mode = SDL_ScaleModeNearest;
+  SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+  float scaleX = 0, scaleY = 0;
+  SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+  int outW = 0, outH = 0;  // the renderer draws onto a picture of the output's size
+  if (SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0 || outW != output->w || outH != output->h) {
+    return false;
+  }
+  if (SDL_QueryTexture(tex, &format, &access, &w, &h) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
+      access != SDL_TEXTUREACCESS_STREAMING || SDL_GetTextureScaleMode(tex, &mode) != 0 ||
+      mode == SDL_ScaleModeNearest || SDL_GetTextureBlendMode(tex, &blend) != 0 ||
+      blend != SDL_BLENDMODE_BLEND || scaleX != 1 || scaleY != 1 ||
+      SDL_GetRenderTarget(renderer) != nullptr) {
+    return false;
+  }
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_GetTextureColorMod(tex, &r, &g, &b);
+  SDL_GetTextureAlphaMod(tex, &a);
+  if ((r & g & b) != 255 || a == 0) return false;  // tinted (or not drawn): SDL's own way
+  if (!(std::fabs(dst.x) < 1e6f && std::fabs(dst.y) < 1e6f && dst.w < 1e6f && dst.h < 1e6f)) return false;
+  // SDL takes the rectangle's whole pixels, cut towards 0, then moves it by the viewport.
+  SDL_Rect viewport{};
+  SDL_RenderGetViewport(renderer, &viewport);
+  const SDL_Rect d{static_cast<int>(dst.x) + viewport.x, static_cast<int>(dst.y) + viewport.y,
+                   static_cast<int>(dst.w), static_cast<int>(dst.h)};
+  if (d.w <= 0 || d.h <= 0 || (d.w == w && d.h == h) || d.x < 0 || d.y < 0 ||
+      d.x + d.w > output->w || d.y + d.h > output->h || w > 65535 || h > 65535) {
+    return false;
+  }
+  // The clip the renderer puts on the output: its clip rectangle within the viewport.
+  SDL_Rect clip = viewport;
+  if (SDL_RenderIsClipEnabled(renderer) == SDL_TRUE) {
+    SDL_Rect c{};
+    SDL_RenderGetClipRect(renderer, &c);
+    c.x += viewport.x;
+    c.y += viewport.y;
+    if (SDL_IntersectRect(&viewport, &c, &clip) != SDL_TRUE) return true;  // all clipped away
+  }
+  SDL_Rect whole{0, 0, output->w, output->h};
+  if (SDL_IntersectRect(&whole, &clip, &clip) != SDL_TRUE) return true;
+
+  // The part of the picture that lands within the clip, reckoned as SDL reckons it: the
+  // rectangle cut to the clip, the picture cut in proportion, both rounded to whole pixels.
+  const double kw = static_cast<double>(d.w) / w, kh = static_cast<double>(d.h) / h;
+  double dx0 = d.x - clip.x, dy0 = d.y - clip.y;
+  double dx1 = dx0 + d.w, dy1 = dy0 + d.h;
+  double sx0 = 0, sy0 = 0, sx1 = w, sy1 = h;
+  // Along one side: the rectangle's [d0, d1) (from the clip's edge) cut to [0, size), the
+  // picture's [s0, s1) cut in proportion.
+  const auto cut = [](double& d0, double& d1, double& s0, double& s1, double k, int size) {
+    if (d0 < 0) {
+      s0 -= d0 / k;
+      d0 = 0;
+    }
+    if (d1 > size) {
+      s1 -= (d1 - size) / k;
+      d1 = size;
+    }
+  };
+  cut(dx0, dx1, sx0, sx1, kw, clip.w);
+  cut(dy0, dy1, sy0, sy1, kh, clip.h);
+  SDL_Rect from{static_cast<int>(std::round(sx0)), static_cast<int>(std::round(sy0)),
+                static_cast<int>(std::round(sx1 - sx0)), static_cast<int>(std::round(sy1 - sy0))};
+  SDL_Rect to{static_cast<int>(std::round(dx0 + clip.x)), static_cast<int>(std::round(dy0 + clip.y)),
+              static_cast<int>(std::round(dx1 - dx0)), static_cast<int>(std::round(dy1 - dy0))};
+  const SDL_Rect picture{0, 0, w, h};
+  if (SDL_IntersectRect(&picture, &from, &from) != SDL_TRUE) return true;
+  if (SDL_IntersectRect(&clip, &to, &to) != SDL_TRUE) return true;
+
+  // Stretched as SDL stretches it, into the kept room rather than a new picture.
+  stretched_.resize(static_cast<std::size_t>(to.w) * static_cast<std::size_t>(to.h));
+  {
+    Locked source(tex);
+    if (source.pixels == nullptr) return false;
+    const auto* corner = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(source.pixels) +
+                                                         static_cast<std::ptrdiff_t>(from.y) * source.pitch) + from.x;
+    if (!StretchLinear(corner, from.w, from.h, source.pitch, stretched_.data(), to.w, to.h, to.w * 4)) {
+      return false;
+    }
+  }
+  // Laid over what is drawn already (all of it, first).
+  SDL_RenderFlush(renderer);
+  if (SDL_MUSTLOCK(output) && SDL_LockSurface(output) != 0) return true;
+  auto* pixels = reinterpret_cast<Uint32*>(static_cast<Uint8*>(output->pixels) +
+                                           static_cast<std::ptrdiff_t>(to.y) * output->pitch) + to.x;
+  if (a == 255) {
+    BlendOver(stretched_.data(), to.w * 4, pixels, output->pitch, to.w, to.h);
+  } else {
+    BlendFaded(stretched_.data(), to.w * 4, pixels, output->pitch, to.w, to.h, a,
+               outFormat == SDL_PIXELFORMAT_ARGB8888);
+  }
+  if (SDL_MUSTLOCK(output)) SDL_UnlockSurface(output);
+  return true;
+}
+
+}  // namespace frontend

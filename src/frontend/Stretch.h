@@ -1,0 +1,50 @@
+#pragma once
+// A picture stretched and faded onto SDL's software renderer's output, pixel for pixel as
+// SDL_RenderCopyF draws it there, at a fraction of SDL 2's cost: SDL blends two source rows for
+// every pixel it writes, into a picture it allocates (and clears) for each copy, then blends
+// that with a per-pixel C loop when the picture is faded. Here each source row is blended once,
+// into a reused buffer, and the blends run in the processor's lanes.
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace frontend {
+
+// Blends `src` (w x h ARGB8888 pixels in straight alpha, rows of `srcPitch` bytes) onto `dst`
+// (ARGB8888 when `dstAlpha`, else XRGB8888 with its unused byte left 0), its alpha scaled by
+// `fade` (1 to 254 of 255): each channel rounded as SDL's blitter rounds it. In SSE2 lanes on
+// x86-64, unless `plain` (the same pixels either way).
+void BlendFaded(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int w, int h,
+                Uint8 fade, bool dstAlpha, bool plain = false);
+
+// Stretches `src` (sw x sh ARGB8888 pixels, rows of `srcPitch` bytes, at least 2 a side) to
+// all of `dst` (dw x dh), smoothed, pixel for pixel as SDL_SoftStretchLinear does: each row of
+// the picture is blended between its two nearest rows once, then sampled along it. In SSE2
+// lanes on x86-64, unless `plain`. False, with nothing written, for a picture under 2 pixels
+// a side or sizes beyond SDL's 65535.
+bool StretchLinear(const Uint32* src, int sw, int sh, int srcPitch, Uint32* dst, int dw, int dh,
+                   int dstPitch, bool plain = false);
+
+// Lays `src` (w x h ARGB8888 pixels in straight alpha) over `dst` (4 bytes a pixel) by its
+// alpha, as SDL's blitter does with its processor's lanes: the clear left alone, the opaque
+// copied, the rest blended by (colour x alpha) / 256, the fourth byte as the others.
+void BlendOver(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int w, int h);
+
+class Stretcher {
+ public:
+  // Draws `tex` (all of it) into `dst` on `output`, the surface `renderer` (SDL's software
+  // renderer) draws onto, as SDL_RenderCopyF(renderer, tex, nullptr, &dst) would, with the
+  // renderer's clip, viewport and the texture's colour, alpha and blend modes. True when drawn
+  // (or when SDL would draw nothing); false, with nothing drawn, where it is left to SDL: a
+  // copy at the texture's own size (SDL's own blit is as quick), a texture whose pixels cannot
+  // be read where they lie (only a streaming ARGB8888 one can), a rectangle over the output's
+  // edge, a tinted, unsmoothed or unblended texture, a scaled renderer, or an output of
+  // another format.
+  bool Copy(SDL_Renderer* renderer, SDL_Surface* output, SDL_Texture* tex, const SDL_FRect& dst);
+
+ private:
+  std::vector<Uint32> stretched_;  // the last copy's stretched picture, its room kept
+};
+
+}  // namespace frontend
