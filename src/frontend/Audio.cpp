@@ -83,6 +83,7 @@ MixerAudio::MixerAudio(const Options& options) : options_(options) {
 }
 
 MixerAudio::~MixerAudio() {
+  Release();  // closing waits for the audio thread
   Mix_ChannelFinished(nullptr);
   openMixer = nullptr;
   Mix_HaltChannel(-1);
@@ -106,8 +107,23 @@ void SDLCALL MixerAudio::Finished(int) {
 
 void MixerAudio::Resume() {
   if (!paused_) return;
+  Release();
   SDL_PauseAudioDevice(device_, 0);
   paused_ = false;
+}
+
+// Paused, SDL 2's audio thread still wakes for every buffer (some 43 times a second) to write
+// silence. Held on the device's lock, it sleeps until the next sound lets it go.
+void MixerAudio::Hold() {
+  if (held_ || device_ == 0) return;
+  SDL_LockAudioDevice(device_);
+  held_ = true;
+}
+
+void MixerAudio::Release() {
+  if (!held_) return;
+  SDL_UnlockAudioDevice(device_);
+  held_ = false;
 }
 
 void MixerAudio::AddClip(const std::string& key, std::function<Pcm()> make) {
@@ -296,6 +312,7 @@ void MixerAudio::Update() {
   if (!paused_ && device_ != 0 && pending_.empty() && Mix_Playing(-1) == 0) {
     SDL_PauseAudioDevice(device_, 1);
     paused_ = true;
+    Hold();
   }
 }
 

@@ -66,6 +66,8 @@ class MixerAudio final : public platform::AudioSink {
   int playingCount() const;
   // Whether the device is paused (nothing plays, or no device of the mixer's was found).
   bool paused() const { return paused_; }
+  // Whether the paused device's audio thread is held asleep (see Hold).
+  bool held() const { return held_; }
   // What to call, on the audio thread, as each sound ends (a sleeping loop's wake-up).
   void SetWakeUp(std::shared_ptr<platform::Engine::WakeUp> wake);
 
@@ -100,6 +102,8 @@ class MixerAudio final : public platform::AudioSink {
   int FreeChannel();
   void ForgetUnused();
   void Resume();
+  void Hold();
+  void Release();
   static void SDLCALL Finished(int channel);
 
   Options options_;
@@ -115,6 +119,7 @@ class MixerAudio final : public platform::AudioSink {
   bool poolFullLogged_ = false;
   SDL_AudioDeviceID device_ = 0;  // the device the mixer opened, 0 if it could not be told
   bool paused_ = false;
+  bool held_ = false;  // the device's lock is held: its thread sleeps
   std::shared_ptr<platform::Engine::WakeUp> wakeUp_;  // set and read under the device's lock
 };
 

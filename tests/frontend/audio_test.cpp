@@ -312,9 +312,11 @@ TEST_F(MixerFixture, TheDeviceIsPausedWhileNothingPlaysAndTheNextSoundResumesIt)
   std::future<void> endedNow = ended.get_future();
   audio->Update();
   EXPECT_TRUE(audio->paused()) << "nothing plays";
+  EXPECT_TRUE(audio->held()) << "and its thread sleeps";
 
   const Asked first = Ask([&] { audio->PlayOneShot(sfx, AudioClip{"test:short", ""}, 1, 1); });
   EXPECT_FALSE(audio->paused());
+  EXPECT_FALSE(audio->held());
   audio->Update();
   EXPECT_FALSE(audio->paused()) << "a sound plays";
   EXPECT_GT(LeastAmplitude(first.SureFrom(), first.SureTo(0.25), 660), 0.8 * kToneLevel);
@@ -322,6 +324,7 @@ TEST_F(MixerFixture, TheDeviceIsPausedWhileNothingPlaysAndTheNextSoundResumesIt)
       << "the sound's end woke the loop";
   audio->Update();
   EXPECT_TRUE(audio->paused());
+  EXPECT_TRUE(audio->held());
   const long stoppedAt = Now();
 
   const Asked again = Ask([&] { audio->PlayOneShot(sfx, AudioClip{"test:660", ""}, 1, 1); });
