@@ -217,17 +217,17 @@ void Painter::Blit(SDL_Texture* tex, const Placement& p, float lx, float ly, flo
     SDL_RenderCopyF(renderer_, once, &part, &at);
   } else if (turned) {
     SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, p.angle, nullptr, SDL_FLIP_NONE);
-  } else if (!StretchedHere(tex, dst)) {
+  } else if (!StretchedHere(tex, dst, tint.a)) {
     SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
   }
 }
 
-bool Painter::StretchedHere(SDL_Texture* tex, const SDL_FRect& dst) {
+bool Painter::StretchedHere(SDL_Texture* tex, const SDL_FRect& dst, Uint8 alpha) {
   if (!output_) return false;
   int w = 0, h = 0;
   if (SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) != 0 ||
-      (static_cast<int>(dst.w) == w && static_cast<int>(dst.h) == h)) {
-    return false;  // drawn at its own size: SDL's blit is as quick
+      (alpha == 255 && static_cast<int>(dst.w) == w && static_cast<int>(dst.h) == h)) {
+    return false;  // drawn unfaded at its own size: SDL's blit is as quick
   }
   if (!stretcher_.Copy(renderer_, output_(), tex, dst)) return false;
   ++stretched_;

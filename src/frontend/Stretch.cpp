@@ -355,8 +355,12 @@ bool Stretcher::Copy(SDL_Renderer* renderer, SDL_Surface* output, SDL_Texture* t
   SDL_RenderGetViewport(renderer, &viewport);
   const SDL_Rect d{static_cast<int>(dst.x) + viewport.x, static_cast<int>(dst.y) + viewport.y,
                    static_cast<int>(dst.w), static_cast<int>(dst.h)};
-  if (d.w <= 0 || d.h <= 0 || (d.w == w && d.h == h) || d.x < 0 || d.y < 0 ||
-      d.x + d.w > output->w || d.y + d.h > output->h || w > 65535 || h > 65535) {
+  // At its own size SDL blits it (cut to the clip): unfaded its blit is quick; faded, it is
+  // blended here.
+  const bool ownSize = d.w == w && d.h == h;
+  if (ownSize && a == 255) return false;
+  if (d.w <= 0 || d.h <= 0 || w > 65535 || h > 65535 ||
+      (!ownSize && (d.x < 0 || d.y < 0 || d.x + d.w > output->w || d.y + d.h > output->h))) {
     return false;
   }
   // The clip the renderer puts on the output: its clip rectangle within the viewport.
@@ -370,6 +374,22 @@ bool Stretcher::Copy(SDL_Renderer* renderer, SDL_Surface* output, SDL_Texture* t
   }
   SDL_Rect whole{0, 0, output->w, output->h};
   if (SDL_IntersectRect(&whole, &clip, &clip) != SDL_TRUE) return true;
+
+  if (ownSize) {
+    SDL_Rect to{};
+    if (SDL_IntersectRect(&d, &clip, &to) != SDL_TRUE) return true;
+    Locked source(tex);
+    if (source.pixels == nullptr) return false;
+    SDL_RenderFlush(renderer);
+    if (SDL_MUSTLOCK(output) && SDL_LockSurface(output) != 0) return true;
+    const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(source.pixels) +
+                                                       static_cast<std::ptrdiff_t>(to.y - d.y) * source.pitch) + (to.x - d.x);
+    auto* onto = reinterpret_cast<Uint32*>(static_cast<Uint8*>(output->pixels) +
+                                           static_cast<std::ptrdiff_t>(to.y) * output->pitch) + to.x;
+    BlendFaded(from, source.pitch, onto, output->pitch, to.w, to.h, a, outFormat == SDL_PIXELFORMAT_ARGB8888);
+    if (SDL_MUSTLOCK(output)) SDL_UnlockSurface(output);
+    return true;
+  }
 
   // The part of the picture that lands within the clip, reckoned as SDL reckons it: the
   // rectangle cut to the clip, the picture cut in proportion, both rounded to whole pixels.

@@ -36,8 +36,8 @@ class Stretcher {
   // Draws `tex` (all of it) into `dst` on `output`, the surface `renderer` (SDL's software
   // renderer) draws onto, as SDL_RenderCopyF(renderer, tex, nullptr, &dst) would, with the
   // renderer's clip, viewport and the texture's colour, alpha and blend modes. True when drawn
-  // (or when SDL would draw nothing); false, with nothing drawn, where it is left to SDL: a
-  // copy at the texture's own size (SDL's own blit is as quick), a texture whose pixels cannot
+  // (or when SDL would draw nothing); false, with nothing drawn, where it is left to SDL: an
+  // unfaded copy at the texture's own size (SDL's own blit is as quick), a texture whose pixels cannot
   // be read where they lie (only a streaming ARGB8888 one can), a rectangle over the output's
   // edge, a tinted, unsmoothed or unblended texture, a scaled renderer, or an output of
   // another format.

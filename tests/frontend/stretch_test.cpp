@@ -138,6 +138,11 @@ TEST(Stretcher, GivesSdlsOwnPixels) {
       {"cut by the clip at the bottom, unfaded", 160, 250, {20, 8, 200, 260}, white,
        {true, {0, 100, 300, 61}}},
       {"a picture of 2x2 pixels", 2, 2, {30, 30, 77, 45}, {255, 255, 255, 128}, {}},
+      {"faded at its own size", 160, 250, {10.4f, 10.6f, 160, 250}, {255, 255, 255, 120}, {}},
+      {"faded at its own size, over two edges", 160, 250, {-20.5f, 100.2f, 160, 250},
+       {255, 255, 255, 40}, {}},
+      {"faded at its own size, cut by the clip", 97, 61, {50, 50, 97, 61}, {255, 255, 255, 230},
+       {true, {70, 60, 20, 300}}},
   };
   for (const Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
     for (const Case& c : cases) {
@@ -160,7 +165,6 @@ TEST(Stretcher, LeavesToSdlWhatItDrawsAnotherWay) {
     bool stretched;
   };
   const Case cases[] = {
-      {"at its own size", {10.4f, 10.6f, 160, 250}, {}, false},
       {"over the left edge", {-3, 10, 120, 200}, {}, false},
       {"over the bottom edge", {10, 100, 120, 200}, {}, false},
       {"beyond the output", {400, 10, 120, 200}, {}, false},
@@ -175,7 +179,12 @@ TEST(Stretcher, LeavesToSdlWhatItDrawsAnotherWay) {
     EXPECT_EQ(d.stretched, c.stretched);
     EXPECT_EQ(Differing(d.sdl, d.ours), 0);
   }
-  // A moved viewport, and a texture whose pixels cannot be read where they lie.
+  // Unfaded at its own size, a moved viewport, and a texture whose pixels cannot be read where
+  // they lie.
+  const Drawn own = DrawBoth(SDL_PIXELFORMAT_RGB888, 160, 250, {10.4f, 10.6f, 160, 250},
+                             SDL_Color{255, 255, 255, 255}, {});
+  EXPECT_FALSE(own.stretched);
+  EXPECT_EQ(Differing(own.sdl, own.ours), 0);
   const Drawn moved = DrawBoth(SDL_PIXELFORMAT_RGB888, 97, 61, {5.5f, 7.5f, 120, 90}, faded, {},
                                SDL_Rect{31, 17, 200, 200});
   EXPECT_TRUE(moved.stretched);
