@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace frontend {
 
@@ -63,6 +66,41 @@ void BlendRowLanes(const Uint32* s, Uint32* d, int w, Uint32 fade, bool dstAlpha
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_and_si128(_mm_packus_epi16(lo, hi), kept));
   }
   BlendRowPlain(s + x, d + x, w - x, fade, dstAlpha);
+}
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same in AVX2's lanes, eight pixels a step.
+__attribute__((target("avx2"))) inline __m256i Div255Wide(__m256i x) {
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+__attribute__((target("avx2"))) inline __m256i BlendFour(__m256i s, __m256i d, __m256i fade,
+                                                         __m256i alphaLane, __m256i colourLanes) {
+  const __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  const __m256i a = Div255Wide(_mm256_mullo_epi16(sa, fade));
+  const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+  const __m256i sc = _mm256_or_si256(_mm256_and_si256(Div255Wide(_mm256_mullo_epi16(s, a)), colourLanes),
+                                     _mm256_and_si256(a, alphaLane));
+  return _mm256_add_epi16(sc, Div255Wide(_mm256_mullo_epi16(keep, d)));
+}
+
+__attribute__((target("avx2"))) void BlendRowWide(const Uint32* s, Uint32* d, int w, Uint32 fade, bool dstAlpha) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i f = _mm256_set1_epi16(static_cast<short>(fade));
+  const __m256i alphaLane = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+  const __m256i colourLanes = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+  const __m256i kept = dstAlpha ? _mm256_set1_epi32(-1) : _mm256_set1_epi32(0x00FFFFFF);
+  int x = 0;
+  for (; x + 8 <= w; x += 8) {
+    // Unpacked and packed again within each half, so the pixels keep their order.
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+    const __m256i lo = BlendFour(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero), f, alphaLane, colourLanes);
+    const __m256i hi = BlendFour(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero), f, alphaLane, colourLanes);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_and_si256(_mm256_packus_epi16(lo, hi), kept));
+  }
+  BlendRowLanes(s + x, d + x, w - x, fade, dstAlpha);
 }
 #endif
 
@@ -220,12 +258,14 @@ struct Locked {
 }  // namespace
 
 void BlendFaded(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int w, int h,
-                Uint8 fade, bool dstAlpha, bool plain) {
+                Uint8 fade, bool dstAlpha, Lanes lanes) {
   auto row = BlendRowPlain;
 #if defined(__SSE2__)
-  if (!plain) row = BlendRowLanes;
-#else
-  (void)plain;
+  if (lanes != Lanes::kPlain) row = BlendRowLanes;
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (lanes == Lanes::kWidest && wide) row = BlendRowWide;
 #endif
   for (int y = 0; y < h; ++y) {
     row(reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(src) + static_cast<std::ptrdiff_t>(y) * srcPitch),
@@ -234,37 +274,134 @@ void BlendFaded(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int 
   }
 }
 
+namespace {
+
+// One output row of a stretch: between the picture's rows `top` and `below`, weighed
+// `wTop` : `wBelow`, sampled along at each output column's place (`at`, the first of its two
+// pixels) and weights (`pair`: the second pixel's weight in the high 16 bits). `sparse`: only
+// the pixels beside each place are weighed, not the row's columns lo to hi.
+struct RowJob {
+  const Uint32* top;
+  const Uint32* below;
+  int wTop, wBelow, lo, hi;
+  bool sparse;
+  const int* at;
+  const Uint32* pair;
+  int dw;
+  Uint16* sums;
+  Uint32* out;
+};
+
+void RowPlain(const RowJob& j) {
+  BetweenRowsPlain(j.top + j.lo, j.below + j.lo, j.wTop, j.wBelow, j.hi - j.lo + 1, j.sums);
+  for (int x = 0; x < j.dw; ++x) j.out[x] = AlongPlain(j.sums, j.at[x] - j.lo, static_cast<int>(j.pair[x] >> 16));
+}
+
+#if defined(__SSE2__)
+void RowSse2(const RowJob& j) {
+  const __m128i ft = _mm_set1_epi16(static_cast<short>(j.wTop)), fb = _mm_set1_epi16(static_cast<short>(j.wBelow));
+  if (!j.sparse) BetweenRowsLanes(j.top + j.lo, j.below + j.lo, j.wTop, j.wBelow, j.hi - j.lo + 1, j.sums);
+  auto sample = [&](int x) {
+    const __m128i v = j.sparse ? PairBetweenRows(j.top + j.at[x], j.below + j.at[x], ft, fb)
+                               : _mm_loadu_si128(reinterpret_cast<const __m128i*>(j.sums + 4 * (j.at[x] - j.lo)));
+    return AlongLanes(v, _mm_set1_epi32(static_cast<int>(j.pair[x])));
+  };
+  int x = 0;
+  for (; x + 4 <= j.dw; x += 4) {
+    const __m128i ab = _mm_packs_epi32(sample(x), sample(x + 1));
+    const __m128i cd = _mm_packs_epi32(sample(x + 2), sample(x + 3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(j.out + x), _mm_packus_epi16(ab, cd));
+  }
+  for (; x < j.dw; ++x) {
+    const __m128i one = _mm_packs_epi32(sample(x), sample(x));
+    j.out[x] = static_cast<Uint32>(_mm_cvtsi128_si32(_mm_packus_epi16(one, one)));
+  }
+}
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define LOTERIA_AVX2 1
+// The same in AVX2's lanes, where the processor has them: twice the pixels a step.
+// The summed pixel pair at output column x.
+__attribute__((target("avx2"))) inline __m128i PairAt(const RowJob& j, int x, __m128i ft, __m128i fb) {
+  return j.sparse ? PairBetweenRows(j.top + j.at[x], j.below + j.at[x], ft, fb)
+                  : _mm_loadu_si128(reinterpret_cast<const __m128i*>(j.sums + 4 * (j.at[x] - j.lo)));
+}
+
+// Output columns x and x + 1, as 32-bit channels.
+__attribute__((target("avx2"))) inline __m256i TwoAt(const RowJob& j, int x, __m128i ft, __m128i fb) {
+  const __m256i v = _mm256_set_m128i(PairAt(j, x + 1, ft, fb), PairAt(j, x, ft, fb));
+  const __m256i pairs = _mm256_unpacklo_epi16(v, _mm256_srli_si256(v, 8));
+  const __m256i weights = _mm256_set_m128i(_mm_set1_epi32(static_cast<int>(j.pair[x + 1])),
+                                           _mm_set1_epi32(static_cast<int>(j.pair[x])));
+  return _mm256_srli_epi32(_mm256_madd_epi16(pairs, weights), 2 * kPrecision);
+}
+
+__attribute__((target("avx2"))) void RowAvx2(const RowJob& j) {
+  const __m128i ft = _mm_set1_epi16(static_cast<short>(j.wTop)), fb = _mm_set1_epi16(static_cast<short>(j.wBelow));
+  if (!j.sparse) {
+    const __m256i ft2 = _mm256_set1_epi16(static_cast<short>(j.wTop)), fb2 = _mm256_set1_epi16(static_cast<short>(j.wBelow));
+    const int n = j.hi - j.lo + 1;
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+      const __m256i t = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(j.top + j.lo + x)));
+      const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(j.below + j.lo + x)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(j.sums + 4 * x),
+                          _mm256_add_epi16(_mm256_mullo_epi16(t, ft2), _mm256_mullo_epi16(b, fb2)));
+    }
+    BetweenRowsPlain(j.top + j.lo + x, j.below + j.lo + x, j.wTop, j.wBelow, n - x, j.sums + 4 * x);
+  }
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  int x = 0;
+  for (; x + 8 <= j.dw; x += 8) {
+    // Packed within each half: (0 2 4 6 | 1 3 5 7), put back in order.
+    const __m256i lo = _mm256_packs_epi32(TwoAt(j, x, ft, fb), TwoAt(j, x + 2, ft, fb));
+    const __m256i hi = _mm256_packs_epi32(TwoAt(j, x + 4, ft, fb), TwoAt(j, x + 6, ft, fb));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(j.out + x),
+                        _mm256_permutevar8x32_epi32(_mm256_packus_epi16(lo, hi), order));
+  }
+  for (; x < j.dw; ++x) {
+    const __m128i one = _mm_packs_epi32(AlongLanes(PairAt(j, x, ft, fb), _mm_set1_epi32(static_cast<int>(j.pair[x]))),
+                                        _mm_setzero_si128());
+    j.out[x] = static_cast<Uint32>(_mm_cvtsi128_si32(_mm_packus_epi16(one, one)));
+  }
+}
+#endif
+
+}  // namespace
+
 bool StretchLinear(const Uint32* src, int sw, int sh, int srcPitch, Uint32* dst, int dw, int dh,
-                   int dstPitch, bool plain) {
+                   int dstPitch, Lanes lanes) {
   if (src == nullptr || dst == nullptr || sw < 2 || sh < 2 || dw < 1 || dh < 1 || sw > 65535 ||
       sh > 65535 || dw > 65535 || dh > 65535) {
     return false;
   }
-  bool lanes = false;
+  void (*row)(const RowJob&) = RowPlain;
 #if defined(__SSE2__)
-  lanes = !plain;
-#else
-  (void)plain;
+  if (lanes != Lanes::kPlain) row = RowSse2;
+#endif
+#if defined(LOTERIA_AVX2)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (lanes == Lanes::kWidest && avx2) row = RowAvx2;
 #endif
   const Axis across = AxisOf(sw, dw), down = AxisOf(sh, dh);
   // Where each output column samples (the edge columns sample the edge pixel alone), and the
   // columns of the picture that takes.
-  std::vector<int> at(static_cast<std::size_t>(dw)), weight(at.size());
+  std::vector<int> at(static_cast<std::size_t>(dw));
+  std::vector<Uint32> pair(at.size());
   int sum = across.start + across.leftPad * across.step;
   for (int x = 0; x < dw; ++x) {
-    int& a = at[static_cast<std::size_t>(x)];
-    int& w = weight[static_cast<std::size_t>(x)];
-    if (x < across.leftPad) {
-      a = 0;
-      w = 0;
-    } else if (x >= dw - across.rightPad) {
+    int a = 0, w = 0;
+    if (x >= dw - across.rightPad) {
       a = sw - 2;
       w = kWeightOne;
-    } else {
+    } else if (x >= across.leftPad) {
       a = Index(sum);
       w = Weight(sum);
       sum += across.step;
     }
+    at[static_cast<std::size_t>(x)] = a;
+    pair[static_cast<std::size_t>(x)] = static_cast<Uint32>(w) << 16 | static_cast<Uint32>(kWeightOne - w);
   }
   const int lo = at.front(), hi = at.back() + 1;
   // Each row of the picture is weighed once when the output takes most of its pixels; when it
@@ -275,39 +412,12 @@ bool StretchLinear(const Uint32* src, int sw, int sh, int srcPitch, Uint32* dst,
   int sumH = down.start;
   for (int y = 0; y < dh; ++y, sumH += down.step) {
     const bool edge = y < down.leftPad || y > dh - 1 - down.rightPad;
-    const int row = edge ? (y < down.leftPad ? 0 : sh - 1) : Index(sumH);
-    const int wBelow = edge ? 0 : Weight(sumH), wTop = kWeightOne - wBelow;
-    const auto* top = reinterpret_cast<const Uint32*>(base + static_cast<std::ptrdiff_t>(row) * srcPitch);
+    const int r = edge ? (y < down.leftPad ? 0 : sh - 1) : Index(sumH);
+    const int wBelow = edge ? 0 : Weight(sumH);
+    const auto* top = reinterpret_cast<const Uint32*>(base + static_cast<std::ptrdiff_t>(r) * srcPitch);
     const auto* below = edge ? top : reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(top) + srcPitch);
-    auto* out = reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(dst) + static_cast<std::ptrdiff_t>(y) * dstPitch);
-#if defined(__SSE2__)
-    if (lanes) {
-      const __m128i ft = _mm_set1_epi16(static_cast<short>(wTop)), fb = _mm_set1_epi16(static_cast<short>(wBelow));
-      if (!sparse) BetweenRowsLanes(top + lo, below + lo, wTop, wBelow, hi - lo + 1, sums.data());
-      auto sample = [&](int x) {
-        const std::size_t i = static_cast<std::size_t>(x);
-        const __m128i weights = _mm_set1_epi32(weight[i] << 16 | (kWeightOne - weight[i]));
-        const __m128i v = sparse ? PairBetweenRows(top + at[i], below + at[i], ft, fb)
-                                 : _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums.data() + 4 * (at[i] - lo)));
-        return AlongLanes(v, weights);
-      };
-      int x = 0;
-      for (; x + 4 <= dw; x += 4) {
-        const __m128i ab = _mm_packs_epi32(sample(x), sample(x + 1));
-        const __m128i cd = _mm_packs_epi32(sample(x + 2), sample(x + 3));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(ab, cd));
-      }
-      for (; x < dw; ++x) {
-        const __m128i one = _mm_packs_epi32(sample(x), sample(x));
-        out[x] = static_cast<Uint32>(_mm_cvtsi128_si32(_mm_packus_epi16(one, one)));
-      }
-      continue;
-    }
-#endif
-    BetweenRowsPlain(top + lo, below + lo, wTop, wBelow, hi - lo + 1, sums.data());
-    for (int x = 0; x < dw; ++x) {
-      out[x] = AlongPlain(sums.data(), at[static_cast<std::size_t>(x)] - lo, weight[static_cast<std::size_t>(x)]);
-    }
+    row(RowJob{top, below, kWeightOne - wBelow, wBelow, lo, hi, sparse, at.data(), pair.data(), dw, sums.data(),
+               reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(dst) + static_cast<std::ptrdiff_t>(y) * dstPitch)});
   }
   return true;
 }

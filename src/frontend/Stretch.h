@@ -11,20 +11,23 @@
 
 namespace frontend {
 
+
+// Which of the processor's lanes a stretch runs in (the same pixels in each): the widest it
+// has (AVX2 or SSE2 on x86-64), SSE2's, or none (plain C).
+enum class Lanes { kWidest, kSse2, kPlain };
+
 // Blends `src` (w x h ARGB8888 pixels in straight alpha, rows of `srcPitch` bytes) onto `dst`
 // (ARGB8888 when `dstAlpha`, else XRGB8888 with its unused byte left 0), its alpha scaled by
-// `fade` (1 to 254 of 255): each channel rounded as SDL's blitter rounds it. In SSE2 lanes on
-// x86-64, unless `plain` (the same pixels either way).
+// `fade` (1 to 254 of 255): each channel rounded as SDL's blitter rounds it.
 void BlendFaded(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int w, int h,
-                Uint8 fade, bool dstAlpha, bool plain = false);
+                Uint8 fade, bool dstAlpha, Lanes lanes = Lanes::kWidest);
 
 // Stretches `src` (sw x sh ARGB8888 pixels, rows of `srcPitch` bytes, at least 2 a side) to
 // all of `dst` (dw x dh), smoothed, pixel for pixel as SDL_SoftStretchLinear does: each row of
-// the picture is blended between its two nearest rows once, then sampled along it. In SSE2
-// lanes on x86-64, unless `plain`. False, with nothing written, for a picture under 2 pixels
-// a side or sizes beyond SDL's 65535.
+// the picture is blended between its two nearest rows once, then sampled along it. False, with
+// nothing written, for a picture under 2 pixels a side or sizes beyond SDL's 65535.
 bool StretchLinear(const Uint32* src, int sw, int sh, int srcPitch, Uint32* dst, int dw, int dh,
-                   int dstPitch, bool plain = false);
+                   int dstPitch, Lanes lanes = Lanes::kWidest);
 
 // Lays `src` (w x h ARGB8888 pixels in straight alpha) over `dst` (4 bytes a pixel) by its
 // alpha, as SDL's blitter does with its processor's lanes: the clear left alone, the opaque

@@ -231,11 +231,12 @@ TEST(StretchLinear, GivesSdlsOwnPixels) {
     }
     SDL_FreeSurface(from);
     SDL_FreeSurface(to);
-    for (const bool plain : {false, true}) {
+    using frontend::Lanes;
+    for (const Lanes lanes : {Lanes::kWidest, Lanes::kSse2, Lanes::kPlain}) {
       std::vector<Uint32> ours(sdls.size());
       ASSERT_TRUE(frontend::StretchLinear(source.data(), z.sw, z.sh, (z.sw + 3) * 4, ours.data(), z.dw,
-                                          z.dh, z.dw * 4, plain));
-      EXPECT_EQ(Differing(sdls, ours), 0) << (plain ? "in plain C" : "in lanes");
+                                          z.dh, z.dw * 4, lanes));
+      EXPECT_EQ(Differing(sdls, ours), 0) << "lanes " << static_cast<int>(lanes);
     }
   }
   std::vector<Uint32> one(4), out(4);
@@ -267,6 +268,7 @@ TEST(BlendOver, GivesSdlsOwnPixels) {
 }
 
 TEST(BlendFaded, LanesGivePlainCsPixels) {
+  using frontend::Lanes;
   std::mt19937 rng(7);
   const int w = 37, h = 3;  // not a whole number of lanes
   std::vector<Uint32> src(static_cast<std::size_t>(w * h)), under(src.size());
@@ -276,10 +278,12 @@ TEST(BlendFaded, LanesGivePlainCsPixels) {
   src[1] = 0x00ABCDEF;
   for (const bool dstAlpha : {false, true}) {
     for (int fade = 1; fade < 255; ++fade) {
-      std::vector<Uint32> plain = under, lanes = under;
-      frontend::BlendFaded(src.data(), w * 4, plain.data(), w * 4, w, h, static_cast<Uint8>(fade), dstAlpha, true);
-      frontend::BlendFaded(src.data(), w * 4, lanes.data(), w * 4, w, h, static_cast<Uint8>(fade), dstAlpha, false);
-      ASSERT_EQ(Differing(plain, lanes), 0) << "fade " << fade << (dstAlpha ? " with alpha" : "");
+      std::vector<Uint32> plain = under, sse2 = under, widest = under;
+      frontend::BlendFaded(src.data(), w * 4, plain.data(), w * 4, w, h, static_cast<Uint8>(fade), dstAlpha, Lanes::kPlain);
+      frontend::BlendFaded(src.data(), w * 4, sse2.data(), w * 4, w, h, static_cast<Uint8>(fade), dstAlpha, Lanes::kSse2);
+      frontend::BlendFaded(src.data(), w * 4, widest.data(), w * 4, w, h, static_cast<Uint8>(fade), dstAlpha, Lanes::kWidest);
+      ASSERT_EQ(Differing(plain, sse2), 0) << "fade " << fade << (dstAlpha ? " with alpha" : "");
+      ASSERT_EQ(Differing(plain, widest), 0) << "fade " << fade << (dstAlpha ? " with alpha" : "");
     }
   }
 }
