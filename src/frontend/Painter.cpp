@@ -196,13 +196,13 @@ void Painter::Blit(SDL_Texture* tex, const Placement& p, float lx, float ly, flo
   if (measuring_) return;
   SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(tex, tint.a);
+  bool copied = false;
   if (MarkedOpaque(tex)) {
     // An opaque picture drawn upright, unfaded and at its own size is copied rather than
     // blended: the same pixels, without the blending's work (the backdrop under every change).
     int ownW = 0, ownH = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &ownW, &ownH);
-    const bool copied = !turned && tint.a == 255 && static_cast<int>(dst.w) == ownW &&
-                        static_cast<int>(dst.h) == ownH;
+    copied = !turned && tint.a == 255 && static_cast<int>(dst.w) == ownW && static_cast<int>(dst.h) == ownH;
     SDL_SetTextureBlendMode(tex, copied ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   }
   int tw = 0, th = 0;
@@ -217,17 +217,17 @@ void Painter::Blit(SDL_Texture* tex, const Placement& p, float lx, float ly, flo
     SDL_RenderCopyF(renderer_, once, &part, &at);
   } else if (turned) {
     SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, p.angle, nullptr, SDL_FLIP_NONE);
-  } else if (!StretchedHere(tex, dst, tint.a)) {
+  } else if (!StretchedHere(tex, dst, tint.a, copied)) {
     SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
   }
 }
 
-bool Painter::StretchedHere(SDL_Texture* tex, const SDL_FRect& dst, Uint8 alpha) {
+bool Painter::StretchedHere(SDL_Texture* tex, const SDL_FRect& dst, Uint8 alpha, bool copied) {
   if (!output_) return false;
   int w = 0, h = 0;
   if (SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) != 0 ||
-      (alpha == 255 && static_cast<int>(dst.w) == w && static_cast<int>(dst.h) == h)) {
-    return false;  // drawn unfaded at its own size: SDL's blit is as quick
+      (!copied && alpha == 255 && static_cast<int>(dst.w) == w && static_cast<int>(dst.h) == h)) {
+    return false;  // blended unfaded at its own size: SDL's blit is as quick
   }
   if (!stretcher_.Copy(renderer_, output_(), tex, dst)) return false;
   ++stretched_;

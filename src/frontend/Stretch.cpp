@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -433,6 +434,18 @@ void BlendOver(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int w
   }
 }
 
+void CopyRows(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int w, int h, bool dstAlpha) {
+  for (int y = 0; y < h; ++y) {
+    const auto* s = reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(src) + static_cast<std::ptrdiff_t>(y) * srcPitch);
+    auto* d = reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(dst) + static_cast<std::ptrdiff_t>(y) * dstPitch);
+    if (dstAlpha) {
+      std::memcpy(d, s, static_cast<std::size_t>(w) * 4);
+    } else {
+      for (int x = 0; x < w; ++x) d[x] = s[x] & 0x00FFFFFFu;  // the unused byte left 0, as SDL leaves it
+    }
+  }
+}
+
 bool Stretcher::Copy(SDL_Renderer* renderer, SDL_Surface* output, SDL_Texture* tex,
                      const SDL_FRect& dst) {
   if (renderer == nullptr || output == nullptr || tex == nullptr || output->format == nullptr) return false;
@@ -451,7 +464,7 @@ bool Stretcher::Copy(SDL_Renderer* renderer, SDL_Surface* output, SDL_Texture* t
   if (SDL_QueryTexture(tex, &format, &access, &w, &h) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
       access != SDL_TEXTUREACCESS_STREAMING || SDL_GetTextureScaleMode(tex, &mode) != 0 ||
       mode == SDL_ScaleModeNearest || SDL_GetTextureBlendMode(tex, &blend) != 0 ||
-      blend != SDL_BLENDMODE_BLEND || scaleX != 1 || scaleY != 1 ||
+      (blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_NONE) || scaleX != 1 || scaleY != 1 ||
       SDL_GetRenderTarget(renderer) != nullptr) {
     return false;
   }
@@ -468,7 +481,8 @@ bool Stretcher::Copy(SDL_Renderer* renderer, SDL_Surface* output, SDL_Texture* t
   // At its own size SDL blits it (cut to the clip): unfaded its blit is quick; faded, it is
   // blended here.
   const bool ownSize = d.w == w && d.h == h;
-  if (ownSize && a == 255) return false;
+  const bool copied = blend == SDL_BLENDMODE_NONE;
+  if ((ownSize && a == 255 && !copied) || (copied && (!ownSize || a != 255))) return false;
   if (d.w <= 0 || d.h <= 0 || w > 65535 || h > 65535 ||
       (!ownSize && (d.x < 0 || d.y < 0 || d.x + d.w > output->w || d.y + d.h > output->h))) {
     return false;
@@ -496,7 +510,11 @@ bool Stretcher::Copy(SDL_Renderer* renderer, SDL_Surface* output, SDL_Texture* t
                                                        static_cast<std::ptrdiff_t>(to.y - d.y) * source.pitch) + (to.x - d.x);
     auto* onto = reinterpret_cast<Uint32*>(static_cast<Uint8*>(output->pixels) +
                                            static_cast<std::ptrdiff_t>(to.y) * output->pitch) + to.x;
-    BlendFaded(from, source.pitch, onto, output->pitch, to.w, to.h, a, outFormat == SDL_PIXELFORMAT_ARGB8888);
+    if (copied) {
+      CopyRows(from, source.pitch, onto, output->pitch, to.w, to.h, outFormat == SDL_PIXELFORMAT_ARGB8888);
+    } else {
+      BlendFaded(from, source.pitch, onto, output->pitch, to.w, to.h, a, outFormat == SDL_PIXELFORMAT_ARGB8888);
+    }
     if (SDL_MUSTLOCK(output)) SDL_UnlockSurface(output);
     return true;
   }

@@ -34,16 +34,21 @@ bool StretchLinear(const Uint32* src, int sw, int sh, int srcPitch, Uint32* dst,
 // copied, the rest blended by (colour x alpha) / 256, the fourth byte as the others.
 void BlendOver(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int w, int h);
 
+// Copies `src` (w x h ARGB8888 pixels) onto `dst` as SDL copies an unblended picture: all of
+// it onto ARGB8888 (`dstAlpha`), the colours alone onto XRGB8888.
+void CopyRows(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int w, int h, bool dstAlpha);
+
 class Stretcher {
  public:
   // Draws `tex` (all of it) into `dst` on `output`, the surface `renderer` (SDL's software
   // renderer) draws onto, as SDL_RenderCopyF(renderer, tex, nullptr, &dst) would, with the
   // renderer's clip, viewport and the texture's colour, alpha and blend modes. True when drawn
-  // (or when SDL would draw nothing); false, with nothing drawn, where it is left to SDL: an
-  // unfaded copy at the texture's own size (SDL's own blit is as quick), a texture whose pixels cannot
+  // (or when SDL would draw nothing); an unblended texture (an opaque picture) is copied at its
+  // own size, unfaded. False, with nothing drawn, where it is left to SDL: a blended unfaded
+  // copy at the texture's own size (SDL's own blit is as quick), a texture whose pixels cannot
   // be read where they lie (only a streaming ARGB8888 one can), a rectangle over the output's
-  // edge, a tinted, unsmoothed or unblended texture, a scaled renderer, or an output of
-  // another format.
+  // edge, a tinted or unsmoothed texture, an unblended one stretched or faded, a scaled
+  // renderer, or an output of another format.
   bool Copy(SDL_Renderer* renderer, SDL_Surface* output, SDL_Texture* tex, const SDL_FRect& dst);
 
  private:

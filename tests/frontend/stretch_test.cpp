@@ -84,7 +84,7 @@ struct Drawn {
 };
 
 Drawn DrawBoth(Uint32 format, int w, int h, SDL_FRect dst, SDL_Color tint, Clip clip,
-               SDL_Rect viewport = {0, 0, 0, 0}) {
+               SDL_Rect viewport = {0, 0, 0, 0}, SDL_BlendMode blend = SDL_BLENDMODE_BLEND) {
   Drawn out;
   frontend::Stretcher stretcher;
   for (const bool ours : {false, true}) {
@@ -92,6 +92,7 @@ Drawn DrawBoth(Uint32 format, int w, int h, SDL_FRect dst, SDL_Color tint, Clip 
     SDL_Texture* tex = o.Picture(w, h, SDL_TEXTUREACCESS_STREAMING);
     SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(tex, tint.a);
+    SDL_SetTextureBlendMode(tex, blend);
     if (viewport.w > 0) SDL_RenderSetViewport(o.renderer(), &viewport);
     if (clip.on) SDL_RenderSetClipRect(o.renderer(), &clip.rect);
     if (ours) {
@@ -206,6 +207,26 @@ std::vector<Uint32> Pattern(int w, int h, int pitchPixels) {
     }
   }
   return px;
+}
+
+// An opaque picture is drawn unblended at its own size: copied as SDL copies it, the unused
+// byte of an output without alpha included; stretched or faded, unblended, it is SDL's.
+TEST(Stretcher, CopiesAnUnblendedPictureAsSdlDoes) {
+  const SDL_Color white{255, 255, 255, 255};
+  for (const Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+    SCOPED_TRACE(SDL_GetPixelFormatName(format));
+    const Drawn copied = DrawBoth(format, 160, 250, {-12.5f, 70.2f, 160, 250}, white,
+                                  {true, {0, 60, 100, 150}}, {0, 0, 0, 0}, SDL_BLENDMODE_NONE);
+    EXPECT_TRUE(copied.stretched);
+    EXPECT_EQ(Differing(copied.sdl, copied.ours), 0);
+    EXPECT_GT(Differing(copied.before, copied.sdl), 1000);
+  }
+  for (const SDL_Color tint : {SDL_Color{255, 255, 255, 100}, SDL_Color{255, 255, 255, 255}}) {
+    const SDL_FRect at = tint.a == 255 ? SDL_FRect{10, 10, 120, 200} : SDL_FRect{10, 10, 160, 250};
+    const Drawn left = DrawBoth(SDL_PIXELFORMAT_RGB888, 160, 250, at, tint, {}, {0, 0, 0, 0}, SDL_BLENDMODE_NONE);
+    EXPECT_FALSE(left.stretched);
+    EXPECT_EQ(Differing(left.sdl, left.ours), 0);
+  }
 }
 
 TEST(StretchLinear, GivesSdlsOwnPixels) {
