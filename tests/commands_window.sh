@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real window driven by commands on standard input (loteria --commands) on a virtual X
 # display: the answers, screenshots written by command (the menu, then the card panel of a solo
-# game), sound written by SDL's disk driver: the menu music, then the caller's first call after
-# the music has stopped. Then with no sound device at all: a solo game plays to its end silently,
+# game), sound written by SDL's disk driver: the menu music, nothing while the game is quiet
+# after it, then the caller's first call. Then with no sound device at all: a solo game plays to its end silently,
 # and the log says once that there is no sound.
 #   usage: commands_window.sh LOTERIA_BINARY WORKDIR
 set -uo pipefail
@@ -48,36 +48,46 @@ run() {
   fi
 }
 
-# The shape of raw 16-bit stereo sound (44100 frames a second) in file $1, read a tenth of a
-# second at a time: "MUSIC GAP CALL", the peak of the first loud stretch, the length in seconds
-# of the first silence of at least a second after it, and the peak of what is heard after that
-# silence (0 for a part that is not there). Where each part falls in the file depends on how fast
-# the machine was (the sound device writes in real time, the game runs on frame time), so only
-# their order counts.
-sound_shape() {
-  python3 - "$1" <<'PYTHON'
+# The game run as `run` runs it, fed one command at a time as a coprocess: start_game NAME
+# VAR=VALUE... --, then `say COMMAND` (its answer is added to $workdir/NAME.answers) and
+# end_game (it closes the game's input and waits for it).
+start_game() {
+  game_name=$1
+  shift
+  local env=()
+  while [[ $# -gt 0 && $1 != -- ]]; do env+=("$1"); shift; done
+  rm -f "$workdir/$game_name.prefs.json" "$workdir/$game_name.answers"
+  coproc GAME {
+    env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "${env[@]}" timeout 300 \
+      "$binary" --commands --ip "$address" --prefs "$workdir/$game_name.prefs.json" --seed 5 \
+      2>"$workdir/$game_name.log"
+  }
+}
+say() {
+  local answer=""
+  echo "$1" >&"${GAME[1]}"
+  IFS= read -r answer <&"${GAME[0]}" || fail "$game_name: no answer to '$1'; see $workdir/$game_name.log"
+  echo "$answer" >>"$workdir/$game_name.answers"
+}
+end_game() {
+  exec {GAME[1]}>&-
+  wait "$GAME_PID"
+  local rc=$?
+  if [[ $rc -ne 0 ]]; then
+    echo "--- log (last 30 lines) ---"; tail -n 30 "$workdir/$game_name.log"
+    fail "$game_name: the game exited with code $rc"
+  fi
+}
+
+# The peak of raw 16-bit stereo sound in file $1 from byte $2 to byte $3.
+sound_peak() {
+  python3 - "$@" <<'PYTHON'
 import array, sys
-samples = array.array("h")
 with open(sys.argv[1], "rb") as f:
-    data = f.read()
-samples.frombytes(data[: len(data) // 2 * 2])
-tenth = 2 * 4410
-peaks = [max(map(abs, samples[i : i + tenth])) for i in range(0, len(samples), tenth)]
-loud, quiet = 3000, 1000
-music = gap = call = 0
-i = next((k for k, p in enumerate(peaks) if p >= loud), len(peaks))
-while i < len(peaks) and gap == 0:
-    start = i
-    while i < len(peaks) and peaks[i] >= quiet:
-        i += 1
-    music = max([music] + peaks[start:i])
-    silent = i
-    while i < len(peaks) and peaks[i] < quiet:
-        i += 1
-    if i - silent >= 10:
-        gap = i - silent
-call = max(peaks[i:], default=0) if gap else 0
-print(music, gap / 10, call)
+    data = f.read()[int(sys.argv[2]) // 2 * 2 : int(sys.argv[3]) // 2 * 2]
+samples = array.array("h")
+samples.frombytes(data)
+print(max(map(abs, samples), default=0))
 PYTHON
 }
 
@@ -99,34 +109,31 @@ shot="$workdir/menu.png"
 cardshot="$workdir/card-panel.png"
 sound="$workdir/sound.raw"
 rm -f "$shot" "$cardshot" "$sound"
-run with-sound SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$sound" -- <<COMMANDS
-state
-type nameInputField Ana
-press playButton
-state
-screenshot $shot
-screenshot
-fly away
-screenshot $workdir/no-such-folder/shot.png
-wait 2.5
-press soloButton
-dump soloPanel
-slide singlePlayerSlider 2
-press startSoloButton
-wait 3.4
-dump cardPanel
-screenshot $cardshot
-wait 1
-quit
-COMMANDS
+size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
+start_game with-sound SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$sound" --
+for command in state "type nameInputField Ana" "press playButton" state "screenshot $shot" \
+  screenshot "fly away" "screenshot $workdir/no-such-folder/shot.png" "wait 2.5" \
+  "press soloButton" "dump soloPanel" "slide singlePlayerSlider 2" "press startSoloButton" \
+  "wait 1"; do
+  say "$command"
+done
+# The game has started and the music stopped; the first call comes 3 s after the start. The
+# sound device writes while something plays, so nothing is written in the quiet before it.
+music_end=$(size_of "$sound")
+say "wait 1"
+quiet_end=$(size_of "$sound")
+for command in "wait 1.4" "dump cardPanel" "screenshot $cardshot" "wait 1" quit; do
+  say "$command"
+done
+end_game
 expect_answers with-sound "ok MAIN_MENU" ok ok "ok MAIN_MENU" ok "error: usage: screenshot PATH" \
   "error: unknown command 'fly' (commands: press, type, slide, wait, until, state, dump, quit, screenshot)" \
   "error: could not write $workdir/no-such-folder/shot.png; see the log" \
-  ok ok "$(sed -n 11p "$workdir/with-sound.answers")" ok ok ok \
-  "$(sed -n 15p "$workdir/with-sound.answers")" ok ok ok
+  ok ok "$(sed -n 11p "$workdir/with-sound.answers")" ok ok ok ok ok \
+  "$(sed -n 17p "$workdir/with-sound.answers")" ok ok ok
 solo=$(sed -n 11p "$workdir/with-sound.answers")
 [[ "$solo" == 'ok {'*'"name":"soloPanel"'*'"shown":true'* ]] || fail "the solo panel is not shown: $solo"
-panel=$(sed -n 15p "$workdir/with-sound.answers")
+panel=$(sed -n 17p "$workdir/with-sound.answers")
 [[ "$panel" == 'ok {'*'"animatorState":"Shown"'*'"name":"cardPanel"'*'"shown":true'* ]] ||
   fail "the card panel is not shown 3.4 s into the game: $panel"
 for picture in "$shot" "$cardshot"; do
@@ -136,15 +143,16 @@ for picture in "$shot" "$cardshot"; do
 done
 cmp -s "$shot" "$cardshot" && fail "the card panel's screenshot is the menu's"
 [[ -f "$sound" ]] || fail "no sound was written to $sound"
-bytes=$(stat -c %s "$sound")
+bytes=$(size_of "$sound")
 # The menu music (made in the background while the window opens, slowly under the sanitizers,
-# and played once made), then silence from the start of the game, when the music stops, to the
-# caller's first call 3 s later, then that call until the end.
-shape=$(sound_shape "$sound") || fail "cannot read the sound in $sound"
-read -r music gap call <<<"$shape"
-(( music >= 3000 )) || fail "the menus are silent (peak $music, $bytes bytes of sound)"
-[[ $gap != 0 ]] || fail "the music never stopped for the game ($bytes bytes of sound)"
-(( call >= 3000 )) || fail "the first call is silent (peak $call after $gap s of silence)"
+# and played once made) up to the game's start; nothing in the quiet second after it (a
+# buffer or two of the music's end at most); then the caller's first call.
+music=$(sound_peak "$sound" 0 "$music_end") || fail "cannot read the sound in $sound"
+call=$(sound_peak "$sound" "$quiet_end" "$bytes") || fail "cannot read the sound in $sound"
+(( music >= 3000 )) || fail "the menus are silent (peak $music, $music_end bytes of sound)"
+(( quiet_end - music_end <= 2 * 4096 )) ||
+  fail "$((quiet_end - music_end)) bytes of sound were written while nothing played"
+(( call >= 3000 )) || fail "the first call is silent (peak $call in $((bytes - quiet_end)) bytes)"
 grep -q "audio: 44100 Hz through disk" "$workdir/with-sound.log" || fail "no audio line in the log"
 
 # 2. No sound device: a solo game plays and ends, silently, and the log says so once. Once the
@@ -171,5 +179,6 @@ expect_answers no-sound "${expected[@]}"
 count=$(grep -c "playing silently" "$workdir/no-sound.log")
 [[ $count -eq 1 ]] || fail "the log says $count times that there is no sound"
 
-echo "commands window: PASS: screenshots written, music peak $music, $gap s of silence, first call peak $call"
+echo "commands window: PASS: screenshots written, music peak $music, $((quiet_end - music_end)) bytes" \
+  "in the quiet second, first call peak $call"
 echo "  ($bytes bytes of sound); without a device a solo game played to its lose panel"
