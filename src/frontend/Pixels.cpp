@@ -29,9 +29,16 @@ SurfacePtr Argb(SurfacePtr s) {
   return Argb(s.get());
 }
 
+// (An opaque pixel stays as it is either way, and a clear one becomes 0: most of a picture's
+// pixels are one or the other, and skip the sums.)
 void Premultiply(SDL_Surface* s) {
   EachPixel(s, [](Uint32& p) {
     const Uint32 a = p >> 24;
+    if (a == 255) return;
+    if (a == 0) {
+      p = 0;
+      return;
+    }
     auto ch = [a](Uint32 v) { return (v * a + 127) / 255; };
     p = (a << 24) | (ch((p >> 16) & 0xFF) << 16) | (ch((p >> 8) & 0xFF) << 8) | ch(p & 0xFF);
   });
@@ -44,6 +51,7 @@ void Unpremultiply(SDL_Surface* s) {
       p = 0;
       return;
     }
+    if (a == 255) return;
     auto ch = [a](Uint32 v) { return std::min<Uint32>(255, (v * 255 + a / 2) / a); };
     p = (a << 24) | (ch((p >> 16) & 0xFF) << 16) | (ch((p >> 8) & 0xFF) << 8) | ch(p & 0xFF);
   });
