@@ -17,9 +17,11 @@ fill rule (no <use>, no filters, no masks, no text).
 
 Files:
     assets/art/<name>.svg        the sprite "ui:<name>"
-    assets/art/parts/card.svg    a card's stock, frame and number tab; the
-                                 front end fills {{pastel}}, {{pastelLight}},
-                                 {{tabWidth}} and {{tabHeight}} per card
+    assets/art/parts/card.svg    a card's stock and frame, the same on every card
+    assets/art/parts/card_face.svg  the colour in the frame and the number tab,
+                                 laid over the stock; the front end fills
+                                 {{pastel}}, {{pastelLight}}, {{tabWidth}} and
+                                 {{tabHeight}} per card
     assets/art/parts/harp.svg    El arpa's picture (the card has no emoji)
     assets/art/parts/medallion.svg  the picture of a card whose emoji is
                                  missing from the font ({{deep}},
@@ -345,12 +347,20 @@ FRAME_X, FRAME_Y, FRAME_W, FRAME_H = 14, 14, CARD_W - 28, 318
 
 
 def card():
-    """A printed card without its picture and texts: cream stock, a thin dark border, a soft
-    colour inside a ruled frame, and the tab the number is printed on."""
+    """A printed card's stock, the same on every card: cream, with a thin dark border and the
+    dark rule of the frame its colour and picture go in."""
     s = Svg(CARD_W, CARD_H)
     s.add(rect(0, 0, CARD_W, CARD_H, 16, paint(INK)))
     s.add(rect(3, 3, CARD_W - 6, CARD_H - 6, 13, paint(CREAM)))
     s.add(rect(FRAME_X, FRAME_Y, FRAME_W, FRAME_H, 0, paint(INK)))
+    return s
+
+
+def card_face():
+    """What is printed on the stock for each card: the soft colour inside the frame and the tab
+    the number goes on. The colour covers the frame's inside on whole pixels, so laid over the
+    stock it gives the pixels the two would give drawn as one picture."""
+    s = Svg(CARD_W, CARD_H)
     s.defs.append('<radialGradient id="pastel" gradientUnits="userSpaceOnUse" cx="125" cy="170" '
                   'r="190"><stop offset="0" stop-color="{{pastelLight}}"/>'
                   '<stop offset="1" stop-color="{{pastel}}"/></radialGradient>')
@@ -560,6 +570,7 @@ PICTURES = {
     "loteria_button.svg": loteria_button,
     "sheet.svg": sheet,
     "parts/card.svg": card,
+    "parts/card_face.svg": card_face,
     "parts/harp.svg": harp,
     "parts/medallion.svg": medallion,
     "parts/board.svg": board,

@@ -118,8 +118,13 @@ const std::string& Art::PartSvg(const std::string& name) {
 }
 
 SurfacePtr Art::PaintCard(int id) {
-  const CardPainting painting{fonts_open_->bold.get(), fonts_open_->emoji.get(),
-                              [this](const std::string& name) -> const std::string& { return PartSvg(name); }};
+  const CardPainting painting{
+      fonts_open_->bold.get(), fonts_open_->emoji.get(),
+      [this](const std::string& name) -> const std::string& { return PartSvg(name); },
+      [this]() -> const SDL_Surface* {
+        if (!cardStock_) cardStock_ = RenderSvg(PartSvg("card"), CardPainting::kWidth, CardPainting::kHeight);
+        return cardStock_.get();
+      }};
   bool drawn = false;
   SurfacePtr card = painting.Paint(catalogue_->cards[static_cast<std::size_t>(id)], &drawn);
   if (drawn && std::find(drawnCards_.begin(), drawnCards_.end(), id) == drawnCards_.end()) {

@@ -174,6 +174,7 @@ class Art {
   std::unique_ptr<OpenFonts> fonts_open_;  // kept open: cards are painted on demand
   std::map<std::string, Entry, std::less<>> entries_;
   std::map<std::string, std::string, std::less<>> parts_;  // the card and board SVG parts
+  SurfacePtr cardStock_;  // the stock every card is printed on, rendered once
   std::set<std::string, std::less<>> missing_;             // keys already found to name nothing
   std::uint64_t uses_ = 0;
 };

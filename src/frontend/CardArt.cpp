@@ -97,15 +97,18 @@ SurfacePtr CardPainting::Paint(const scene::CatalogueData::CardInfo& info, bool*
 
   const Rgb pastel = scene::PastelFor(info.number);
   const int tabW = number ? number->w : 14, tabH = number ? number->h : 30;
-  SurfacePtr card =
-      RenderSvg(Filled(part("card"), scene::CardStockValues(info.number, static_cast<float>(tabW),
-                                                            static_cast<float>(tabH))),
-                kWidth, kHeight);
-  if (!card || card->w != kWidth || card->h != kHeight) {
+  // The stock is the same on every card, rendered once; its colour and tab are printed on it.
+  const SDL_Surface* blank = stock ? stock() : nullptr;
+  SurfacePtr card = blank != nullptr && blank->w == kWidth && blank->h == kHeight ? Argb(blank) : nullptr;
+  if (!card) {
     card = NewSurface(kWidth, kHeight);  // no stock to print on: a plain cream card
     if (!card) return card;
     SDL_FillRect(card.get(), nullptr, ArgbOf(scene::kCream));
   }
+  SurfacePtr face = RenderSvg(Filled(part("card_face"), scene::CardStockValues(info.number, static_cast<float>(tabW),
+                                                                               static_cast<float>(tabH))),
+                              kWidth, kHeight);
+  if (face && face->w == kWidth && face->h == kHeight) BlitAt(face.get(), card.get(), 0, 0);
   const float pcx = scene::kPictureCx, pcy = scene::kPictureCy;
 
   const std::uint32_t cp = info.emoji ? FirstCodePoint(*info.emoji) : 0;

@@ -1,8 +1,9 @@
 #pragma once
-// Card and board painting. A card: its SVG stock and frame (assets/art/parts/card.svg) in a
-// pastel of its own, its emoji from the colour font fitted on its ink with a soft shadow (or
-// drawn art where the font has none: the harp for El arpa, a medallion with the initial for
-// any other), its number and its name. A board: its sixteen cards in the frame of
+// Card and board painting. A card: its SVG stock and frame (assets/art/parts/card.svg, the
+// same on every card) with a pastel of its own inside and its number tab (parts/card_face.svg),
+// its emoji from the colour font fitted on its ink with a soft shadow (or drawn art where the
+// font has none: the harp for El arpa, a medallion with the initial for any other), its number
+// and its name. A board: its sixteen cards in the frame of
 // parts/board.svg, laid out as scene::BoardLayout says.
 #include <SDL_ttf.h>
 
@@ -37,8 +38,10 @@ struct CardPainting {
 
   TTF_Font* bold = nullptr;   // the number and the name; null: none
   TTF_Font* emoji = nullptr;  // the picture; null: drawn art
-  // The SVG text of a part ("card", "harp", "medallion"), empty when it is missing.
+  // The SVG text of a part ("card_face", "harp", "medallion"), empty when it is missing.
   std::function<const std::string&(const std::string& name)> part;
+  // The stock every card is printed on (parts/card.svg at the card's size), or null.
+  std::function<const SDL_Surface*()> stock;
 
   // The card; *drawn is set when its picture is drawn art rather than its emoji.
   SurfacePtr Paint(const scene::CatalogueData::CardInfo& card, bool* drawn) const;

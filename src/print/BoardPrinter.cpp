@@ -156,7 +156,7 @@ class Pictures {
   Pictures(const scene::CatalogueData& catalogue, const Fonts& fonts,
            const std::filesystem::path& artDir)
       : catalogue_(catalogue), fonts_(fonts) {
-    for (const char* part : {"card", "board", "harp", "medallion"}) {
+    for (const char* part : {"card", "card_face", "board", "harp", "medallion"}) {
       parts_[part] = ReadFile(artDir / "parts" / (std::string(part) + ".svg"));
     }
   }
@@ -259,12 +259,14 @@ void DrawCard(cairo_t* cr, Pictures& pictures, const Fonts& fonts,
     tabW = ext.x_advance;
     tabH = font.height;
   }
-  if (!DrawSvg(cr, Filled(pictures.Part("card"), CardStockValues(info.number, tabW, tabH)), 0,
-               0, kCardWidth, kCardHeight)) {
+  // The stock, and printed on it the card's colour and its number tab.
+  if (!DrawSvg(cr, pictures.Part("card"), 0, 0, kCardWidth, kCardHeight)) {
     cairo_set_source_rgb(cr, 1, 246 / 255.0, 228 / 255.0);  // no stock: a plain cream card
     cairo_rectangle(cr, 0, 0, kCardWidth, kCardHeight);
     cairo_fill(cr);
   }
+  DrawSvg(cr, Filled(pictures.Part("card_face"), CardStockValues(info.number, tabW, tabH)), 0, 0,
+          kCardWidth, kCardHeight);
   DrawPicture(cr, pictures, fonts, info, id, unit);
   if (fonts.bold() != nullptr) {
     cairo_font_extents_t font{};

@@ -1,7 +1,7 @@
 #pragma once
 // How a card of the deck is designed, for every place that draws one (the screen's art, the
-// printed boards): its size and layout over the card stock (assets/art/parts/card.svg), its
-// pastel, and the pictures drawn where a card has no emoji.
+// printed boards): its size and layout over the card stock (assets/art/parts/card.svg and
+// card_face.svg), its pastel, and the pictures drawn where a card has no emoji.
 #include <string>
 #include <utility>
 #include <vector>
