@@ -440,9 +440,18 @@ void CopyRows(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int w,
     auto* d = reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(dst) + static_cast<std::ptrdiff_t>(y) * dstPitch);
     if (dstAlpha) {
       std::memcpy(d, s, static_cast<std::size_t>(w) * 4);
-    } else {
-      for (int x = 0; x < w; ++x) d[x] = s[x] & 0x00FFFFFFu;  // the unused byte left 0, as SDL leaves it
+      continue;
     }
+    // The unused byte left 0, as SDL leaves it.
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
+    for (; x + 4 <= w; x += 4) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
+                       _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)), colours));
+    }
+#endif
+    for (; x < w; ++x) d[x] = s[x] & 0x00FFFFFFu;
   }
 }
 
