@@ -7,13 +7,22 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// AVX2 code is built for its own target and chosen at run time where the processor has it.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
+#define LOTERIA_AVX2 1
 #endif
 
 namespace frontend {
 
 namespace {
+
+#if defined(LOTERIA_AVX2)
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
 
 // x / 255 rounded down, for x of 0 to 65535, as SDL's blitter divides.
 inline Uint32 Div255(Uint32 x) { return (x * 0x8081u) >> 23; }
@@ -70,7 +79,7 @@ void BlendRowLanes(const Uint32* s, Uint32* d, int w, Uint32 fade, bool dstAlpha
 }
 #endif
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(LOTERIA_AVX2)
 // The same in AVX2's lanes, eight pixels a step.
 __attribute__((target("avx2"))) inline __m256i Div255Wide(__m256i x) {
   return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
@@ -264,9 +273,8 @@ void BlendFaded(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int 
 #if defined(__SSE2__)
   if (lanes != Lanes::kPlain) row = BlendRowLanes;
 #endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  static const bool wide = __builtin_cpu_supports("avx2");
-  if (lanes == Lanes::kWidest && wide) row = BlendRowWide;
+#if defined(LOTERIA_AVX2)
+  if (lanes == Lanes::kWidest && HasAvx2()) row = BlendRowWide;
 #endif
   for (int y = 0; y < h; ++y) {
     row(reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(src) + static_cast<std::ptrdiff_t>(y) * srcPitch),
@@ -320,8 +328,7 @@ void RowSse2(const RowJob& j) {
 }
 #endif
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define LOTERIA_AVX2 1
+#if defined(LOTERIA_AVX2)
 // The same in AVX2's lanes, where the processor has them: twice the pixels a step.
 // The summed pixel pair at output column x.
 __attribute__((target("avx2"))) inline __m128i PairAt(const RowJob& j, int x, __m128i ft, __m128i fb) {
@@ -382,8 +389,7 @@ bool StretchLinear(const Uint32* src, int sw, int sh, int srcPitch, Uint32* dst,
   if (lanes != Lanes::kPlain) row = RowSse2;
 #endif
 #if defined(LOTERIA_AVX2)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (lanes == Lanes::kWidest && avx2) row = RowAvx2;
+  if (lanes == Lanes::kWidest && HasAvx2()) row = RowAvx2;
 #endif
   const Axis across = AxisOf(sw, dw), down = AxisOf(sh, dh);
   // Where each output column samples (the edge columns sample the edge pixel alone), and the
