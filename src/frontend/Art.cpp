@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "frontend/RendererChoice.h"
 #include "platform/log.h"
 #include "scene/BoardLayout.h"
 #include "scene/CatalogueFile.h"
@@ -306,11 +307,7 @@ SDL_Texture* Art::MakeTexture(const std::string& key, const SDL_Surface* s, Text
 // painter can read where they lie to stretch it itself; the pixels are those a static
 // texture would hold.
 TexturePtr Art::TextureOf(const SDL_Surface* s) {
-  if (streams_ < 0) {
-    SDL_RendererInfo info{};
-    streams_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name != nullptr &&
-               std::string(info.name) == "software";
-  }
+  if (streams_ < 0) streams_ = IsSoftwareRenderer(renderer_);
   if (streams_ == 1 && s->format->format == SDL_PIXELFORMAT_ARGB8888) {
     TexturePtr t(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                    s->w, s->h));

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <numbers>
 
+#include "frontend/RendererChoice.h"
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #endif
@@ -196,13 +198,13 @@ void Painter::Blit(SDL_Texture* tex, const Placement& p, float lx, float ly, flo
   if (measuring_) return;
   SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(tex, tint.a);
-  bool copied = false;
   if (MarkedOpaque(tex)) {
     // An opaque picture drawn upright, unfaded and at its own size is copied rather than
     // blended: the same pixels, without the blending's work (the backdrop under every change).
     int ownW = 0, ownH = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &ownW, &ownH);
-    copied = !turned && tint.a == 255 && static_cast<int>(dst.w) == ownW && static_cast<int>(dst.h) == ownH;
+    const bool copied = !turned && tint.a == 255 && static_cast<int>(dst.w) == ownW &&
+                        static_cast<int>(dst.h) == ownH;
     SDL_SetTextureBlendMode(tex, copied ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   }
   int tw = 0, th = 0;
@@ -217,21 +219,11 @@ void Painter::Blit(SDL_Texture* tex, const Placement& p, float lx, float ly, flo
     SDL_RenderCopyF(renderer_, once, &part, &at);
   } else if (turned) {
     SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, p.angle, nullptr, SDL_FLIP_NONE);
-  } else if (!StretchedHere(tex, dst, tint.a, copied)) {
+  } else if (!output_ || !stretcher_.Copy(renderer_, output_(), tex, dst)) {
     SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+  } else {
+    ++stretched_;
   }
-}
-
-bool Painter::StretchedHere(SDL_Texture* tex, const SDL_FRect& dst, Uint8 alpha, bool copied) {
-  if (!output_) return false;
-  int w = 0, h = 0;
-  if (SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) != 0 ||
-      (!copied && alpha == 255 && static_cast<int>(dst.w) == w && static_cast<int>(dst.h) == h)) {
-    return false;  // blended unfaded at its own size: SDL's blit is as quick
-  }
-  if (!stretcher_.Copy(renderer_, output_(), tex, dst)) return false;
-  ++stretched_;
-  return true;
 }
 
 SDL_Texture* Painter::Turned(SDL_Texture* tex, const std::string& picture, const SDL_FRect& dst,
@@ -315,11 +307,7 @@ TexturePtr Painter::TurnedBySdl(SDL_Texture* tex, const SDL_FRect& local, double
 
 TexturePtr Painter::TurnedHere(SDL_Texture* tex, const std::string& picture, const SDL_FRect& local,
                                double angle, int tw, int th, TexturePtr spare) {
-  if (turnsHere_ < 0) {
-    SDL_RendererInfo info{};
-    turnsHere_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name != nullptr &&
-                 std::string(info.name) == "software";
-  }
+  if (turnsHere_ < 0) turnsHere_ = IsSoftwareRenderer(renderer_);
   if (turnsHere_ == 0) return nullptr;
   // SDL turns the picture as it is when it is drawn at its own size, smoothed; anything else
   // (stretched, or unsmoothed) is left to SDL.

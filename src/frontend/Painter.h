@@ -71,9 +71,6 @@ class Painter {
 
  private:
   SDL_FRect Dest(const Placement& p, float localX, float localY, float w, float h) const;
-  // Stretched, faded or copied onto the output surface here, when there is one and SDL would
-  // stretch it, blend it or copy it in a slower way.
-  bool StretchedHere(SDL_Texture* tex, const SDL_FRect& dst, Uint8 alpha, bool copied);
   void Mark(const SDL_FRect& dst, double angle);
   // The picture turned by `angle` into a texture of its turned bounds (kept), or null when the
   // renderer cannot draw into textures.

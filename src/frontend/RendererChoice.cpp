@@ -96,4 +96,10 @@ SDL_Renderer* ChooseRenderer(SDL_Window* window) {
   return sdl;
 }
 
+bool IsSoftwareRenderer(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  return renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0 && info.name != nullptr &&
+         std::string(info.name) == "software";
+}
+
 }  // namespace frontend

@@ -12,4 +12,7 @@ namespace frontend {
 // when none could be made.
 SDL_Renderer* ChooseRenderer(SDL_Window* window);
 
+// Whether `renderer` is SDL's own software renderer (the game draws some pictures itself there).
+bool IsSoftwareRenderer(SDL_Renderer* renderer);
+
 }  // namespace frontend

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "frontend/RendererChoice.h"
 #include "frontend/Window.h"
 #include "platform/log.h"
 
@@ -48,10 +49,8 @@ WindowLoop::WindowLoop(platform::Engine& engine, SDL_Window* window, SDL_Rendere
       savedDraw_(engine.drawHook),
       pacer_(engine, SdlSleeper()),
       generation_(engine.sceneGeneration()) {
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(sdl, &info);
   // SDL's software renderer draws into the window surface, which keeps its picture.
-  presentsRects_ = info.name != nullptr && std::string(info.name) == "software";
+  presentsRects_ = IsSoftwareRenderer(sdl);
   renderer_.SetTargetKeepsPicture(presentsRects_);
   if (presentsRects_) renderer_.SetOutputSurface([window] { return SDL_GetWindowSurface(window); });
   const Uint32 wake = SDL_RegisterEvents(1);
