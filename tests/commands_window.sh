@@ -26,37 +26,17 @@ start_xvfb "$workdir"
 # An address of this run's own inside 127.0.0.0/8, from its process id (as the unit tests do).
 address="127.$((1 + ($$ & 0x7fff) / 256)).$(($$ & 255)).1"
 
-# Runs the game with the commands on stdin; the answers go to $workdir/$1.answers, the log to
-# $workdir/$1.log. Extra environment comes first: run NAME VAR=VALUE... -- < commands
-run() {
-  local name=$1
-  shift
-  local env=()
-  while [[ $# -gt 0 && $1 != -- ]]; do env+=("$1"); shift; done
-  rm -f "$workdir/$name.prefs.json"
-  # The X and GL libraries leave allocations behind at exit that are not ours (see
-  # window_smoke.sh); the in-process tests check the game for leaks.
-  env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "${env[@]}" timeout 300 \
-    "$binary" --commands --ip "$address" --prefs "$workdir/$name.prefs.json" --seed 5 \
-    >"$workdir/$name.answers" 2>"$workdir/$name.log"
-  local rc=$?
-  if [[ $rc -ne 0 ]]; then
-    echo "--- answers ---"; cat "$workdir/$name.answers"
-    echo "--- log (last 30 lines) ---"; tail -n 30 "$workdir/$name.log"
-    [[ $rc -eq 124 ]] && fail "$name: the game did not end within 300 s"
-    fail "$name: the game exited with code $rc"
-  fi
-}
-
-# The game run as `run` runs it, fed one command at a time as a coprocess: start_game NAME
-# VAR=VALUE... --, then `say COMMAND` (its answer is added to $workdir/NAME.answers) and
-# end_game (it closes the game's input and waits for it).
+# Runs the game as a coprocess, fed one command at a time: start_game NAME VAR=VALUE... --
+# (extra environment first), then `say COMMAND` (its answer is added to $workdir/NAME.answers,
+# the log goes to $workdir/NAME.log) and end_game (it closes the game's input and waits for it).
 start_game() {
   game_name=$1
   shift
   local env=()
   while [[ $# -gt 0 && $1 != -- ]]; do env+=("$1"); shift; done
   rm -f "$workdir/$game_name.prefs.json" "$workdir/$game_name.answers"
+  # The X and GL libraries leave allocations behind at exit that are not ours (see
+  # window_smoke.sh); the in-process tests check the game for leaks.
   coproc GAME {
     env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "${env[@]}" timeout 300 \
       "$binary" --commands --ip "$address" --prefs "$workdir/$game_name.prefs.json" --seed 5 \
@@ -74,9 +54,19 @@ end_game() {
   wait "$GAME_PID"
   local rc=$?
   if [[ $rc -ne 0 ]]; then
+    echo "--- answers ---"; cat "$workdir/$game_name.answers"
     echo "--- log (last 30 lines) ---"; tail -n 30 "$workdir/$game_name.log"
+    [[ $rc -eq 124 ]] && fail "$game_name: the game did not end within 300 s"
     fail "$game_name: the game exited with code $rc"
   fi
+}
+
+# The game with the commands on stdin, one after another: run NAME VAR=VALUE... -- < commands
+run() {
+  start_game "$@"
+  local command
+  while IFS= read -r command; do say "$command"; done
+  end_game
 }
 
 # The peak of raw 16-bit stereo sound in file $1 from byte $2 to byte $3.
