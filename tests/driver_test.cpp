@@ -474,9 +474,10 @@ TEST_F(HeadlessDriver, RunAnswersEveryLineAndReturnsAtTheEndOfInput) {
 
 TEST_F(HeadlessDriver, RunStopsAtQuit) {
   // Run may leave its reader on a stream that is still open after quit, so this stream lives
-  // to the end of the process.
-  static std::deque<std::istringstream> streams;
-  std::istringstream& in = streams.emplace_back("state\nquit\nstate\ndump\n");
+  // to the end of the process: never destroyed, not even by the exit handlers, which run while
+  // the reader may still be reading it (as std::cin is never destroyed).
+  static auto* streams = new std::deque<std::istringstream>;
+  std::istringstream& in = streams->emplace_back("state\nquit\nstate\ndump\n");
   std::ostringstream out;
   EXPECT_EQ(driver().Run(in, out), 0);
   EXPECT_EQ(out.str(), "ok MAIN_MENU\nok\n");
