@@ -176,6 +176,14 @@ void Painter::Mark(const SDL_FRect& dst, double angle) {
   box_ = Union(box_, SDL_Rect{x0, y0, x1 - x0, y1 - y0});
 }
 
+void Painter::MarkOpaque(const SDL_FRect& dst) {
+  const auto whole = [](float v) { return std::fabs(v) < 1e6f && v == std::round(v); };
+  if (!whole(dst.x) || !whole(dst.y) || !whole(dst.w) || !whole(dst.h) || dst.w < 1 || dst.h < 1) return;
+  const SDL_Rect r{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                   static_cast<int>(dst.h)};
+  if (Area(r) > Area(opaque_)) opaque_ = r;
+}
+
 void Painter::Blit(SDL_Texture* tex, const Placement& p, float lx, float ly, float w, float h,
                    SDL_Color tint, bool snap, const std::string& picture) {
   if (tex == nullptr || tint.a == 0 || w <= 0 || h <= 0) return;
@@ -195,18 +203,21 @@ void Painter::Blit(SDL_Texture* tex, const Placement& p, float lx, float ly, flo
     dst.y = std::round(cy - dst.h / 2);
   }
   Mark(dst, p.angle);
+  // An opaque picture drawn upright, unfaded and at its own size is copied rather than
+  // blended: the same pixels, without the blending's work (the backdrop under every change).
+  bool copied = false;
+  const bool opaque = MarkedOpaque(tex);
+  if (opaque) {
+    int ownW = 0, ownH = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &ownW, &ownH);
+    copied = !turned && tint.a == 255 && static_cast<int>(dst.w) == ownW &&
+             static_cast<int>(dst.h) == ownH;
+    if (copied) MarkOpaque(dst);
+  }
   if (measuring_) return;
   SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(tex, tint.a);
-  if (MarkedOpaque(tex)) {
-    // An opaque picture drawn upright, unfaded and at its own size is copied rather than
-    // blended: the same pixels, without the blending's work (the backdrop under every change).
-    int ownW = 0, ownH = 0;
-    SDL_QueryTexture(tex, nullptr, nullptr, &ownW, &ownH);
-    const bool copied = !turned && tint.a == 255 && static_cast<int>(dst.w) == ownW &&
-                        static_cast<int>(dst.h) == ownH;
-    SDL_SetTextureBlendMode(tex, copied ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  }
+  if (opaque) SDL_SetTextureBlendMode(tex, copied ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   int tw = 0, th = 0;
   SDL_Texture* once = turned && !picture.empty() ? Turned(tex, picture, dst, p.angle, &tw, &th) : nullptr;
   if (once != nullptr) {
@@ -389,6 +400,7 @@ void Painter::FillPanel(const Placement& p, float lx, float ly, float w, float h
   if (pr < 1 && !turned) {
     const SDL_FRect r = Dest(p, lx, ly, w, h);
     Mark(r, 0);
+    if (colour.a == 255) MarkOpaque(r);
     if (measuring_) return;
     // Opaque, it is filled in (the same pixels as blending it, without the blending's work).
     SDL_SetRenderDrawBlendMode(renderer_, colour.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);

@@ -42,10 +42,15 @@ class Painter {
   // Starts an object: what it covers is reckoned from here, drawn or (measuring) not.
   void Begin(bool measuring) {
     box_ = SDL_Rect{0, 0, 0, 0};
+    opaque_ = SDL_Rect{0, 0, 0, 0};
     measuring_ = measuring;
   }
   // The output pixels the object covered since Begin.
   const SDL_Rect& box() const { return box_; }
+  // The largest rectangle of output pixels it painted over with an opaque picture or colour
+  // since Begin (or, measuring, would paint): whole pixels, each of them overwritten, so
+  // nothing drawn under it there shows. Empty when there is none.
+  const SDL_Rect& opaque() const { return opaque_; }
 
   // Draws a texture into a rectangle given relative to the object's centre (canvas units),
   // turned with the object. `snap` puts it on whole pixels when unturned (crisp text, pictures
@@ -72,6 +77,9 @@ class Painter {
  private:
   SDL_FRect Dest(const Placement& p, float localX, float localY, float w, float h) const;
   void Mark(const SDL_FRect& dst, double angle);
+  // `dst` is painted over opaque: kept when it lies on whole pixels (where every renderer
+  // paints exactly those) and is the largest so far.
+  void MarkOpaque(const SDL_FRect& dst);
   // The picture turned by `angle` into a texture of its turned bounds (kept), or null when the
   // renderer cannot draw into textures.
   SDL_Texture* Turned(SDL_Texture* tex, const std::string& picture, const SDL_FRect& dst,
@@ -117,6 +125,7 @@ class Painter {
   PanelCache& panels_;
   Layout layout_;
   SDL_Rect box_{0, 0, 0, 0};
+  SDL_Rect opaque_{0, 0, 0, 0};
   bool measuring_ = false;
 };
 

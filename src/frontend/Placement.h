@@ -25,6 +25,12 @@ inline bool Overlap(const SDL_Rect& a, const SDL_Rect& b) {
          a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
+// Whether `outer` holds all of `inner` (which is not empty).
+inline bool Holds(const SDL_Rect& outer, const SDL_Rect& inner) {
+  return inner.w > 0 && inner.h > 0 && inner.x >= outer.x && inner.y >= outer.y &&
+         inner.x + inner.w <= outer.x + outer.w && inner.y + inner.h <= outer.y + outer.h;
+}
+
 // The smallest rectangle holding both (an empty one holds nothing).
 inline SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
   if (a.w <= 0 || a.h <= 0) return b;

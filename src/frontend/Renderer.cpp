@@ -20,17 +20,12 @@ using platform::GameObject;
 
 constexpr platform::Color kLetterbox = scene::kPlum;
 
-// A plain opaque panel over the whole canvas: nothing drawn before it can be seen.
-bool CoversCanvas(const GameObject& go, const Placement& p, const Layout& layout) {
+// Placed over the whole canvas, upright and unfaded: it may hide all drawn before it.
+bool SpansCanvas(const Placement& p, const Layout& layout) {
   const float w = p.w * p.sx, h = p.h * p.sy;
   if (p.alpha < 1 || std::fabs(std::fmod(p.angle, 360.0)) > 1e-3) return false;
-  if (p.cx - w / 2 > 0 || p.cy - h / 2 > 0 || p.cx + w / 2 < layout.canvasWidth ||
-      p.cy + h / 2 < layout.canvasHeight) {
-    return false;
-  }
-  const auto* image = go.GetComponent<platform::Image>();
-  return image != nullptr && image->enabled() && image->sprite().empty() &&
-         image->color.a == 255 && image->cornerRadius <= 0;
+  return p.cx - w / 2 <= 0 && p.cy - h / 2 <= 0 && p.cx + w / 2 >= layout.canvasWidth &&
+         p.cy + h / 2 >= layout.canvasHeight;
 }
 
 }  // namespace
@@ -230,6 +225,7 @@ bool Renderer::BeginFrame(const platform::Scene& scene) {
 void Renderer::Place(const platform::Scene& scene, double t) {
   placements_.clear();
   order_.clear();
+  covered_ = false;
   fading_ = false;
   shownNext_.clear();
   tweens_.Play(scene, t, firstDraw_);
@@ -240,10 +236,29 @@ void Renderer::Place(const platform::Scene& scene, double t) {
     const Placement p = PlaceObject(*go, t);
     placements_.emplace(go, p);
     if (go == scene.root() && go->components().empty()) continue;
-    if (CoversCanvas(*go, p, layout_)) order_.clear();
+    if (CoversCanvas(*go, p, t)) {
+      order_.clear();
+      covered_ = true;
+    }
     order_.push_back(go);
   }
   std::swap(shownSince_, shownNext_);
+}
+
+// The output pixels the canvas takes.
+SDL_Rect Renderer::CanvasPixels() const {
+  return SDL_Rect{static_cast<int>(std::floor(layout_.offsetX)),
+                  static_cast<int>(std::floor(layout_.offsetY)),
+                  static_cast<int>(std::ceil(layout_.canvasWidth * layout_.scale)),
+                  static_cast<int>(std::ceil(layout_.canvasHeight * layout_.scale))};
+}
+
+// An object that paints over all of the canvas opaque (a plain panel, or an opaque picture at
+// its own size): nothing drawn before it can be seen.
+bool Renderer::CoversCanvas(const GameObject& go, const Placement& p, double t) {
+  if (!SpansCanvas(p, layout_) || layout_.scale <= 0) return false;
+  DrawObject(go, p, t, true);
+  return Holds(painter_.opaque(), CanvasPixels());
 }
 
 // Where an object is drawn: after its parent (turned, stretched and faded with it), moved by
@@ -327,27 +342,42 @@ void Renderer::DrawRegions(const Redraw& redraw, double t) {
   redrawnRegions_.clear();
   if (!redraw.any) return;
   redrawnRegions_ = redraw.regions;
-  const SDL_Rect canvas{static_cast<int>(std::floor(layout_.offsetX)),
-                        static_cast<int>(std::floor(layout_.offsetY)),
-                        static_cast<int>(std::ceil(layout_.canvasWidth * layout_.scale)),
-                        static_cast<int>(std::ceil(layout_.canvasHeight * layout_.scale))};
+  const SDL_Rect canvas = CanvasPixels();
   for (const SDL_Rect& region : redraw.regions) {
-    SDL_RenderSetClipRect(renderer_, redraw.full ? nullptr : &region);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, kLetterbox.r, kLetterbox.g, kLetterbox.b, 255);
-    if (redraw.full) {
-      SDL_RenderClear(renderer_);
-    } else {
-      SDL_RenderFillRect(renderer_, &region);
-    }
+    bool cleared = false;
+    const auto clear = [&] {
+      SDL_RenderSetClipRect(renderer_, redraw.full ? nullptr : &region);
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(renderer_, kLetterbox.r, kLetterbox.g, kLetterbox.b, 255);
+      if (redraw.full) {
+        SDL_RenderClear(renderer_);
+      } else {
+        SDL_RenderFillRect(renderer_, &region);
+      }
+      cleared = true;
+    };
     redrawnPixels_ += Area(region);
     SDL_Rect clip{};
-    if (layout_.scale <= 0 || SDL_IntersectRect(&region, &canvas, &clip) == SDL_FALSE) continue;
+    if (layout_.scale <= 0 || SDL_IntersectRect(&region, &canvas, &clip) == SDL_FALSE) {
+      clear();
+      continue;
+    }
+    // Within the canvas, under a cover over all of it, nothing is cleared first: the cover
+    // (the first object drawn) paints over every pixel.
+    if (!covered_ || !SDL_RectEquals(&clip, &region)) clear();
     SDL_RenderSetClipRect(renderer_, &clip);
-    for (const GameObject* go : order_) {
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+      const GameObject* go = order_[i];
       ChangeTracker::Drawn& d = changes_[go];
-      if (!redraw.full && !Overlap(d.box, clip)) continue;
+      if (cleared && !redraw.full && !Overlap(d.box, clip)) continue;
       d.box = DrawObject(*go, d.shown, t, false);
+      if (!cleared && !Holds(painter_.opaque(), clip)) {
+        // Drawn as it was last compared, the cover left some of it: cleared, and drawn again.
+        clear();
+        SDL_RenderSetClipRect(renderer_, &clip);
+        d.box = DrawObject(*go, d.shown, t, false);
+      }
+      cleared = true;
     }
   }
 }

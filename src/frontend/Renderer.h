@@ -128,6 +128,8 @@ class Renderer {
   void EndFrame(bool toFrame, bool full);
 
   Placement PlaceObject(const platform::GameObject& go, double t);
+  bool CoversCanvas(const platform::GameObject& go, const Placement& p, double t);
+  SDL_Rect CanvasPixels() const;
   // Draws one object (and the caret after the field's text); returns the pixels it covered.
   SDL_Rect DrawObject(const platform::GameObject& go, const Placement& p, double t, bool measuring);
   LookMarks MarksOn(const platform::GameObject& go, double t) const;
@@ -149,6 +151,7 @@ class Renderer {
   std::unordered_map<const platform::GameObject*, double> shownSince_, shownNext_;
   std::unordered_map<const platform::GameObject*, Placement> placements_;
   std::vector<const platform::GameObject*> order_;  // what the last update drew, in order
+  bool covered_ = false;  // order_ starts with an object that paints all the canvas opaque
   bool firstDraw_ = true;
   bool fading_ = false;
 

@@ -877,9 +877,11 @@ TEST_F(RenderTest, OnlyWhatChangedIsDrawnAgainAndThePictureMatchesAFullDraw) {
   GameObject* sun = nullptr;
   GameObject* sheet = nullptr;
   GameObject* cover = nullptr;
+  platform::Image* background = nullptr;
   auto engine = MakeEngine([&](Scene& s) {
     GameObject* root = s.root();
-    Picture(s, "background", root, {0, 0, 1080, 1920}, "ui:background");
+    Picture(s, "underneath", root, {0, 0, 1080, 1920}, "ui:sun");
+    background = Picture(s, "background", root, {0, 0, 1080, 1920}, "ui:background");
     sun = Picture(s, "sun", root, {390, 180, 300, 300}, "ui:sun")->gameObject();
     title = Label(s, "title", root, {0, 230, 1080, 200}, "Lotería", 170, kCream);
     field = MakeField(s, "field", root, {140, 600, 800, 130});
@@ -951,6 +953,17 @@ TEST_F(RenderTest, OnlyWhatChangedIsDrawnAgainAndThePictureMatchesAFullDraw) {
   EXPECT_FALSE(renderer_->Update(engine->scene(), t)) << "nothing on screen changed";
   cover->SetActive(false);
   same("the cover gone");
+
+  // The opaque backdrop (drawn over all the canvas, so nothing is cleared under it) seen
+  // through: what lies under it shows again, and a change is cleared before it is drawn.
+  background->color = Color{255, 255, 255, 128};
+  same("the backdrop seen through");
+  sun->localEulerAngles.z = 45;
+  same("the sun turned under a see-through backdrop");
+  background->color = Color{255, 255, 255, 255};
+  same("the backdrop opaque again");
+  sun->localEulerAngles.z = 60;
+  same("and the sun turned under it");
 }
 
 // A turned picture (the sun) is rotated once for each angle it shows: drawn again at the same
