@@ -493,11 +493,10 @@ bool Stretcher::Copy(SDL_Renderer* renderer, SDL_Surface* output, SDL_Texture* t
   SDL_RenderGetViewport(renderer, &viewport);
   const SDL_Rect d{static_cast<int>(dst.x) + viewport.x, static_cast<int>(dst.y) + viewport.y,
                    static_cast<int>(dst.w), static_cast<int>(dst.h)};
-  // At its own size SDL blits it (cut to the clip): unfaded its blit is quick; faded, it is
-  // blended here.
+  // At its own size SDL blits it (cut to the clip), as it is done here.
   const bool ownSize = d.w == w && d.h == h;
   const bool copied = blend == SDL_BLENDMODE_NONE;
-  if ((ownSize && a == 255 && !copied) || (copied && (!ownSize || a != 255))) return false;
+  if (copied && (!ownSize || a != 255)) return false;
   if (d.w <= 0 || d.h <= 0 || w > 65535 || h > 65535 ||
       (!ownSize && (d.x < 0 || d.y < 0 || d.x + d.w > output->w || d.y + d.h > output->h))) {
     return false;
@@ -527,6 +526,8 @@ bool Stretcher::Copy(SDL_Renderer* renderer, SDL_Surface* output, SDL_Texture* t
                                            static_cast<std::ptrdiff_t>(to.y) * output->pitch) + to.x;
     if (copied) {
       CopyRows(from, source.pitch, onto, output->pitch, to.w, to.h, outFormat == SDL_PIXELFORMAT_ARGB8888);
+    } else if (a == 255) {
+      BlendOver(from, source.pitch, onto, output->pitch, to.w, to.h);
     } else {
       BlendFaded(from, source.pitch, onto, output->pitch, to.w, to.h, a, outFormat == SDL_PIXELFORMAT_ARGB8888);
     }

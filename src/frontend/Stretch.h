@@ -44,9 +44,9 @@ class Stretcher {
   // renderer) draws onto, as SDL_RenderCopyF(renderer, tex, nullptr, &dst) would, with the
   // renderer's clip, viewport and the texture's colour, alpha and blend modes. True when drawn
   // (or when SDL would draw nothing); an unblended texture (an opaque picture) is copied at its
-  // own size, unfaded. False, with nothing drawn, where it is left to SDL: a blended unfaded
-  // copy at the texture's own size (SDL's own blit is as quick), a texture whose pixels cannot
-  // be read where they lie (only a streaming ARGB8888 one can), a rectangle over the output's
+  // own size, unfaded. False, with nothing drawn, where it is left to SDL: a texture whose
+  // pixels cannot be read where they lie (only a streaming ARGB8888 one can), a stretched
+  // rectangle over the output's
   // edge, a tinted or unsmoothed texture, an unblended one stretched or faded, a scaled
   // renderer, or an output of another format.
   bool Copy(SDL_Renderer* renderer, SDL_Surface* output, SDL_Texture* tex, const SDL_FRect& dst);

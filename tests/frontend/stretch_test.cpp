@@ -144,6 +144,9 @@ TEST(Stretcher, GivesSdlsOwnPixels) {
        {255, 255, 255, 40}, {}},
       {"faded at its own size, cut by the clip", 97, 61, {50, 50, 97, 61}, {255, 255, 255, 230},
        {true, {70, 60, 20, 300}}},
+      {"at its own size", 160, 250, {10.4f, 10.6f, 160, 250}, white, {}},
+      {"at its own size, over two edges", 160, 250, {200.5f, -100.2f, 160, 250}, white, {}},
+      {"at its own size, cut by the clip", 97, 61, {50, 50, 97, 61}, white, {true, {70, 60, 20, 300}}},
   };
   for (const Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
     for (const Case& c : cases) {
@@ -180,12 +183,7 @@ TEST(Stretcher, LeavesToSdlWhatItDrawsAnotherWay) {
     EXPECT_EQ(d.stretched, c.stretched);
     EXPECT_EQ(Differing(d.sdl, d.ours), 0);
   }
-  // Unfaded at its own size, a moved viewport, and a texture whose pixels cannot be read where
-  // they lie.
-  const Drawn own = DrawBoth(SDL_PIXELFORMAT_RGB888, 160, 250, {10.4f, 10.6f, 160, 250},
-                             SDL_Color{255, 255, 255, 255}, {});
-  EXPECT_FALSE(own.stretched);
-  EXPECT_EQ(Differing(own.sdl, own.ours), 0);
+  // A moved viewport, and a texture whose pixels cannot be read where they lie.
   const Drawn moved = DrawBoth(SDL_PIXELFORMAT_RGB888, 97, 61, {5.5f, 7.5f, 120, 90}, faded, {},
                                SDL_Rect{31, 17, 200, 200});
   EXPECT_TRUE(moved.stretched);
