@@ -108,7 +108,14 @@ bool IsAncestor(const GameObject* maybe, const GameObject& of) {
 }  // namespace
 
 bool Scene::Seen(const GameObject& go) const {
-  if (!engine_.onScreen() || !go.activeInHierarchy()) return false;
+  if (!engine_.onScreen()) return false;
+  auto [at, added] = seen_.try_emplace(&go);
+  if (added || at->second.revision != revision_) at->second = SeenAt{revision_, SeenNow(go)};
+  return at->second.seen;
+}
+
+bool Scene::SeenNow(const GameObject& go) const {
+  if (!go.activeInHierarchy()) return false;
   const Rect area = go.WorldRect();
   bool after = false;  // drawing order is creation order: only later objects cover it
   for (const auto& owned : objects_) {

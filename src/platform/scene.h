@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/object.h"
@@ -69,6 +70,7 @@ class Scene {
   // and no opaque panel drawn after it covers it whole. An opaque panel is an enabled plain
   // Image (no sprite) of full alpha with square corners on an unturned object; what lies under
   // it is not drawn. What moves by itself (a spinning decoration) holds still while unseen.
+  // Reckoned once for each revision: every change that could show or hide it bumps that.
   bool Seen(const GameObject& go) const;
 
   std::uint64_t generation() const { return generation_; }
@@ -81,6 +83,7 @@ class Scene {
  private:
   friend class GameObject;
   void Registered(Component* c, bool updates, bool fixedUpdates);
+  bool SeenNow(const GameObject& go) const;
 
   Engine& engine_;
   const std::uint64_t generation_;
@@ -94,6 +97,11 @@ class Scene {
   std::map<std::string, GameObject*, std::less<>> byName_;
   GameObject* root_ = nullptr;
   std::uint64_t revision_ = 0;
+  struct SeenAt {
+    std::uint64_t revision = 0;
+    bool seen = false;
+  };
+  mutable std::unordered_map<const GameObject*, SeenAt> seen_;
 };
 
 }  // namespace platform
