@@ -88,15 +88,15 @@ std::uint64_t LookOf(const GameObject& go, const Placement& p, LookMarks marks) 
 
 const std::vector<SDL_Rect>& ChangeTracker::Compare(
     const std::vector<const GameObject*>& order,
-    std::unordered_map<const GameObject*, Placement>& placements, float scale, bool full,
+    ObjectTable<Placement>& placements, float scale, bool full,
     const Look& look, const Measure& measure) {
   ++update_;
   dirty_.clear();
   for (const GameObject* go : order) {
-    Placement& p = placements[go];
+    Placement& p = placements.Get(go);
     const std::uint64_t now = look(*go, p);
-    auto [at, added] = drawn_.try_emplace(go);
-    Drawn& d = at->second;
+    bool added = false;
+    Drawn& d = drawn_.Get(go, &added);
     bool changed = added || d.look != now;
     if (!changed) {
       const double radius = 0.5 * std::hypot(p.w * p.sx, p.h * p.sy) * scale;
@@ -115,14 +115,13 @@ const std::vector<SDL_Rect>& ChangeTracker::Compare(
       }
     }
   }
-  for (auto it = drawn_.begin(); it != drawn_.end();) {
-    if (it->second.seen == update_) {
-      ++it;
-      continue;
-    }
-    dirty_.push_back(it->second.box);  // gone from the screen
-    it = drawn_.erase(it);
+  for (const GameObject* go : live_) {
+    const Drawn* d = drawn_.Find(go);
+    if (d == nullptr || d->seen == update_) continue;
+    dirty_.push_back(d->box);  // gone from the screen
+    drawn_.Erase(go);
   }
+  live_ = order;
   return dirty_;
 }
 

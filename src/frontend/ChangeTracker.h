@@ -7,9 +7,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
+#include "frontend/ObjectTable.h"
 #include "frontend/Placement.h"
 #include "platform/object.h"
 
@@ -44,14 +44,19 @@ class ChangeTracker {
   // moves. On a `full` redraw nothing is measured: boxes are taken as drawn.
   const std::vector<SDL_Rect>& Compare(
       const std::vector<const platform::GameObject*>& order,
-      std::unordered_map<const platform::GameObject*, Placement>& placements, float scale,
+      ObjectTable<Placement>& placements, float scale,
       bool full, const Look& look, const Measure& measure);
   // How the object is drawn now: its placement and, after drawing, its box.
-  Drawn& operator[](const platform::GameObject* go) { return drawn_[go]; }
-  void Clear() { drawn_.clear(); }
+  Drawn& operator[](const platform::GameObject* go) { return drawn_.Get(go); }
+  void Clear() {
+    drawn_.Clear();
+    live_.clear();
+  }
 
  private:
-  std::unordered_map<const platform::GameObject*, Drawn> drawn_;
+  ObjectTable<Drawn> drawn_;                      // kept from update to update
+  std::vector<const platform::GameObject*> live_;  // what the last update drew
+
   std::vector<SDL_Rect> dirty_;
   std::uint64_t update_ = 0;
 };

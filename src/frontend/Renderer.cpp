@@ -95,8 +95,9 @@ Layout Renderer::CurrentLayout(const platform::Scene& scene) const {
 
 void Renderer::Reset() {
   generation_ = 0;
-  shownSince_.clear();
-  placements_.clear();
+  shownSince_.Clear();
+  shownNext_.Clear();
+  placements_.Clear();
   texts_.Clear();
   order_.clear();
   changes_.Clear();
@@ -223,18 +224,18 @@ bool Renderer::BeginFrame(const platform::Scene& scene) {
 // order, which puts every parent before its children; what lies under an opaque cover over
 // the whole canvas is left out.
 void Renderer::Place(const platform::Scene& scene, double t) {
-  placements_.clear();
+  placements_.Restart();
   order_.clear();
   covered_ = false;
   fading_ = false;
-  shownNext_.clear();
+  shownNext_.Restart();
   tweens_.Play(scene, t, firstDraw_);
   for (const auto& owned : scene.objects()) {
     const GameObject* go = owned.get();
     if (!go->activeSelf() && !tweens_.Leaving(go)) continue;
-    if (go->parent() != nullptr && placements_.count(go->parent()) == 0) continue;  // a parent is hidden
+    if (go->parent() != nullptr && !placements_.Has(go->parent())) continue;  // a parent is hidden
     const Placement p = PlaceObject(*go, t);
-    placements_.emplace(go, p);
+    placements_.Set(go, p);
     if (go == scene.root() && go->components().empty()) continue;
     if (CoversCanvas(*go, p, t)) {
       order_.clear();
@@ -271,7 +272,7 @@ Placement Renderer::PlaceObject(const GameObject& go, double t) {
     p.cy = go.rect.y + go.rect.h / 2;
     p.angle = ownAngle;
   } else {
-    const Placement& pp = placements_.at(go.parent());
+    const Placement& pp = *placements_.Find(go.parent());
     const float dx = (go.rect.x + go.rect.w / 2 - pp.w / 2) * pp.sx;
     const float dy = (go.rect.y + go.rect.h / 2 - pp.h / 2) * pp.sy;
     const double rad = pp.angle * std::numbers::pi / 180.0;
@@ -296,12 +297,12 @@ Placement Renderer::PlaceObject(const GameObject& go, double t) {
   p.disabled = p.disabled || OwnWidgetDisabled(go, nullptr);
 
   double since = -std::numeric_limits<double>::infinity();
-  if (auto it = shownSince_.find(&go); it != shownSince_.end()) {
-    since = it->second;
+  if (const double* shown = shownSince_.Find(&go)) {
+    since = *shown;
   } else if (!firstDraw_) {
     since = t;
   }
-  shownNext_.emplace(&go, since);
+  shownNext_.Set(&go, since);
   if (fadeSeconds_ > 0 && t - since < fadeSeconds_) {
     const float f = static_cast<float>(std::clamp((t - since) / fadeSeconds_, 0.0, 1.0));
     p.alpha = std::min(p.alpha, 1 - (1 - f) * (1 - f));
@@ -323,10 +324,10 @@ void Renderer::FindCaret(double t) {
   caretDrawnOn_ = CaretOn(t);
   caretHolder_ = nullptr;
   caretField_ = focus_ ? focus_->GetComponent<platform::InputField>() : nullptr;
-  if (caretField_ != nullptr && placements_.count(focus_) == 0) caretField_ = nullptr;
+  if (caretField_ != nullptr && !placements_.Has(focus_)) caretField_ = nullptr;
   if (caretField_ != nullptr) {
     caretHolder_ = caretField_->textComponent != nullptr &&
-                           placements_.count(caretField_->textComponent) != 0
+                           placements_.Has(caretField_->textComponent)
                        ? caretField_->textComponent
                        : focus_;
   }
@@ -424,8 +425,8 @@ SDL_Rect Renderer::DrawObject(const GameObject& go, const Placement& p, double t
   if (&go == caretHolder_ && caretField_ != nullptr && CaretOn(t)) {
     const GameObject* holder =
         caretField_->textComponent != nullptr ? caretField_->textComponent : caretField_->gameObject();
-    if (auto it = placements_.find(holder); it != placements_.end()) {
-      paint.Caret(holder->GetComponent<platform::Text>(), it->second);
+    if (const Placement* at = placements_.Find(holder)) {
+      paint.Caret(holder->GetComponent<platform::Text>(), *at);
     }
   }
   return painter_.box();

@@ -16,12 +16,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "frontend/Art.h"
 #include "frontend/ChangeTracker.h"
 #include "frontend/Layout.h"
+#include "frontend/ObjectTable.h"
 #include "frontend/Painter.h"
 #include "frontend/PanelCache.h"
 #include "frontend/Placement.h"
@@ -148,8 +148,8 @@ class Renderer {
 
   // Per scene: what was shown at the last draw, and since when.
   std::uint64_t generation_ = 0;  // the scene's; 0 before the first
-  std::unordered_map<const platform::GameObject*, double> shownSince_, shownNext_;
-  std::unordered_map<const platform::GameObject*, Placement> placements_;
+  ObjectTable<double> shownSince_, shownNext_;  // when each object came on screen
+  ObjectTable<Placement> placements_;
   std::vector<const platform::GameObject*> order_;  // what the last update drew, in order
   bool covered_ = false;  // order_ starts with an object that paints all the canvas opaque
   bool firstDraw_ = true;

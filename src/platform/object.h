@@ -78,6 +78,9 @@ class GameObject {
   GameObject& operator=(const GameObject&) = delete;
 
   const std::string& name() const { return name_; }
+  // Its place in the scene's creation order (0 for the first object made), which is also
+  // drawing order; an object keeps it while the scene lasts.
+  std::size_t index() const { return index_; }
   Scene& scene() const { return *scene_; }
   GameObject* parent() const { return parent_; }
   const std::vector<GameObject*>& children() const { return children_; }
@@ -121,8 +124,10 @@ class GameObject {
     bool fixedUpdate = false;
   };
   void Registered(Component* c, Calls calls);
+  friend class Scene;  // sets the index
 
   Scene* scene_;
+  std::size_t index_ = 0;
   std::string name_;
   GameObject* parent_;
   std::vector<GameObject*> children_;

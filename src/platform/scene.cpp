@@ -42,6 +42,7 @@ GameObject* Scene::Create(std::string name, GameObject* parent, Rect rect) {
   if (parent == nullptr && root_ != nullptr) parent = root_;
   objects_.push_back(std::make_unique<GameObject>(*this, name, parent));
   GameObject* go = objects_.back().get();
+  go->index_ = objects_.size() - 1;
   go->rect = rect;
   byName_.emplace(std::move(name), go);
   Touch();
