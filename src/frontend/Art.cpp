@@ -297,7 +297,7 @@ SDL_Texture* Art::MakeTexture(const std::string& key, const SDL_Surface* s, Text
     return nullptr;
   }
   SDL_SetTextureBlendMode(slot.get(), SDL_BLENDMODE_BLEND);
-  if (Opaque(s)) MarkOpaque(slot.get());
+  MarkOpaque(slot.get(), OpaqueInside(s));
   // Smooth when scaled, whatever the scale-quality hint was when the renderer was made.
   SDL_SetTextureScaleMode(slot.get(), SDL_ScaleModeLinear);
   return slot.get();

@@ -110,7 +110,7 @@ const std::vector<SDL_Rect>& ChangeTracker::Compare(
       d.look = now;
       d.shown = p;
       if (!full) {
-        d.box = measure(*go, p);
+        measure(*go, p, d);
         dirty_.push_back(d.box);
       }
     }

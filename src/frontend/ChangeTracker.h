@@ -31,11 +31,13 @@ class ChangeTracker {
   struct Drawn {
     std::uint64_t look = 0;
     Placement shown;
-    SDL_Rect box{0, 0, 0, 0};  // output pixels it covered
-    std::uint64_t seen = 0;    // the update that last found it on screen
+    SDL_Rect box{0, 0, 0, 0};     // output pixels it covered
+    SDL_Rect opaque{0, 0, 0, 0};  // and those of them it painted over opaque
+    std::uint64_t seen = 0;       // the update that last found it on screen
   };
   using Look = std::function<std::uint64_t(const platform::GameObject&, const Placement&)>;
-  using Measure = std::function<SDL_Rect(const platform::GameObject&, const Placement&)>;
+  // The output pixels an object covers at a placement, and those it paints over opaque.
+  using Measure = std::function<void(const platform::GameObject&, const Placement&, Drawn&)>;
 
   // Compares the objects to draw now (in order, at their placements) with how they were last
   // drawn and returns the output rectangles that changed: where a changed object was and is,

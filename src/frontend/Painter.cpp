@@ -184,6 +184,26 @@ void Painter::MarkOpaque(const SDL_FRect& dst) {
   if (Area(r) > Area(opaque_)) opaque_ = r;
 }
 
+void Painter::MarkOpaque(const SDL_FRect& dst, const SDL_Rect& inside, int tw, int th) {
+  if (inside.w <= 0 || inside.h <= 0 || tw <= 0 || th <= 0) return;
+  if (!(std::fabs(dst.x) < 1e6f && std::fabs(dst.y) < 1e6f && dst.w < 1e6f && dst.h < 1e6f)) return;
+  if (dst.w == static_cast<float>(tw) && dst.h == static_cast<float>(th)) {
+    // At its own size: the opaque pixels themselves, where it lies on whole pixels.
+    MarkOpaque(SDL_FRect{dst.x + static_cast<float>(inside.x), dst.y + static_cast<float>(inside.y),
+                         static_cast<float>(inside.w), static_cast<float>(inside.h)});
+    return;
+  }
+  // Stretched: smoothing reaches a source pixel (and the clip's rounding half of one) beyond
+  // each output pixel, so the opaque part stops that much short of the inside's edges.
+  const double fx = static_cast<double>(dst.w) / tw, fy = static_cast<double>(dst.h) / th;
+  const double mx = std::ceil(fx) + 1, my = std::ceil(fy) + 1;
+  const double x0 = std::ceil(dst.x + inside.x * fx) + mx, x1 = std::floor(dst.x + (inside.x + inside.w) * fx) - mx;
+  const double y0 = std::ceil(dst.y + inside.y * fy) + my, y1 = std::floor(dst.y + (inside.y + inside.h) * fy) - my;
+  if (x1 <= x0 || y1 <= y0) return;
+  const SDL_Rect r{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+  if (Area(r) > Area(opaque_)) opaque_ = r;
+}
+
 void Painter::Blit(SDL_Texture* tex, const Placement& p, float lx, float ly, float w, float h,
                    SDL_Color tint, bool snap, const std::string& picture) {
   if (tex == nullptr || tint.a == 0 || w <= 0 || h <= 0) return;
@@ -205,15 +225,13 @@ void Painter::Blit(SDL_Texture* tex, const Placement& p, float lx, float ly, flo
   Mark(dst, p.angle);
   // An opaque picture drawn upright, unfaded and at its own size is copied rather than
   // blended: the same pixels, without the blending's work (the backdrop under every change).
-  bool copied = false;
-  const bool opaque = MarkedOpaque(tex);
-  if (opaque) {
-    int ownW = 0, ownH = 0;
-    SDL_QueryTexture(tex, nullptr, nullptr, &ownW, &ownH);
-    copied = !turned && tint.a == 255 && static_cast<int>(dst.w) == ownW &&
-             static_cast<int>(dst.h) == ownH;
-    if (copied) MarkOpaque(dst);
-  }
+  int ownW = 0, ownH = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &ownW, &ownH);
+  const SDL_Rect inside = MarkedInside(tex);
+  const bool opaque = inside.w > 0 && inside.w == ownW && inside.h == ownH;
+  const bool copied = opaque && !turned && tint.a == 255 && static_cast<int>(dst.w) == ownW &&
+                      static_cast<int>(dst.h) == ownH;
+  if (!turned && tint.a == 255) MarkOpaque(dst, inside, ownW, ownH);
   if (measuring_) return;
   SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(tex, tint.a);
@@ -230,7 +248,7 @@ void Painter::Blit(SDL_Texture* tex, const Placement& p, float lx, float ly, flo
     SDL_RenderCopyF(renderer_, once, &part, &at);
   } else if (turned) {
     SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, p.angle, nullptr, SDL_FLIP_NONE);
-  } else if (!output_ || !stretcher_.Copy(renderer_, output_(), tex, dst)) {
+  } else if (!output_ || !stretcher_.Copy(renderer_, output_(), tex, dst, leave_)) {
     SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
   } else {
     ++stretched_;

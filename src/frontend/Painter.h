@@ -39,10 +39,13 @@ class Painter {
   void SetOutputSurface(std::function<SDL_Surface*()> output) { output_ = std::move(output); }
   const Layout& layout() const { return layout_; }
 
-  // Starts an object: what it covers is reckoned from here, drawn or (measuring) not.
-  void Begin(bool measuring) {
+  // Starts an object: what it covers is reckoned from here, drawn or (measuring) not. Output
+  // pixels in `leave` may be left as they are (something drawn after the object paints them
+  // over opaque): with SDL's software renderer the painter's own stretches and copies leave them.
+  void Begin(bool measuring, const SDL_Rect& leave = SDL_Rect{0, 0, 0, 0}) {
     box_ = SDL_Rect{0, 0, 0, 0};
     opaque_ = SDL_Rect{0, 0, 0, 0};
+    leave_ = leave;
     measuring_ = measuring;
   }
   // The output pixels the object covered since Begin.
@@ -80,6 +83,9 @@ class Painter {
   // `dst` is painted over opaque: kept when it lies on whole pixels (where every renderer
   // paints exactly those) and is the largest so far.
   void MarkOpaque(const SDL_FRect& dst);
+  // A tw x th picture whose `inside` is opaque is drawn unfaded into `dst`: the output pixels
+  // that surely come out opaque are kept when they are the most so far.
+  void MarkOpaque(const SDL_FRect& dst, const SDL_Rect& inside, int tw, int th);
   // The picture turned by `angle` into a texture of its turned bounds (kept), or null when the
   // renderer cannot draw into textures.
   SDL_Texture* Turned(SDL_Texture* tex, const std::string& picture, const SDL_FRect& dst,
@@ -126,6 +132,7 @@ class Painter {
   Layout layout_;
   SDL_Rect box_{0, 0, 0, 0};
   SDL_Rect opaque_{0, 0, 0, 0};
+  SDL_Rect leave_{0, 0, 0, 0};
   bool measuring_ = false;
 };
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace frontend {
 
@@ -147,24 +149,82 @@ SurfacePtr Greyed(const SDL_Surface* src) {
   return grey;
 }
 
-bool Opaque(const SDL_Surface* s) {
-  if (s == nullptr || s->format == nullptr || s->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+SDL_Rect OpaqueInside(const SDL_Surface* s) {
+  if (s == nullptr || s->format == nullptr || s->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+      s->w <= 0 || s->h <= 0) {
+    return SDL_Rect{0, 0, 0, 0};
+  }
+  const int cx = s->w / 2, cy = s->h / 2;
+  // Each row's run of opaque pixels through the centre column ([left, right), empty if the
+  // centre is not opaque).
+  std::vector<int> left(static_cast<std::size_t>(s->h)), right(left.size());
   for (int y = 0; y < s->h; ++y) {
     const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
                                                       static_cast<std::ptrdiff_t>(y) * s->pitch);
-    for (int x = 0; x < s->w; ++x) {
-      if ((row[x] >> 24) != 0xFF) return false;
+    int l = cx, r = cx;
+    if ((row[cx] >> 24) == 0xFF) {
+      while (l > 0 && (row[l - 1] >> 24) == 0xFF) --l;
+      r = cx + 1;
+      while (r < s->w && (row[r] >> 24) == 0xFF) ++r;
     }
+    left[static_cast<std::size_t>(y)] = l;
+    right[static_cast<std::size_t>(y)] = r;
   }
-  return true;
+  // Grown a row at a time from the centre row, up or down, whichever keeps it wider; the
+  // largest of the rectangles passed is kept.
+  int top = cy, bottom = cy + 1;
+  int l = left[static_cast<std::size_t>(cy)], r = right[static_cast<std::size_t>(cy)];
+  SDL_Rect best{l, top, r - l, 1};
+  if (r <= l) return SDL_Rect{0, 0, 0, 0};
+  while (top > 0 || bottom < s->h) {
+    const auto width = [&](int y) {
+      return std::min(r, right[static_cast<std::size_t>(y)]) - std::max(l, left[static_cast<std::size_t>(y)]);
+    };
+    const int up = top > 0 ? width(top - 1) : -1, down = bottom < s->h ? width(bottom) : -1;
+    const int y = up >= down ? --top : bottom++;
+    l = std::max(l, left[static_cast<std::size_t>(y)]);
+    r = std::min(r, right[static_cast<std::size_t>(y)]);
+    if (r <= l) break;
+    const SDL_Rect grown{l, top, r - l, bottom - top};
+    if (static_cast<long long>(grown.w) * grown.h > static_cast<long long>(best.w) * best.h) best = grown;
+  }
+  return best;
 }
 
+// The rectangle is kept in the texture's user data itself, 15 bits a side, under a tag.
 namespace {
-char opaqueMark;  // its address marks a texture's user data
+constexpr std::uint64_t kInsideTag = 0xAull << 60;
+constexpr int kSideBits = 15;
+constexpr std::uint64_t kSideMask = (1u << kSideBits) - 1;
 }  // namespace
 
-void MarkOpaque(SDL_Texture* tex) { SDL_SetTextureUserData(tex, &opaqueMark); }
+void MarkOpaque(SDL_Texture* tex, const SDL_Rect& inside) {
+  if constexpr (sizeof(void*) < 8) return;
+  const auto fits = [](int v) { return v >= 0 && static_cast<std::uint64_t>(v) <= kSideMask; };
+  if (tex == nullptr || inside.w <= 0 || inside.h <= 0 || !fits(inside.x) || !fits(inside.y) ||
+      !fits(inside.w) || !fits(inside.h)) {
+    return;
+  }
+  const std::uint64_t code = kInsideTag | static_cast<std::uint64_t>(inside.x) << (3 * kSideBits) |
+                             static_cast<std::uint64_t>(inside.y) << (2 * kSideBits) |
+                             static_cast<std::uint64_t>(inside.w) << kSideBits |
+                             static_cast<std::uint64_t>(inside.h);
+  SDL_SetTextureUserData(tex, reinterpret_cast<void*>(static_cast<std::uintptr_t>(code)));
+}
 
-bool MarkedOpaque(SDL_Texture* tex) { return SDL_GetTextureUserData(tex) == &opaqueMark; }
+SDL_Rect MarkedInside(SDL_Texture* tex) {
+  if (tex == nullptr) return SDL_Rect{0, 0, 0, 0};
+  const auto code = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(SDL_GetTextureUserData(tex)));
+  if ((code & (0xFull << 60)) != kInsideTag) return SDL_Rect{0, 0, 0, 0};
+  const auto side = [code](int at) { return static_cast<int>((code >> (at * kSideBits)) & kSideMask); };
+  return SDL_Rect{side(3), side(2), side(1), side(0)};
+}
+
+bool MarkedOpaque(SDL_Texture* tex) {
+  const SDL_Rect inside = MarkedInside(tex);
+  int w = 0, h = 0;
+  return inside.w > 0 && SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) == 0 && inside.x == 0 &&
+         inside.y == 0 && inside.w == w && inside.h == h;
+}
 
 }  // namespace frontend

@@ -69,11 +69,17 @@ bool InkBounds(SDL_Surface* s, SDL_Rect* box);
 // Every pixel at its GreyLevel, keeping the alpha: the look of a widget that cannot be used.
 SurfacePtr Greyed(const SDL_Surface* src);
 
-// Whether every pixel of an ARGB8888 picture is opaque.
-bool Opaque(const SDL_Surface* s);
-// Marks a texture as holding an opaque picture (in its user data), for the painter to copy it
-// rather than blend it where that gives the same pixels.
-void MarkOpaque(SDL_Texture* tex);
+// The largest upright rectangle of an ARGB8888 picture's pixels about its centre that are all
+// opaque (all of it for an opaque picture, a rounded card's inside for a rounded card), or an
+// empty one.
+SDL_Rect OpaqueInside(const SDL_Surface* s);
+// Marks on a texture (in its user data) the rectangle of its pixels that are opaque, for the
+// painter: it copies an opaque picture rather than blends it where that gives the same pixels,
+// and what is drawn under the opaque part of a picture need not be drawn.
+void MarkOpaque(SDL_Texture* tex, const SDL_Rect& inside);
+// The rectangle marked, or an empty one.
+SDL_Rect MarkedInside(SDL_Texture* tex);
+// Whether all of the texture is marked opaque.
 bool MarkedOpaque(SDL_Texture* tex);
 
 }  // namespace frontend

@@ -316,7 +316,10 @@ const std::vector<SDL_Rect>& Renderer::Compare(double t, bool full) {
   return changes_.Compare(
       order_, placements_, layout_.scale, full,
       [&](const GameObject& go, const Placement& p) { return LookOf(go, p, MarksOn(go, t)); },
-      [&](const GameObject& go, const Placement& p) { return DrawObject(go, p, t, true); });
+      [&](const GameObject& go, const Placement& p, ChangeTracker::Drawn& d) {
+        d.box = DrawObject(go, p, t, true);
+        d.opaque = painter_.opaque();
+      });
 }
 
 // The field being typed in shows its caret after its text, lit or not at t.
@@ -367,20 +370,54 @@ void Renderer::DrawRegions(const Redraw& redraw, double t) {
     // (the first object drawn) paints over every pixel.
     if (!covered_ || !SDL_RectEquals(&clip, &region)) clear();
     SDL_RenderSetClipRect(renderer_, &clip);
-    for (std::size_t i = 0; i < order_.size(); ++i) {
-      const GameObject* go = order_[i];
-      ChangeTracker::Drawn& d = changes_[go];
-      if (cleared && !redraw.full && !Overlap(d.box, clip)) continue;
-      d.box = DrawObject(*go, d.shown, t, false);
-      if (!cleared && !Holds(painter_.opaque(), clip)) {
-        // Drawn as it was last compared, the cover left some of it: cleared, and drawn again.
-        clear();
-        SDL_RenderSetClipRect(renderer_, &clip);
-        d.box = DrawObject(*go, d.shown, t, false);
-      }
-      cleared = true;
+    if (!DrawRegion(clip, redraw.full, !cleared, t, true)) {
+      // Something did not paint what it painted over opaque when last drawn: the region is
+      // cleared and drawn again whole.
+      clear();
+      SDL_RenderSetClipRect(renderer_, &clip);
+      DrawRegion(clip, redraw.full, false, t, false);
     }
   }
+}
+
+// Draws the objects that overlap `clip` (all of them on a `full` redraw; the first one,
+// `covering` all of it, whatever its box). Where `leaving`, an object leaves the pixels that a
+// later one painted over opaque when last drawn (the largest such rectangle). False when one of
+// those, or the cover, no longer paints over what was counted on: some pixels may be wrong.
+bool Renderer::DrawRegion(const SDL_Rect& clip, bool full, bool covering, double t, bool leaving) {
+  here_.clear();
+  for (std::size_t i = 0; i < order_.size(); ++i) {
+    if (full || (covering && i == 0) || Overlap(changes_[order_[i]].box, clip)) {
+      here_.push_back(Here{order_[i], {}, {}});
+    }
+  }
+  if (leaving) {
+    // From the last back: each may leave the largest opaque rectangle of those after it.
+    SDL_Rect best{0, 0, 0, 0};
+    std::size_t bestAt = here_.size();
+    for (std::size_t k = here_.size(); k-- > 0;) {
+      Here& h = here_[k];
+      h.leave = best;
+      if (bestAt < here_.size()) here_[bestAt].promised = best;
+      SDL_Rect o{};
+      if (SDL_IntersectRect(&changes_[h.go].opaque, &clip, &o) == SDL_TRUE && Area(o) > Area(best)) {
+        best = o;
+        bestAt = k;
+      }
+    }
+  }
+  bool sound = true;
+  for (std::size_t k = 0; k < here_.size(); ++k) {
+    Here& h = here_[k];
+    ChangeTracker::Drawn& d = changes_[h.go];
+    d.box = DrawObject(*h.go, d.shown, t, false, h.leave);
+    d.opaque = painter_.opaque();
+    if ((covering && k == 0 && !Holds(d.opaque, clip)) ||
+        (Area(h.promised) > 0 && !Holds(d.opaque, h.promised))) {
+      sound = false;
+    }
+  }
+  return sound;
 }
 
 void Renderer::EndFrame(bool toFrame, bool full) {
@@ -402,8 +439,9 @@ void Renderer::Show() {
   SDL_RenderCopy(renderer_, frame_.get(), nullptr, nullptr);
 }
 
-SDL_Rect Renderer::DrawObject(const GameObject& go, const Placement& p, double t, bool measuring) {
-  painter_.Begin(measuring);
+SDL_Rect Renderer::DrawObject(const GameObject& go, const Placement& p, double t, bool measuring,
+                              const SDL_Rect& leave) {
+  painter_.Begin(measuring, leave);
   WidgetPainters paint{painter_, *art_, texts_, drawCount_};
   const bool pressed = &go == pressed_ && !p.disabled;
   bool hasImage = false;

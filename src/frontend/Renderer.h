@@ -131,7 +131,9 @@ class Renderer {
   bool CoversCanvas(const platform::GameObject& go, const Placement& p, double t);
   SDL_Rect CanvasPixels() const;
   // Draws one object (and the caret after the field's text); returns the pixels it covered.
-  SDL_Rect DrawObject(const platform::GameObject& go, const Placement& p, double t, bool measuring);
+  SDL_Rect DrawObject(const platform::GameObject& go, const Placement& p, double t, bool measuring,
+                      const SDL_Rect& leave = SDL_Rect{0, 0, 0, 0});
+  bool DrawRegion(const SDL_Rect& clip, bool full, bool covering, double t, bool leaving);
   LookMarks MarksOn(const platform::GameObject& go, double t) const;
   bool CaretOn(double t) const;
 
@@ -152,6 +154,12 @@ class Renderer {
   ObjectTable<Placement> placements_;
   std::vector<const platform::GameObject*> order_;  // what the last update drew, in order
   bool covered_ = false;  // order_ starts with an object that paints all the canvas opaque
+  struct Here {  // an object drawn in a region
+    const platform::GameObject* go;
+    SDL_Rect leave;     // what it may leave, painted over opaque by a later one
+    SDL_Rect promised;  // what it is counted on to paint over opaque
+  };
+  std::vector<Here> here_;
   bool firstDraw_ = true;
   bool fading_ = false;
 

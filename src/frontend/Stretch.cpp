@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -376,10 +377,29 @@ __attribute__((target("avx2"))) void RowAvx2(const RowJob& j) {
 }
 #endif
 
+// Calls `part` with each piece of `area` outside `leave`: all of it, or up to four bands.
+template <class Part>
+void OutsideOf(const SDL_Rect& area, const SDL_Rect& leave, Part part) {
+  SDL_Rect hole{};
+  if (leave.w <= 0 || leave.h <= 0 || SDL_IntersectRect(&area, &leave, &hole) != SDL_TRUE) {
+    part(area);
+    return;
+  }
+  const SDL_Rect pieces[] = {
+      {area.x, area.y, area.w, hole.y - area.y},                                    // above
+      {area.x, hole.y, hole.x - area.x, hole.h},                                    // left
+      {hole.x + hole.w, hole.y, area.x + area.w - hole.x - hole.w, hole.h},         // right
+      {area.x, hole.y + hole.h, area.w, area.y + area.h - hole.y - hole.h},         // below
+  };
+  for (const SDL_Rect& r : pieces) {
+    if (r.w > 0 && r.h > 0) part(r);
+  }
+}
+
 }  // namespace
 
 bool StretchLinear(const Uint32* src, int sw, int sh, int srcPitch, Uint32* dst, int dw, int dh,
-                   int dstPitch, Lanes lanes) {
+                   int dstPitch, Lanes lanes, const SDL_Rect* leave) {
   if (src == nullptr || dst == nullptr || sw < 2 || sh < 2 || dw < 1 || dh < 1 || sw > 65535 ||
       sh > 65535 || dw > 65535 || dh > 65535) {
     return false;
@@ -410,10 +430,25 @@ bool StretchLinear(const Uint32* src, int sw, int sh, int srcPitch, Uint32* dst,
     at[static_cast<std::size_t>(x)] = a;
     pair[static_cast<std::size_t>(x)] = static_cast<Uint32>(w) << 16 | static_cast<Uint32>(kWeightOne - w);
   }
+  // The columns written on each row: all of them, or on the rows `leave` crosses, those on
+  // either side of it.
+  struct Span {
+    int x0, x1;
+  };
+  Span spans[2] = {{0, dw}, {0, 0}};
+  int leaveTop = dh, leaveBottom = dh;
+  if (leave != nullptr && leave->w > 0 && leave->h > 0) {
+    const int x0 = std::clamp(leave->x, 0, dw), x1 = std::clamp(leave->x + leave->w, 0, dw);
+    if (x1 > x0) {
+      spans[0] = {0, x0};
+      spans[1] = {x1, dw};
+      leaveTop = std::clamp(leave->y, 0, dh);
+      leaveBottom = std::clamp(leave->y + leave->h, 0, dh);
+    }
+  }
   const int lo = at.front(), hi = at.back() + 1;
   // Each row of the picture is weighed once when the output takes most of its pixels; when it
   // takes few (narrowed), only the two beside each output pixel are.
-  const bool sparse = 2 * dw < hi - lo + 1;
   std::vector<Uint16> sums(static_cast<std::size_t>(hi - lo + 1) * 4 + 8);
   const auto* base = reinterpret_cast<const Uint8*>(src);
   int sumH = down.start;
@@ -423,8 +458,16 @@ bool StretchLinear(const Uint32* src, int sw, int sh, int srcPitch, Uint32* dst,
     const int wBelow = edge ? 0 : Weight(sumH);
     const auto* top = reinterpret_cast<const Uint32*>(base + static_cast<std::ptrdiff_t>(r) * srcPitch);
     const auto* below = edge ? top : reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(top) + srcPitch);
-    row(RowJob{top, below, kWeightOne - wBelow, wBelow, lo, hi, sparse, at.data(), pair.data(), dw, sums.data(),
-               reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(dst) + static_cast<std::ptrdiff_t>(y) * dstPitch)});
+    auto* out = reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(dst) + static_cast<std::ptrdiff_t>(y) * dstPitch);
+    const bool split = y >= leaveTop && y < leaveBottom;
+    for (const Span& span : split ? std::span<const Span>(spans, 2) : std::span<const Span>(spans, 1)) {
+      const Span part = split ? span : Span{0, dw};
+      if (part.x1 <= part.x0) continue;
+      const int from = at[static_cast<std::size_t>(part.x0)], to = at[static_cast<std::size_t>(part.x1 - 1)] + 1;
+      const bool sparse = 2 * (part.x1 - part.x0) < to - from + 1;
+      row(RowJob{top, below, kWeightOne - wBelow, wBelow, from, to, sparse, at.data() + part.x0,
+                 pair.data() + part.x0, part.x1 - part.x0, sums.data(), out + part.x0});
+    }
   }
   return true;
 }
@@ -462,7 +505,7 @@ void CopyRows(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int w,
 }
 
 bool Stretcher::Copy(SDL_Renderer* renderer, SDL_Surface* output, SDL_Texture* tex,
-                     const SDL_FRect& dst) {
+                     const SDL_FRect& dst, const SDL_Rect& leave) {
   if (renderer == nullptr || output == nullptr || tex == nullptr || output->format == nullptr) return false;
   const Uint32 outFormat = output->format->format;
   if (outFormat != SDL_PIXELFORMAT_ARGB8888 && outFormat != SDL_PIXELFORMAT_RGB888) return false;
@@ -520,17 +563,19 @@ bool Stretcher::Copy(SDL_Renderer* renderer, SDL_Surface* output, SDL_Texture* t
     if (source.pixels == nullptr) return false;
     SDL_RenderFlush(renderer);
     if (SDL_MUSTLOCK(output) && SDL_LockSurface(output) != 0) return true;
-    const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(source.pixels) +
-                                                       static_cast<std::ptrdiff_t>(to.y - d.y) * source.pitch) + (to.x - d.x);
-    auto* onto = reinterpret_cast<Uint32*>(static_cast<Uint8*>(output->pixels) +
-                                           static_cast<std::ptrdiff_t>(to.y) * output->pitch) + to.x;
-    if (copied) {
-      CopyRows(from, source.pitch, onto, output->pitch, to.w, to.h, outFormat == SDL_PIXELFORMAT_ARGB8888);
-    } else if (a == 255) {
-      BlendOver(from, source.pitch, onto, output->pitch, to.w, to.h);
-    } else {
-      BlendFaded(from, source.pitch, onto, output->pitch, to.w, to.h, a, outFormat == SDL_PIXELFORMAT_ARGB8888);
-    }
+    OutsideOf(to, leave, [&](const SDL_Rect& part) {
+      const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(source.pixels) +
+                                                         static_cast<std::ptrdiff_t>(part.y - d.y) * source.pitch) + (part.x - d.x);
+      auto* onto = reinterpret_cast<Uint32*>(static_cast<Uint8*>(output->pixels) +
+                                             static_cast<std::ptrdiff_t>(part.y) * output->pitch) + part.x;
+      if (copied) {
+        CopyRows(from, source.pitch, onto, output->pitch, part.w, part.h, outFormat == SDL_PIXELFORMAT_ARGB8888);
+      } else if (a == 255) {
+        BlendOver(from, source.pitch, onto, output->pitch, part.w, part.h);
+      } else {
+        BlendFaded(from, source.pitch, onto, output->pitch, part.w, part.h, a, outFormat == SDL_PIXELFORMAT_ARGB8888);
+      }
+    });
     if (SDL_MUSTLOCK(output)) SDL_UnlockSurface(output);
     return true;
   }
@@ -570,21 +615,25 @@ bool Stretcher::Copy(SDL_Renderer* renderer, SDL_Surface* output, SDL_Texture* t
     if (source.pixels == nullptr) return false;
     const auto* corner = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(source.pixels) +
                                                          static_cast<std::ptrdiff_t>(from.y) * source.pitch) + from.x;
-    if (!StretchLinear(corner, from.w, from.h, source.pitch, stretched_.data(), to.w, to.h, to.w * 4)) {
+    const SDL_Rect left{leave.x - to.x, leave.y - to.y, leave.w, leave.h};  // in the stretched picture
+    if (!StretchLinear(corner, from.w, from.h, source.pitch, stretched_.data(), to.w, to.h, to.w * 4,
+                       Lanes::kWidest, &left)) {
       return false;
     }
   }
   // Laid over what is drawn already (all of it, first).
   SDL_RenderFlush(renderer);
   if (SDL_MUSTLOCK(output) && SDL_LockSurface(output) != 0) return true;
-  auto* pixels = reinterpret_cast<Uint32*>(static_cast<Uint8*>(output->pixels) +
-                                           static_cast<std::ptrdiff_t>(to.y) * output->pitch) + to.x;
-  if (a == 255) {
-    BlendOver(stretched_.data(), to.w * 4, pixels, output->pitch, to.w, to.h);
-  } else {
-    BlendFaded(stretched_.data(), to.w * 4, pixels, output->pitch, to.w, to.h, a,
-               outFormat == SDL_PIXELFORMAT_ARGB8888);
-  }
+  OutsideOf(to, leave, [&](const SDL_Rect& part) {
+    const Uint32* from = stretched_.data() + static_cast<std::ptrdiff_t>(part.y - to.y) * to.w + (part.x - to.x);
+    auto* pixels = reinterpret_cast<Uint32*>(static_cast<Uint8*>(output->pixels) +
+                                             static_cast<std::ptrdiff_t>(part.y) * output->pitch) + part.x;
+    if (a == 255) {
+      BlendOver(from, to.w * 4, pixels, output->pitch, part.w, part.h);
+    } else {
+      BlendFaded(from, to.w * 4, pixels, output->pitch, part.w, part.h, a, outFormat == SDL_PIXELFORMAT_ARGB8888);
+    }
+  });
   if (SDL_MUSTLOCK(output)) SDL_UnlockSurface(output);
   return true;
 }

@@ -26,8 +26,9 @@ void BlendFaded(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int 
 // all of `dst` (dw x dh), smoothed, pixel for pixel as SDL_SoftStretchLinear does: each row of
 // the picture is blended between its two nearest rows once, then sampled along it. False, with
 // nothing written, for a picture under 2 pixels a side or sizes beyond SDL's 65535.
+// Pixels of `dst` within `leave` (in its own coordinates), when given, may be left unwritten.
 bool StretchLinear(const Uint32* src, int sw, int sh, int srcPitch, Uint32* dst, int dw, int dh,
-                   int dstPitch, Lanes lanes = Lanes::kWidest);
+                   int dstPitch, Lanes lanes = Lanes::kWidest, const SDL_Rect* leave = nullptr);
 
 // Lays `src` (w x h ARGB8888 pixels in straight alpha) over `dst` (4 bytes a pixel) by its
 // alpha, as SDL's blitter does with its processor's lanes: the clear left alone, the opaque
@@ -49,7 +50,10 @@ class Stretcher {
   // rectangle over the output's
   // edge, a tinted or unsmoothed texture, an unblended one stretched or faded, a scaled
   // renderer, or an output of another format.
-  bool Copy(SDL_Renderer* renderer, SDL_Surface* output, SDL_Texture* tex, const SDL_FRect& dst);
+  // Output pixels within `leave` (output coordinates) may be left as they are: what is drawn
+  // there is left out where that saves work.
+  bool Copy(SDL_Renderer* renderer, SDL_Surface* output, SDL_Texture* tex, const SDL_FRect& dst,
+            const SDL_Rect& leave = SDL_Rect{0, 0, 0, 0});
 
  private:
   std::vector<Uint32> stretched_;  // the last copy's stretched picture, its room kept

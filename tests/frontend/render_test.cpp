@@ -1609,6 +1609,64 @@ TEST(ArtFallback, WithoutFontsEveryCardIsStillDrawn) {
   EXPECT_EQ(emojiLines, 1);
 }
 
+// The opaque inside of a picture, for the painter to leave what lies under it: every pixel of
+// it opaque, and for a rounded card, most of the card.
+TEST(OpaqueInside, IsAllOpaqueAndMostOfARoundedCard) {
+  struct Case {
+    const char* what;
+    int w, h;
+    std::function<Uint8(int x, int y)> alpha;
+    double leastShare;  // of the picture the inside takes, at least
+  };
+  const auto rounded = [](int w, int h, int r) {
+    return [w, h, r](int x, int y) -> Uint8 {
+      const int dx = std::max({r - x - 1, x - (w - r), 0}), dy = std::max({r - y - 1, y - (h - r), 0});
+      return dx * dx + dy * dy < r * r ? 255 : 0;
+    };
+  };
+  const Case cases[] = {
+      {"opaque", 40, 30, [](int, int) -> Uint8 { return 255; }, 1.0},
+      {"a rounded card", 60, 90, rounded(60, 90, 9), 0.8},
+      {"a rounded card with a shadow below", 60, 90,
+       [&](int x, int y) -> Uint8 { return y >= 84 ? 77 : rounded(60, 84, 9)(x, y); }, 0.75},
+      {"a soft column off the middle", 50, 50, [](int x, int) -> Uint8 { return x == 35 ? 254 : 255; }, 0.5},
+      {"a ring", 50, 50, [](int x, int y) -> Uint8 { return std::abs(x - 25) + std::abs(y - 25) < 10 ? 0 : 255; }, 0},
+      {"clear", 20, 20, [](int, int) -> Uint8 { return 0; }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frontend::SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888));
+    for (int y = 0; y < c.h; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < c.w; ++x) row[x] = static_cast<Uint32>(c.alpha(x, y)) << 24 | 0x336699u;
+    }
+    const SDL_Rect in = frontend::OpaqueInside(s.get());
+    for (int y = in.y; y < in.y + in.h; ++y) {
+      for (int x = in.x; x < in.x + in.w; ++x) ASSERT_EQ(c.alpha(x, y), 255) << x << "," << y;
+    }
+    const double share = static_cast<double>(std::max(in.w, 0) * std::max(in.h, 0)) / (c.w * c.h);
+    EXPECT_GE(share, c.leastShare);
+    if (c.leastShare == 0) {
+      EXPECT_EQ(share, 0);
+    }
+  }
+
+  // Marked on a texture: kept as it was found; all of it is what the painter copies.
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(out);
+  SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 300, 470);
+  EXPECT_EQ(frontend::MarkedInside(tex).w, 0) << "nothing marked yet";
+  frontend::MarkOpaque(tex, SDL_Rect{9, 17, 282, 437});
+  const SDL_Rect kept = frontend::MarkedInside(tex);
+  EXPECT_TRUE(kept.x == 9 && kept.y == 17 && kept.w == 282 && kept.h == 437);
+  EXPECT_FALSE(frontend::MarkedOpaque(tex));
+  frontend::MarkOpaque(tex, SDL_Rect{0, 0, 300, 470});
+  EXPECT_TRUE(frontend::MarkedOpaque(tex));
+  SDL_DestroyTexture(tex);
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(out);
+}
+
 TEST(ArtEdges, SoftEdgesKeepTheirColour) {
   // Straight alpha out: an edge pixel is white and partly transparent, not a darker grey.
   frontend::SurfacePtr s = frontend::MakeRoundedRectSurface(100, 40, 20);

@@ -84,7 +84,8 @@ struct Drawn {
 };
 
 Drawn DrawBoth(Uint32 format, int w, int h, SDL_FRect dst, SDL_Color tint, Clip clip,
-               SDL_Rect viewport = {0, 0, 0, 0}, SDL_BlendMode blend = SDL_BLENDMODE_BLEND) {
+               SDL_Rect viewport = {0, 0, 0, 0}, SDL_BlendMode blend = SDL_BLENDMODE_BLEND,
+               SDL_Rect leave = {0, 0, 0, 0}) {
   Drawn out;
   frontend::Stretcher stretcher;
   for (const bool ours : {false, true}) {
@@ -97,7 +98,7 @@ Drawn DrawBoth(Uint32 format, int w, int h, SDL_FRect dst, SDL_Color tint, Clip 
     if (clip.on) SDL_RenderSetClipRect(o.renderer(), &clip.rect);
     if (ours) {
       out.before = o.Pixels();
-      out.stretched = stretcher.Copy(o.renderer(), o.surface(), tex, dst);
+      out.stretched = stretcher.Copy(o.renderer(), o.surface(), tex, dst, leave);
       if (!out.stretched) SDL_RenderCopyF(o.renderer(), tex, nullptr, &dst);
       out.ours = o.Pixels();
     } else {
@@ -192,6 +193,53 @@ TEST(Stretcher, LeavesToSdlWhatItDrawsAnotherWay) {
   frontend::Stretcher stretcher;
   EXPECT_FALSE(stretcher.Copy(o.renderer(), o.surface(), o.Picture(20, 20, SDL_TEXTUREACCESS_STATIC),
                               SDL_FRect{1, 1, 50, 50}));
+}
+
+// What the Stretcher may leave (to be painted over later) it leaves as it was; everything
+// else it draws as SDL does, however the rectangle to leave lies across the picture.
+TEST(Stretcher, LeavesWhatItIsToldToLeaveAndDrawsTheRest) {
+  constexpr int kW = 300;
+  const SDL_Color white{255, 255, 255, 255}, faded{255, 255, 255, 140};
+  struct Case {
+    const char* what;
+    int w, h;
+    SDL_FRect dst;
+    SDL_Color tint;
+    SDL_BlendMode blend;
+    SDL_Rect leave;
+  };
+  const Case cases[] = {
+      {"stretched, a hole inside", 160, 250, {40.3f, 12.6f, 121.7f, 230.2f}, white, SDL_BLENDMODE_BLEND, {60, 40, 70, 150}},
+      {"stretched and faded, over its left edge", 160, 250, {40.3f, 12.6f, 121.7f, 230.2f}, faded, SDL_BLENDMODE_BLEND,
+       {10, 30, 80, 100}},
+      {"stretched, across all of it", 97, 61, {12.9f, 20.1f, 250.2f, 170.8f}, white, SDL_BLENDMODE_BLEND, {0, 90, 300, 20}},
+      {"stretched, a column", 97, 61, {12.9f, 20.1f, 250.2f, 170.8f}, white, SDL_BLENDMODE_BLEND, {100, 0, 3, 280}},
+      {"narrowed to a sliver", 160, 250, {70.6f, 10.2f, 9.7f, 231.9f}, white, SDL_BLENDMODE_BLEND, {73, 50, 4, 100}},
+      {"stretched, all of it", 97, 61, {12.9f, 20.1f, 250.2f, 170.8f}, white, SDL_BLENDMODE_BLEND, {0, 0, 300, 280}},
+      {"at its own size", 160, 250, {30, 10, 160, 250}, white, SDL_BLENDMODE_BLEND, {50, 100, 90, 30}},
+      {"at its own size, faded", 160, 250, {30, 10, 160, 250}, faded, SDL_BLENDMODE_BLEND, {0, 0, 100, 100}},
+      {"copied", 160, 250, {30, 10, 160, 250}, white, SDL_BLENDMODE_NONE, {100, 20, 200, 100}},
+      {"outside it", 160, 250, {30, 10, 160, 250}, white, SDL_BLENDMODE_BLEND, {250, 0, 50, 50}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Drawn d = DrawBoth(SDL_PIXELFORMAT_RGB888, c.w, c.h, c.dst, c.tint, {}, {0, 0, 0, 0}, c.blend, c.leave);
+    ASSERT_TRUE(d.stretched);
+    int drawnWrong = 0, leftWrong = 0;
+    for (std::size_t i = 0; i < d.ours.size(); ++i) {
+      const SDL_Point at{static_cast<int>(i % kW), static_cast<int>(i / kW)};
+      if (SDL_PointInRect(&at, &c.leave)) {
+        leftWrong += d.ours[i] != d.before[i];
+      } else {
+        drawnWrong += d.ours[i] != d.sdl[i];
+      }
+    }
+    EXPECT_EQ(drawnWrong, 0) << "pixels outside what was to be left, unlike SDL's";
+    EXPECT_EQ(leftWrong, 0) << "pixels within it, written";
+    if (c.leave.w < kW) {
+      EXPECT_GT(Differing(d.before, d.ours), 100) << "something was drawn";
+    }
+  }
 }
 
 // Every channel and alpha of a picture, in rows of a pitch wider than the picture.
