@@ -97,7 +97,33 @@ void BlitAt(const SDL_Surface* src, SDL_Surface* dst, int x, int y) {
   auto* s = const_cast<SDL_Surface*>(src);
   SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
   SDL_Rect at{x, y, src->w, src->h};
+  // SDL's blend reckons the alpha in 256ths, so a picture laid over an opaque pixel leaves it
+  // a shade see-through (251 to 254): over an opaque pixel, what is laid stays opaque.
+  SDL_Rect area{};
+  const bool keepOpaque = dst->format != nullptr && dst->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+                          SDL_IntersectRect(&at, &dst->clip_rect, &area) == SDL_TRUE;
+  std::vector<Uint8> opaque;
+  const auto rowOf = [dst](int y) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + static_cast<std::ptrdiff_t>(y) * dst->pitch);
+  };
+  if (keepOpaque) {
+    opaque.resize(static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h));
+    for (int yy = 0; yy < area.h; ++yy) {
+      const Uint32* row = rowOf(area.y + yy) + area.x;
+      for (int xx = 0; xx < area.w; ++xx) {
+        opaque[static_cast<std::size_t>(yy) * area.w + xx] = (row[xx] >> 24) == 0xFF;
+      }
+    }
+  }
   SDL_BlitSurface(s, nullptr, dst, &at);
+  if (keepOpaque) {
+    for (int yy = 0; yy < area.h; ++yy) {
+      Uint32* row = rowOf(area.y + yy) + area.x;
+      for (int xx = 0; xx < area.w; ++xx) {
+        if (opaque[static_cast<std::size_t>(yy) * area.w + xx]) row[xx] |= 0xFF000000u;
+      }
+    }
+  }
 }
 
 void BlitCentred(const SDL_Surface* src, SDL_Surface* dst, float cx, float cy) {

@@ -1667,6 +1667,35 @@ TEST(OpaqueInside, IsAllOpaqueAndMostOfARoundedCard) {
   SDL_FreeSurface(out);
 }
 
+// A picture laid over an opaque one leaves it opaque (SDL's blend alone leaves 251 to 254 of
+// 255 where the picture is soft), and over a clear one it keeps its own alpha.
+TEST(BlitAt, WhatIsLaidOverAnOpaquePictureStaysOpaque) {
+  frontend::SurfacePtr base(SDL_CreateRGBSurfaceWithFormat(0, 40, 20, 32, SDL_PIXELFORMAT_ARGB8888));
+  frontend::SurfacePtr soft(SDL_CreateRGBSurfaceWithFormat(0, 30, 10, 32, SDL_PIXELFORMAT_ARGB8888));
+  for (int y = 0; y < 20; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(base->pixels) + y * base->pitch);
+    for (int x = 0; x < 40; ++x) row[x] = x < 20 ? 0xFF204060u : 0;  // opaque left, clear right
+  }
+  for (int y = 0; y < 10; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(soft->pixels) + y * soft->pitch);
+    for (int x = 0; x < 30; ++x) row[x] = static_cast<Uint32>(40 + x * 7) << 24 | 0xE0C0A0u;
+  }
+  frontend::BlitAt(soft.get(), base.get(), 5, 5);
+  for (int y = 0; y < 20; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(base->pixels) + y * base->pitch);
+    for (int x = 0; x < 40; ++x) {
+      const Uint32 a = row[x] >> 24;
+      if (x < 20) {
+        ASSERT_EQ(a, 255u) << x << "," << y;
+      } else if (y >= 5 && y < 15 && x < 35) {
+        ASSERT_NEAR(static_cast<int>(a), 40 + (x - 5) * 7, 1) << x << "," << y;
+      } else {
+        ASSERT_EQ(a, 0u) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(ArtEdges, SoftEdgesKeepTheirColour) {
   // Straight alpha out: an edge pixel is white and partly transparent, not a darker grey.
   frontend::SurfacePtr s = frontend::MakeRoundedRectSurface(100, 40, 20);
