@@ -275,10 +275,15 @@ Placement Renderer::PlaceObject(const GameObject& go, double t) {
     const Placement& pp = *placements_.Find(go.parent());
     const float dx = (go.rect.x + go.rect.w / 2 - pp.w / 2) * pp.sx;
     const float dy = (go.rect.y + go.rect.h / 2 - pp.h / 2) * pp.sy;
-    const double rad = pp.angle * std::numbers::pi / 180.0;
-    const float c = static_cast<float>(std::cos(rad)), s = static_cast<float>(std::sin(rad));
-    p.cx = pp.cx + dx * c - dy * s;
-    p.cy = pp.cy + dx * s + dy * c;
+    if (pp.angle == 0) {  // most are upright: no turn to reckon
+      p.cx = pp.cx + dx;
+      p.cy = pp.cy + dy;
+    } else {
+      const double rad = pp.angle * std::numbers::pi / 180.0;
+      const float c = static_cast<float>(std::cos(rad)), s = static_cast<float>(std::sin(rad));
+      p.cx = pp.cx + dx * c - dy * s;
+      p.cy = pp.cy + dx * s + dy * c;
+    }
     p.angle = pp.angle + ownAngle;
     p.alpha = pp.alpha;
     p.sx = pp.sx;

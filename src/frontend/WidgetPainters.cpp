@@ -44,12 +44,8 @@ SDL_Color WithAlpha(SDL_Color c, float alpha) {
 bool OwnWidgetDisabled(const GameObject& go, const platform::Component** by) {
   for (const auto& c : go.components()) {
     if (!c->enabled()) continue;
-    bool off = false;
-    if (auto* b = dynamic_cast<const platform::Button*>(c.get())) off = !b->interactable();
-    else if (auto* t = dynamic_cast<const platform::Toggle*>(c.get())) off = !t->interactable();
-    else if (auto* s = dynamic_cast<const platform::Slider*>(c.get())) off = !s->interactable();
-    else if (auto* f = dynamic_cast<const platform::InputField*>(c.get())) off = !f->interactable();
-    if (off) {
+    const platform::Widget* widget = c->AsWidget();
+    if (widget != nullptr && !widget->interactable()) {
       if (by != nullptr) *by = c.get();
       return true;
     }

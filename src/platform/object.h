@@ -15,6 +15,7 @@ namespace platform {
 
 class Scene;
 class Engine;
+class Widget;
 class Clock;
 class GameObject;
 
@@ -56,6 +57,10 @@ class Component {
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool on);
+
+  // The component as a widget (something drawn, or used by the player), or null: asked of
+  // every component of every object drawn, at a virtual call's cost, not a dynamic_cast's.
+  virtual const Widget* AsWidget() const { return nullptr; }
 
   // Timed routines owned by this component.
   void StartCoroutine(Routine routine, std::string label = "routine");

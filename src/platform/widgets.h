@@ -36,6 +36,11 @@ enum class TextAlign { kLeft, kCenter, kRight };
 
 // Base of the widgets: visible changes bump the scene revision.
 class Widget : public Component {
+ public:
+  const Widget* AsWidget() const override { return this; }
+  // Whether the player may use it now (a widget that takes no input always may).
+  virtual bool interactable() const { return true; }
+
  protected:
   void Changed();
 };
@@ -69,7 +74,7 @@ class Text : public Widget {
 
 class Button : public Widget {
  public:
-  bool interactable() const { return interactable_; }
+  bool interactable() const override { return interactable_; }
   void SetInteractable(bool on);
   // The picture drawn for the button: the Image on the same object.
   Image* image() const;
@@ -93,7 +98,7 @@ class Toggle : public Widget {
  public:
   bool isOn() const { return isOn_; }
   void SetIsOn(bool on);
-  bool interactable() const { return interactable_; }
+  bool interactable() const override { return interactable_; }
   void SetInteractable(bool on);
   // The picture shown while the toggle is on (a bean, a tick), if any.
   GameObject* graphic = nullptr;
@@ -114,7 +119,7 @@ class Slider : public Widget {
   float minValue() const { return min_; }
   float maxValue() const { return max_; }
   bool wholeNumbers() const { return whole_; }
-  bool interactable() const { return interactable_; }
+  bool interactable() const override { return interactable_; }
   void SetInteractable(bool on);
 
   Event<float> onValueChanged;
@@ -135,7 +140,7 @@ class InputField : public Widget {
   // cut to characterLimit characters, malformed UTF-8 replaced (platform/utf8.h), so the field
   // holds exactly what it shows. Fires onValueChanged on a change.
   void SetText(std::string t);
-  bool interactable() const { return interactable_; }
+  bool interactable() const override { return interactable_; }
   void SetInteractable(bool on);
 
   int characterLimit = 0;  // the most characters the field holds; 0 is no limit
