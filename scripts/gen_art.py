@@ -22,6 +22,10 @@ Files:
                                  laid over the stock; the front end fills
                                  {{pastel}}, {{pastelLight}}, {{tabWidth}} and
                                  {{tabHeight}} per card
+    assets/art/parts/card_tab.svg  the number tab alone ({{tabWidth}},
+                                 {{tabHeight}}, in a box of {{tabBoxWidth}} x
+                                 {{tabBoxHeight}}), for the window, which
+                                 draws card_face's colour itself
     assets/art/parts/harp.svg    El arpa's picture (the card has no emoji)
     assets/art/parts/medallion.svg  the picture of a card whose emoji is
                                  missing from the font ({{deep}},
@@ -356,6 +360,13 @@ def card():
     return s
 
 
+def tab_rect():
+    """The tab a card's number goes on, at its place on the card."""
+    return ('<rect x="%s" y="%s" width="{{tabWidth}}" height="{{tabHeight}}" rx="8.25" '
+            'fill="%s" fill-opacity="0.9" stroke="%s" stroke-opacity="0.6" stroke-width="1.5"/>'
+            % (n(FRAME_X + 6.75), n(FRAME_Y + 6.75), hexc(CREAM), hexc(INK)))
+
+
 def card_face():
     """What is printed on the stock for each card: the soft colour inside the frame and the tab
     the number goes on. The colour covers the frame's inside on whole pixels, so laid over the
@@ -365,10 +376,20 @@ def card_face():
                   'r="190"><stop offset="0" stop-color="{{pastelLight}}"/>'
                   '<stop offset="1" stop-color="{{pastel}}"/></radialGradient>')
     s.add(rect(FRAME_X + 2, FRAME_Y + 2, FRAME_W - 4, FRAME_H - 4, 0, 'fill="url(#pastel)"'))
-    s.add('<rect x="%s" y="%s" width="{{tabWidth}}" height="{{tabHeight}}" rx="8.25" '
-          'fill="%s" fill-opacity="0.9" stroke="%s" stroke-opacity="0.6" stroke-width="1.5"/>'
-          % (n(FRAME_X + 6.75), n(FRAME_Y + 6.75), hexc(CREAM), hexc(INK)))
+    s.add(tab_rect())
     return s
+
+
+class CardTab:
+    """The number tab alone, in a box of {{tabBoxWidth}} x {{tabBoxHeight}} from the card's
+    (20, 20), where its stroke starts: the window draws the face's colour itself (the same
+    gradient for every card, in each card's colours) and lays this over it."""
+
+    def text(self):
+        x = FRAME_X + 6
+        return ('<svg xmlns="http://www.w3.org/2000/svg" width="{{tabBoxWidth}}" '
+                'height="{{tabBoxHeight}}" viewBox="%d %d {{tabBoxWidth}} {{tabBoxHeight}}">\n%s\n'
+                '</svg>\n' % (x, x, tab_rect()))
 
 
 def harp():
@@ -571,6 +592,7 @@ PICTURES = {
     "sheet.svg": sheet,
     "parts/card.svg": card,
     "parts/card_face.svg": card_face,
+    "parts/card_tab.svg": CardTab,
     "parts/harp.svg": harp,
     "parts/medallion.svg": medallion,
     "parts/board.svg": board,

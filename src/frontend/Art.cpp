@@ -125,6 +125,10 @@ SurfacePtr Art::PaintCard(int id) {
       [this]() -> const SDL_Surface* {
         if (!cardStock_) cardStock_ = RenderSvg(PartSvg("card"), CardPainting::kWidth, CardPainting::kHeight);
         return cardStock_.get();
+      },
+      [this]() -> const SDL_Surface* {
+        if (!faceGradient_) faceGradient_ = FaceGradient(PartSvg("card_face"));
+        return faceGradient_.get();
       }};
   bool drawn = false;
   SurfacePtr card = painting.Paint(catalogue_->cards[static_cast<std::size_t>(id)], &drawn);

@@ -175,6 +175,7 @@ class Art {
   std::map<std::string, Entry, std::less<>> entries_;
   std::map<std::string, std::string, std::less<>> parts_;  // the card and board SVG parts
   SurfacePtr cardStock_;  // the stock every card is printed on, rendered once
+  SurfacePtr faceGradient_;  // the map of the face's colour, the same on every card
   std::set<std::string, std::less<>> missing_;             // keys already found to name nothing
   std::uint64_t uses_ = 0;
 };

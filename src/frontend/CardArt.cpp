@@ -71,7 +71,36 @@ bool PaintEmoji(TTF_Font* emoji, std::uint32_t cp, SDL_Surface* card, float cx, 
   return true;
 }
 
+// The pastel laid where the map has its gradient: each pixel between the card's light and
+// its pastel by the map's grey, opaque (the map's rectangle lies on whole pixels).
+void LayPastel(const SDL_Surface* map, SDL_Surface* card, Rgb pastel, Rgb light) {
+  const auto channel = [](int from, int to, Uint32 grey) {
+    return static_cast<Uint32>((from * 255 + (to - from) * static_cast<int>(grey) + 127) / 255);
+  };
+  for (int y = 0; y < map->h && y < card->h; ++y) {
+    const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(map->pixels) +
+                                                     static_cast<std::ptrdiff_t>(y) * map->pitch);
+    auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(card->pixels) +
+                                          static_cast<std::ptrdiff_t>(y) * card->pitch);
+    for (int x = 0; x < map->w && x < card->w; ++x) {
+      if ((in[x] >> 24) != 0xFF) continue;
+      const Uint32 grey = in[x] & 0xFF;
+      out[x] = 0xFF000000u | channel(pastel.r, light.r, grey) << 16 |
+               channel(pastel.g, light.g, grey) << 8 | channel(pastel.b, light.b, grey);
+    }
+  }
+}
+
 }  // namespace
+
+SurfacePtr FaceGradient(const std::string& faceSvg) {
+  if (faceSvg.empty()) return nullptr;
+  SurfacePtr map = RenderSvg(Filled(faceSvg, {{"pastel", "#000000"}, {"pastelLight", "#ffffff"},
+                                              {"tabWidth", "0"}, {"tabHeight", "0"}}),
+                             scene::kCardWidth, scene::kCardHeight);
+  if (!map || map->w != scene::kCardWidth || map->h != scene::kCardHeight) return nullptr;
+  return map;
+}
 
 FontPtr OpenFont(const std::string& path, int size, const char* what) {
   FontPtr f(TTF_OpenFont(path.c_str(), size));
@@ -105,10 +134,21 @@ SurfacePtr CardPainting::Paint(const scene::CatalogueData::CardInfo& info, bool*
     if (!card) return card;
     SDL_FillRect(card.get(), nullptr, ArgbOf(scene::kCream));
   }
-  SurfacePtr face = RenderSvg(Filled(part("card_face"), scene::CardStockValues(info.number, static_cast<float>(tabW),
-                                                                               static_cast<float>(tabH))),
-                              kWidth, kHeight);
-  if (face && face->w == kWidth && face->h == kHeight) BlitAt(face.get(), card.get(), 0, 0);
+  auto values = scene::CardStockValues(info.number, static_cast<float>(tabW), static_cast<float>(tabH));
+  const SDL_Surface* map = gradient ? gradient() : nullptr;
+  if (map != nullptr && map->w == kWidth && map->h == kHeight && !part("card_tab").empty()) {
+    LayPastel(map, card.get(), pastel, scene::Mix(pastel, scene::kCardWhite, 0.6f));
+    // The tab's box: from (20, 20), where its stroke starts, to where it ends.
+    const int boxW = static_cast<int>(std::ceil(static_cast<float>(tabW) + 12.5f + 1.5f));
+    const int boxH = static_cast<int>(std::ceil(static_cast<float>(tabH) + 0.5f + 1.5f));
+    values.emplace_back("tabBoxWidth", std::to_string(boxW));
+    values.emplace_back("tabBoxHeight", std::to_string(boxH));
+    SurfacePtr tab = RenderSvg(Filled(part("card_tab"), values), boxW, boxH);
+    BlitAt(tab.get(), card.get(), kFrameX + 6, kFrameY + 6);
+  } else {
+    SurfacePtr face = RenderSvg(Filled(part("card_face"), values), kWidth, kHeight);
+    if (face && face->w == kWidth && face->h == kHeight) BlitAt(face.get(), card.get(), 0, 0);
+  }
   const float pcx = scene::kPictureCx, pcy = scene::kPictureCy;
 
   const std::uint32_t cp = info.emoji ? FirstCodePoint(*info.emoji) : 0;

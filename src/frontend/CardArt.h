@@ -1,6 +1,7 @@
 #pragma once
 // Card and board painting. A card: its SVG stock and frame (assets/art/parts/card.svg, the
-// same on every card) with a pastel of its own inside and its number tab (parts/card_face.svg),
+// same on every card) with a pastel of its own inside and its number tab (parts/card_face.svg;
+// the window lays the pastel on a map of its gradient and draws the tab from parts/card_tab.svg),
 // its emoji from the colour font fitted on its ink with a soft shadow (or drawn art where the
 // font has none: the harp for El arpa, a medallion with the initial for any other), its number
 // and its name. A board: its sixteen cards in the frame of
@@ -42,10 +43,19 @@ struct CardPainting {
   std::function<const std::string&(const std::string& name)> part;
   // The stock every card is printed on (parts/card.svg at the card's size), or null.
   std::function<const SDL_Surface*()> stock;
+  // The face's colour as a map, the same for every card (FaceGradient), or null: each card's
+  // colours are laid on it, and its tab (parts/card_tab.svg) over them, rather than its whole
+  // face rendered from parts/card_face.svg (a gradient reckoned at every pixel, each card).
+  std::function<const SDL_Surface*()> gradient;
 
   // The card; *drawn is set when its picture is drawn art rather than its emoji.
   SurfacePtr Paint(const scene::CatalogueData::CardInfo& card, bool* drawn) const;
 };
+
+// The face's gradient (parts/card_face.svg without its tab, `faceSvg`) rendered from white at
+// its centre to black at its edge, at the card's size: a pixel's grey is how far it lies
+// towards the card's own pastel from its light. Null when it cannot be rendered.
+SurfacePtr FaceGradient(const std::string& faceSvg);
 
 // A board of the given card positions on its frame (`frameSvg`; a plain one when empty),
 // composed at width x height pixels (scene::BoardLayout's picture scaled to that size): the

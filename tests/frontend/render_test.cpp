@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "frontend/Art.h"
+#include "frontend/CardArt.h"
 #include "frontend/Input.h"
 #include "frontend/Renderer.h"
 #include "frontend/Svg.h"
@@ -1693,6 +1694,48 @@ TEST(BlitAt, WhatIsLaidOverAnOpaquePictureStaysOpaque) {
         ASSERT_EQ(a, 0u) << x << "," << y;
       }
     }
+  }
+}
+
+// The window lays each card's pastel on one map of the face's gradient and draws the tab
+// alone: the card looks as its whole face rendered from card_face.svg does, within a shade.
+TEST(CardFace, ThePastelLaidOnItsMapLooksAsTheWholeFaceRendered) {
+  const std::filesystem::path parts = scene::AssetsDir() / "art" / "parts";
+  std::map<std::string, std::string> svg;
+  for (const char* name : {"card", "card_face", "card_tab", "medallion", "harp"}) {
+    svg[name] = frontend::ReadFile(parts / (std::string(name) + ".svg"));
+    ASSERT_FALSE(svg[name].empty()) << name;
+  }
+  const frontend::SurfacePtr stock = frontend::RenderSvg(svg["card"], frontend::CardPainting::kWidth,
+                                                         frontend::CardPainting::kHeight);
+  const frontend::SurfacePtr map = frontend::FaceGradient(svg["card_face"]);
+  ASSERT_TRUE(stock && map);
+  frontend::CardPainting whole{nullptr, nullptr, [&](const std::string& n) -> const std::string& { return svg[n]; },
+                               [&]() -> const SDL_Surface* { return stock.get(); }, nullptr};
+  frontend::CardPainting laid = whole;
+  laid.gradient = [&]() -> const SDL_Surface* { return map.get(); };
+  for (const int number : {1, 9, 23, 54}) {
+    SCOPED_TRACE(number);
+    scene::CatalogueData::CardInfo info;
+    info.number = number;
+    info.name = "La prueba";
+    bool drawn = false;
+    const frontend::SurfacePtr a = whole.Paint(info, &drawn), b = laid.Paint(info, &drawn);
+    ASSERT_TRUE(a && b);
+    int worst = 0, alphaDiffers = 0;
+    for (int y = 0; y < a->h; ++y) {
+      const auto* ra = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(a->pixels) + y * a->pitch);
+      const auto* rb = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(b->pixels) + y * b->pitch);
+      for (int x = 0; x < a->w; ++x) {
+        alphaDiffers += (ra[x] >> 24) != (rb[x] >> 24);
+        for (int shift = 0; shift < 24; shift += 8) {
+          worst = std::max(worst, std::abs(static_cast<int>((ra[x] >> shift) & 0xFF) -
+                                           static_cast<int>((rb[x] >> shift) & 0xFF)));
+        }
+      }
+    }
+    EXPECT_LE(worst, 4) << "a channel apart by more than a shade";
+    EXPECT_EQ(alphaDiffers, 0);
   }
 }
 
