@@ -230,6 +230,7 @@ void Renderer::Place(const platform::Scene& scene, double t) {
   fading_ = false;
   shownNext_.Restart();
   tweens_.Play(scene, t, firstDraw_);
+  spanning_.clear();
   for (const auto& owned : scene.objects()) {
     const GameObject* go = owned.get();
     if (!go->activeSelf() && !tweens_.Leaving(go)) continue;
@@ -237,11 +238,17 @@ void Renderer::Place(const platform::Scene& scene, double t) {
     const Placement p = PlaceObject(*go, t);
     placements_.Set(go, p);
     if (go == scene.root() && go->components().empty()) continue;
-    if (CoversCanvas(*go, p, t)) {
-      order_.clear();
-      covered_ = true;
-    }
+    if (SpansCanvas(p, layout_)) spanning_.push_back(order_.size());
     order_.push_back(go);
+  }
+  // The last of those over all the canvas that covers it opaque hides all before it.
+  for (auto it = spanning_.rbegin(); it != spanning_.rend(); ++it) {
+    const GameObject* go = order_[*it];
+    if (CoversCanvas(*go, *placements_.Find(go), t)) {
+      order_.erase(order_.begin(), order_.begin() + static_cast<std::ptrdiff_t>(*it));
+      covered_ = true;
+      break;
+    }
   }
   std::swap(shownSince_, shownNext_);
 }
@@ -257,7 +264,7 @@ SDL_Rect Renderer::CanvasPixels() const {
 // An object that paints over all of the canvas opaque (a plain panel, or an opaque picture at
 // its own size): nothing drawn before it can be seen.
 bool Renderer::CoversCanvas(const GameObject& go, const Placement& p, double t) {
-  if (!SpansCanvas(p, layout_) || layout_.scale <= 0) return false;
+  if (layout_.scale <= 0) return false;
   DrawObject(go, p, t, true);
   return Holds(painter_.opaque(), CanvasPixels());
 }

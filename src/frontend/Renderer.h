@@ -154,6 +154,7 @@ class Renderer {
   ObjectTable<Placement> placements_;
   std::vector<const platform::GameObject*> order_;  // what the last update drew, in order
   bool covered_ = false;  // order_ starts with an object that paints all the canvas opaque
+  std::vector<std::size_t> spanning_;  // where in order_ are those placed over all the canvas
   struct Here {  // an object drawn in a region
     const platform::GameObject* go;
     SDL_Rect leave;     // what it may leave, painted over opaque by a later one
