@@ -330,49 +330,67 @@ void RowSse2(const RowJob& j) {
 #endif
 
 #if defined(LOTERIA_AVX2)
-// The same in AVX2's lanes, where the processor has them: twice the pixels a step.
+// The same in AVX2's lanes, where the processor has them: twice the pixels a step. The job's
+// fields are taken into locals first: the lanes' stores may alias anything, and the fields
+// would be read again after each of them.
+struct RowLocals {
+  const Uint32* top;
+  const Uint32* below;
+  const Uint16* sums;
+  const int* at;
+  const Uint32* pair;
+  int lo;
+  bool sparse;
+};
+
 // The summed pixel pair at output column x.
-__attribute__((target("avx2"))) inline __m128i PairAt(const RowJob& j, int x, __m128i ft, __m128i fb) {
-  return j.sparse ? PairBetweenRows(j.top + j.at[x], j.below + j.at[x], ft, fb)
-                  : _mm_loadu_si128(reinterpret_cast<const __m128i*>(j.sums + 4 * (j.at[x] - j.lo)));
+__attribute__((target("avx2"))) inline __m128i PairAt(const RowLocals& r, int x, __m128i ft, __m128i fb) {
+  return r.sparse ? PairBetweenRows(r.top + r.at[x], r.below + r.at[x], ft, fb)
+                  : _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.sums + 4 * (r.at[x] - r.lo)));
 }
 
 // Output columns x and x + 1, as 32-bit channels.
-__attribute__((target("avx2"))) inline __m256i TwoAt(const RowJob& j, int x, __m128i ft, __m128i fb) {
-  const __m256i v = _mm256_set_m128i(PairAt(j, x + 1, ft, fb), PairAt(j, x, ft, fb));
+__attribute__((target("avx2"))) inline __m256i TwoAt(const RowLocals& r, int x, __m128i ft, __m128i fb) {
+  const __m256i v = _mm256_set_m128i(PairAt(r, x + 1, ft, fb), PairAt(r, x, ft, fb));
   const __m256i pairs = _mm256_unpacklo_epi16(v, _mm256_srli_si256(v, 8));
-  const __m256i weights = _mm256_set_m128i(_mm_set1_epi32(static_cast<int>(j.pair[x + 1])),
-                                           _mm_set1_epi32(static_cast<int>(j.pair[x])));
+  const __m256i weights = _mm256_set_m128i(_mm_set1_epi32(static_cast<int>(r.pair[x + 1])),
+                                           _mm_set1_epi32(static_cast<int>(r.pair[x])));
   return _mm256_srli_epi32(_mm256_madd_epi16(pairs, weights), 2 * kPrecision);
 }
 
 __attribute__((target("avx2"))) void RowAvx2(const RowJob& j) {
+  const RowLocals r{j.top, j.below, j.sums, j.at, j.pair, j.lo, j.sparse};
+  const int dw = j.dw;
+  Uint32* const out = j.out;
   const __m128i ft = _mm_set1_epi16(static_cast<short>(j.wTop)), fb = _mm_set1_epi16(static_cast<short>(j.wBelow));
-  if (!j.sparse) {
+  if (!r.sparse) {
     const __m256i ft2 = _mm256_set1_epi16(static_cast<short>(j.wTop)), fb2 = _mm256_set1_epi16(static_cast<short>(j.wBelow));
     const int n = j.hi - j.lo + 1;
+    const Uint32* const top = j.top + j.lo;
+    const Uint32* const below = j.below + j.lo;
+    Uint16* const sums = j.sums;
     int x = 0;
     for (; x + 4 <= n; x += 4) {
-      const __m256i t = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(j.top + j.lo + x)));
-      const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(j.below + j.lo + x)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(j.sums + 4 * x),
+      const __m256i t = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + x)));
+      const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below + x)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + 4 * x),
                           _mm256_add_epi16(_mm256_mullo_epi16(t, ft2), _mm256_mullo_epi16(b, fb2)));
     }
-    BetweenRowsPlain(j.top + j.lo + x, j.below + j.lo + x, j.wTop, j.wBelow, n - x, j.sums + 4 * x);
+    BetweenRowsPlain(top + x, below + x, j.wTop, j.wBelow, n - x, sums + 4 * x);
   }
   const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   int x = 0;
-  for (; x + 8 <= j.dw; x += 8) {
+  for (; x + 8 <= dw; x += 8) {
     // Packed within each half: (0 2 4 6 | 1 3 5 7), put back in order.
-    const __m256i lo = _mm256_packs_epi32(TwoAt(j, x, ft, fb), TwoAt(j, x + 2, ft, fb));
-    const __m256i hi = _mm256_packs_epi32(TwoAt(j, x + 4, ft, fb), TwoAt(j, x + 6, ft, fb));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(j.out + x),
+    const __m256i lo = _mm256_packs_epi32(TwoAt(r, x, ft, fb), TwoAt(r, x + 2, ft, fb));
+    const __m256i hi = _mm256_packs_epi32(TwoAt(r, x + 4, ft, fb), TwoAt(r, x + 6, ft, fb));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
                         _mm256_permutevar8x32_epi32(_mm256_packus_epi16(lo, hi), order));
   }
-  for (; x < j.dw; ++x) {
-    const __m128i one = _mm_packs_epi32(AlongLanes(PairAt(j, x, ft, fb), _mm_set1_epi32(static_cast<int>(j.pair[x]))),
+  for (; x < dw; ++x) {
+    const __m128i one = _mm_packs_epi32(AlongLanes(PairAt(r, x, ft, fb), _mm_set1_epi32(static_cast<int>(r.pair[x]))),
                                         _mm_setzero_si128());
-    j.out[x] = static_cast<Uint32>(_mm_cvtsi128_si32(_mm_packus_epi16(one, one)));
+    out[x] = static_cast<Uint32>(_mm_cvtsi128_si32(_mm_packus_epi16(one, one)));
   }
 }
 #endif
