@@ -134,17 +134,13 @@ SurfacePtr CardPainting::Paint(const scene::CatalogueData::CardInfo& info, bool*
     if (!card) return card;
     SDL_FillRect(card.get(), nullptr, ArgbOf(scene::kCream));
   }
-  auto values = scene::CardStockValues(info.number, static_cast<float>(tabW), static_cast<float>(tabH));
+  const auto values = scene::CardStockValues(info.number, static_cast<float>(tabW), static_cast<float>(tabH));
   const SDL_Surface* map = gradient ? gradient() : nullptr;
   if (map != nullptr && map->w == kWidth && map->h == kHeight && !part("card_tab").empty()) {
-    LayPastel(map, card.get(), pastel, scene::Mix(pastel, scene::kCardWhite, 0.6f));
-    // The tab's box: from (20, 20), where its stroke starts, to where it ends.
-    const int boxW = static_cast<int>(std::ceil(static_cast<float>(tabW) + 12.5f + 1.5f));
-    const int boxH = static_cast<int>(std::ceil(static_cast<float>(tabH) + 0.5f + 1.5f));
-    values.emplace_back("tabBoxWidth", std::to_string(boxW));
-    values.emplace_back("tabBoxHeight", std::to_string(boxH));
-    SurfacePtr tab = RenderSvg(Filled(part("card_tab"), values), boxW, boxH);
-    BlitAt(tab.get(), card.get(), kFrameX + 6, kFrameY + 6);
+    LayPastel(map, card.get(), pastel, scene::PastelLight(pastel));
+    const scene::TabBox box = scene::TabBoxFor(static_cast<float>(tabW), static_cast<float>(tabH));
+    SurfacePtr tab = RenderSvg(Filled(part("card_tab"), values), box.w, box.h);
+    BlitAt(tab.get(), card.get(), scene::kTabBoxX, scene::kTabBoxY);
   } else {
     SurfacePtr face = RenderSvg(Filled(part("card_face"), values), kWidth, kHeight);
     if (face && face->w == kWidth && face->h == kHeight) BlitAt(face.get(), card.get(), 0, 0);

@@ -228,7 +228,7 @@ void Painter::Blit(SDL_Texture* tex, const Placement& p, float lx, float ly, flo
   int ownW = 0, ownH = 0;
   SDL_QueryTexture(tex, nullptr, nullptr, &ownW, &ownH);
   const SDL_Rect inside = MarkedInside(tex);
-  const bool opaque = inside.w > 0 && inside.w == ownW && inside.h == ownH;
+  const bool opaque = MarkedOpaque(tex);
   const bool copied = opaque && !turned && tint.a == 255 && static_cast<int>(dst.w) == ownW &&
                       static_cast<int>(dst.h) == ownH;
   if (!turned && tint.a == 255) MarkOpaque(dst, inside, ownW, ownH);

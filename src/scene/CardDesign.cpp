@@ -34,13 +34,30 @@ Rgb PastelFor(int number) {
   return Mix(c, kCardWhite, 0.72f);
 }
 
+Rgb PastelLight(Rgb pastel) { return Mix(pastel, kCardWhite, 0.6f); }
+
+namespace {
+// The tab round the number, and the width of its stroke.
+float TabWidth(float numberWidth) { return numberWidth + 12.5f; }
+float TabHeight(float numberHeight) { return numberHeight + 0.5f; }
+constexpr float kTabStroke = 1.5f;
+}  // namespace
+
+TabBox TabBoxFor(float numberWidth, float numberHeight) {
+  return TabBox{static_cast<int>(std::ceil(TabWidth(numberWidth) + kTabStroke)),
+                static_cast<int>(std::ceil(TabHeight(numberHeight) + kTabStroke))};
+}
+
 std::vector<std::pair<std::string, std::string>> CardStockValues(int number, float tabWidth,
                                                                  float tabHeight) {
   const Rgb pastel = PastelFor(number);
+  const TabBox box = TabBoxFor(tabWidth, tabHeight);
   return {{"pastel", Hex(pastel)},
-          {"pastelLight", Hex(Mix(pastel, kCardWhite, 0.6f))},
-          {"tabWidth", std::to_string(tabWidth + 12.5f)},
-          {"tabHeight", std::to_string(tabHeight + 0.5f)}};
+          {"pastelLight", Hex(PastelLight(pastel))},
+          {"tabWidth", std::to_string(TabWidth(tabWidth))},
+          {"tabHeight", std::to_string(TabHeight(tabHeight))},
+          {"tabBoxWidth", std::to_string(box.w)},
+          {"tabBoxHeight", std::to_string(box.h)}};
 }
 
 std::vector<std::pair<std::string, std::string>> MedallionValues(Rgb pastel) {

@@ -32,7 +32,16 @@ inline constexpr float kNameCy = (kFrameY + kFrameH + kCardHeight - 6) / 2.f;
 
 // A soft background colour per card number, going round the colour wheel.
 Rgb PastelFor(int number);
-// The values the card stock's {{placeholders}} take for a card, given its number tab's size.
+// The lighter colour at the middle of a card's pastel.
+Rgb PastelLight(Rgb pastel);
+// The box the number tab's picture (parts/card_tab.svg) takes, from (kTabBoxX, kTabBoxY) on the
+// card, where its stroke starts, to where it ends, in whole pixels, given the number's size.
+inline constexpr int kTabBoxX = kFrameX + 6, kTabBoxY = kFrameY + 6;
+struct TabBox {
+  int w = 0, h = 0;
+};
+TabBox TabBoxFor(float numberWidth, float numberHeight);
+// The values the card's parts' {{placeholders}} take for a card, given its number's size.
 std::vector<std::pair<std::string, std::string>> CardStockValues(int number, float tabWidth,
                                                                  float tabHeight);
 // Replaces each {{name}} in an SVG part by its value.
