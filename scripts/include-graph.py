@@ -7,7 +7,8 @@ a lower layer to a higher one.
     scripts/include-graph.py --check    exit 1 when docs/architecture.md shows another graph
     scripts/include-graph.py --strict   exit 1 when there is a circle or an upward include
 
-The layers, lowest first, are those of the design: platform, shell, solo, net, group, caller (the
+The layers, lowest first, are those of the design: platform, rules (the game's rules as plain
+data), room (the table as data), shell, solo, net, group, caller (the
 table's caller, on the rules of solo play), scene, frontend, print (the printed boards, from the
 scene's card design), driver, then main.cpp. A folder may include its own files and those of the layers
 below it. Only the project's own includes ("folder/file.h") count.
@@ -19,7 +20,7 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SRC = os.path.join(ROOT, "src")
 DOC = os.path.join(ROOT, "docs", "architecture.md")
-LAYERS = ["platform", "shell", "solo", "net", "group", "caller", "scene", "frontend", "print", "driver",
+LAYERS = ["platform", "rules", "room", "shell", "solo", "net", "group", "caller", "scene", "frontend", "print", "driver",
           "main.cpp"]
 BEGIN = "<!-- include graph: made by scripts/include-graph.py --write -->"
 END = "<!-- end of the include graph -->"
