@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,13 @@ struct Seen {
     });
   }
 };
+
+// The cards of board `id` in these tests: sixteen in a row from the id on.
+rules::CardList TestBoard(std::int32_t id) {
+  rules::CardList cards;
+  for (int k = 0; k < 16; ++k) cards.push_back((id + k) % 54);
+  return cards;
+}
 
 std::vector<std::string> Clients(const std::vector<ToFrom>& list) {
   std::vector<std::string> out;
@@ -290,6 +298,7 @@ class Room : public ::testing::Test {
     host().serverName = "Sala";
     host().maxPlayers = 4;
     for (int i = 1; i <= 5; ++i) players_.push_back(&lan.Add("127.0.0." + std::to_string(10 + i)));
+    host().boardCards = TestBoard;
     host().RegisterServerAsClient();
     for (Phone* p : players_) p->discovery().DiscoverServers();
     lan.Step(3);
@@ -306,6 +315,11 @@ class Room : public ::testing::Test {
   std::string ip(int i) { return "127.0.0." + std::to_string(10 + i); }
   void Join(int i) { player(i).SendJoin2ServerMsg("127.0.0.10"); }
   void Ready(int i) { player(i).SendReady2ServerMsg("127.0.0.10"); }
+  // A record of the host's room, as the room itself sends them.
+  std::string OfTheRoom(ToFrom record) {
+    record.room = host().hostedRoom().id();
+    return tofrom::ToJson(record);
+  }
   // Recipients of the messages sent to `address` since the last clear.
   std::vector<std::string> To(const std::string& address) {
     std::vector<std::string> out;
@@ -500,7 +514,9 @@ TEST_F(Room, ALeaverIsGoneFromBothListsAndAClosedRoomTellsItsPlayers) {
 TEST_F(Room, TheHostDealsRelaysCardsAndEndsTheGameForEveryoneButTheWinner) {
   Join(1);
   Join(2);
+  lan.Step(2);
   Ready(1);
+  Ready(2);
   lan.Step(2);
   Seen start1, start3, cards1, cardsHost, stopHost, stop1, stop2, won;
   start1.Watch(player(1).OnClientGameStart);
@@ -515,13 +531,13 @@ TEST_F(Room, TheHostDealsRelaysCardsAndEndsTheGameForEveryoneButTheWinner) {
   host().difficulty = 2;
   host().SendStart2Client(7, ip(1));
   host().SendStart2Client(8, ip(2));
-  host().SendCard2Clients({5, 9});
+  host().SendCard2Clients(TestBoard(7));
   lan.Step(2);
   ASSERT_EQ(start1.count, 1);
   EXPECT_EQ(start1.last[0].playSet, 7);
   EXPECT_EQ(start1.last[0].difficulty, 2);
   EXPECT_EQ(start3.count, 0);
-  EXPECT_EQ(cards1.last[0].playedCards, (std::vector<std::int32_t>{5, 9}));
+  EXPECT_EQ(cards1.last[0].playedCards, TestBoard(7));
   EXPECT_EQ(cardsHost.count, 1);  // through the network, like everyone
 
   // Player 1 wins: everyone but player 1 is stopped, the host too, and the host stops calling.
@@ -560,11 +576,16 @@ TEST_F(Room, TheHostsOwnWinStopsEveryoneElseAtOnce) {
   Join(1);
   Join(2);
   lan.Step(2);
+  Ready(1);
+  Ready(2);
+  lan.Step(2);
   Seen stopHost, won;
   stopHost.Watch(host().OnGameStop);
   won.Watch(host().OnClientWon);
+  host().SendStart2Client(6, "127.0.0.10");
   host().SendStart2Client(7, ip(1));
   host().SendStart2Client(8, ip(2));
+  host().SendCard2Clients(TestBoard(6));
   lan.Step(2);
   lan.network->sent.clear();
   host().SendWon2ServerMsg("127.0.0.10");
@@ -625,31 +646,41 @@ TEST_F(Room, AMessageCountsOnlyFromThePhoneItNames) {
   EXPECT_TRUE(log.Contains("Dropped /server/join from 127.0.0.66: it names " + ip(3)));
 }
 
-TEST_F(Room, OnlyAPlayerDealtABoardCanEndTheGameAndOnlyAfterTheDeal) {
+TEST_F(Room, OnlyAPlayerDealtABoardWhoseCardsWereAllCalledCanEndTheGame) {
   Join(1);
   Join(2);
   Ready(1);
   Ready(2);
   lan.Step(2);
-  Seen won;
+  Seen won, missing;
   won.Watch(host().OnClientWon);
+  missing.Watch(player(1).OnClaimMissing);
   auto winFrom = [&](const std::string& from) {
     lan.network->sent.clear();
     lan.Inject(from, "127.0.0.10", Discovery::SERVER_CLIENT_WON,
                tofrom::ToJson(ToFrom("127.0.0.10", from)));
     lan.Step(2);
   };
+  rules::CardList fifteen = TestBoard(4);
+  fifteen.pop_back();
   const struct {
     const char* what;
     std::function<void()> before;
     std::string from;
     bool ends;
+    const char* line;
   } cases[] = {
-      {"a stranger", [] {}, "127.0.0.66", false},
-      {"a ready player, before any deal", [] {}, ip(1), false},
+      {"a stranger", [] {}, "127.0.0.66", false, "not dealt a board in this room"},
+      {"a ready player, before any deal", [] {}, ip(1), false, "not dealt a board in this room"},
       {"a joined player the deal passed over", [&] { host().SendStart2Client(4, ip(1)); }, ip(2),
-       false},
-      {"the player dealt a board", [] {}, ip(1), true},
+       false, "not dealt a board in this room"},
+      {"the player dealt a board, before any card", [] {}, ip(1), false,
+       "A claim too early from 127.0.0.11: 16 cards not called"},
+      {"the player dealt a board, one card short",
+       [&] { host().SendCard2Clients(fifteen); }, ip(1), false,
+       "A claim too early from 127.0.0.11: 1 cards not called"},
+      {"the player dealt a board, all its cards called",
+       [&] { host().SendCard2Clients(TestBoard(4)); }, ip(1), true, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -660,13 +691,18 @@ TEST_F(Room, OnlyAPlayerDealtABoardCanEndTheGameAndOnlyAfterTheDeal) {
     EXPECT_EQ(won.count, before + (c.ends ? 1 : 0));
     EXPECT_EQ(To(Discovery::CLIENT_GAME_STOP).empty(), !c.ends);
     if (!c.ends) {
-      EXPECT_TRUE(log.Contains("not dealt a board in this room"));
+      EXPECT_TRUE(log.Contains(c.line));
     }
   }
+  // A claim too early is told, to the claimant alone, what its board still lacks.
+  ASSERT_EQ(missing.count, 2);
+  EXPECT_EQ(missing.last[0].missing, rules::CardList{TestBoard(4).back()});
 }
 
 TEST_F(Room, APlayersGameIsSteeredOnlyByItselfOrItsRoom) {
   Join(1);
+  lan.Step(2);
+  Ready(1);
   lan.Step(2);
   Seen start, cards, stop, list, ready;
   start.Watch(player(1).OnClientGameStart);
@@ -674,21 +710,27 @@ TEST_F(Room, APlayersGameIsSteeredOnlyByItselfOrItsRoom) {
   stop.Watch(player(1).OnGameStop);
   list.Watch(player(1).OnClientJoinedList);
   ready.Watch(player(1).OnClientReadyList);
-  const std::string any = tofrom::ToJson(ToFrom());
-  const std::string emptyList = tofrom::ToJson(ToFromArrayWrapper{});
-  auto spoof = [&](const std::string& from) {
-    lan.Inject(from, ip(1), Discovery::CLIENT_GAME_START, any);
-    lan.Inject(from, ip(1), Discovery::CLIENT_GAME_PLAY_CARD, any);
-    lan.Inject(from, ip(1), Discovery::CLIENT_GAME_STOP, any);
-    lan.Inject(from, ip(1), Discovery::CLIENT_JOINED_LIST, emptyList);
-    lan.Inject(from, ip(1), Discovery::CLIENT_READY_LIST, emptyList);
+  auto spoof = [&](const std::string& from, const std::string& room) {
+    ToFrom any;
+    any.room = room;
+    ToFromArrayWrapper emptyList;
+    emptyList.room = room;
+    lan.Inject(from, ip(1), Discovery::CLIENT_GAME_START, tofrom::ToJson(any));
+    lan.Inject(from, ip(1), Discovery::CLIENT_GAME_PLAY_CARD, tofrom::ToJson(any));
+    lan.Inject(from, ip(1), Discovery::CLIENT_GAME_STOP, tofrom::ToJson(any));
+    lan.Inject(from, ip(1), Discovery::CLIENT_JOINED_LIST, tofrom::ToJson(emptyList));
+    lan.Inject(from, ip(1), Discovery::CLIENT_READY_LIST, tofrom::ToJson(emptyList));
     lan.Step();
   };
-  spoof("127.0.0.66");  // a stranger
-  spoof(ip(2));         // another player of the same room
+  const std::string id = host().hostedRoom().id();
+  ASSERT_FALSE(id.empty());
+  spoof("127.0.0.66", id);     // a stranger
+  spoof(ip(2), id);            // another player of the same room
+  spoof("127.0.0.10", "");     // its room's address, blind: without the room's id
+  spoof("127.0.0.10", "0123456789abcdef");  // or with another room's
   for (const Seen* s : {&start, &cards, &stop, &list, &ready}) EXPECT_EQ(s->count, 0);
-  spoof("127.0.0.10");  // its room
-  spoof(ip(1));         // itself, hosting no room: a host's own word counts only while it hosts
+  spoof("127.0.0.10", id);  // its room
+  spoof(ip(1), id);         // itself, hosting no room: a host's own word counts only while it hosts
   for (const Seen* s : {&start, &cards, &stop, &list, &ready}) EXPECT_EQ(s->count, 1);
 }
 
@@ -736,13 +778,18 @@ TEST_F(Room, HostileLeaveAndClosedMessagesChangeNothingButWhatTheySay) {
   EXPECT_EQ(Clients(host().clients), (std::vector<std::string>{"127.0.0.10", ip(2)}));
   Join(1);
   lan.Step(2);
-  // The room's closed notice carries nothing to read: from its room, in any form, it closes
-  // once per message; the host leaving mid-notification tells each player once.
+  // The room's closed notice carries only the room's id: from its room, in the room's name, it
+  // closes; the host leaving mid-notification tells each player once.
   Seen closed;
   closed.Watch(player(2).OnRoomClosed);
   player(2).OnRoomClosed.AddListener([&] { player(2).LeaveServer(); });  // re-enters: leaves
+  // From its room's address but not in the room's name (no record, so no room id): nothing.
   lan.Inject("127.0.0.10", ip(2), Discovery::CLIENT_ROOM_CLOSED, std::string(100000, '['));
   lan.Inject("127.0.0.10", ip(2), Discovery::CLIENT_ROOM_CLOSED, "\xff\xfe");
+  lan.Step(3);
+  EXPECT_EQ(closed.count, 0);
+  lan.Inject("127.0.0.10", ip(2), Discovery::CLIENT_ROOM_CLOSED, OfTheRoom(ToFrom()));
+  lan.Inject("127.0.0.10", ip(2), Discovery::CLIENT_ROOM_CLOSED, OfTheRoom(ToFrom()));
   lan.Step(3);
   EXPECT_EQ(closed.count, 1) << "the second came after it left: not its room any more";
   EXPECT_EQ(Clients(host().clients), (std::vector<std::string>{"127.0.0.10", ip(1)}));
@@ -806,11 +853,14 @@ TEST(ReentrantSubscribers, ANotificationThatCallsBackIntoDiscoveryLeavesItWhole)
       d.DiscoverServers();
     }
   });
+  bool cleared = false;
   host.OnClientsUpdate.AddListener([&] {
-    if (host.clients.size() == 2) host.ClearClientLists();
+    if (host.clients.size() == 2 && !std::exchange(cleared, true)) host.ClearClientLists();
   });
   host.OnClientReady.AddListener([&](const ToFrom& r) {
-    if (r.client == "127.0.0.23") host.RegisterClientAsReady(ToFrom("127.0.0.40", "127.0.0.99"));
+    if (r.client != "127.0.0.23") return;
+    host.JoinServer(ToFrom("127.0.0.40", "127.0.0.99"));
+    host.RegisterClientAsReady(ToFrom("127.0.0.40", "127.0.0.99"));
   });
   host.RegisterServerAsClient();
   d.DiscoverServers();

@@ -1019,8 +1019,12 @@ TEST_F(Group, AJoinedButNeverReadyPhoneWatchesTheGameStartWithoutItAndChangesNot
 
 TEST_F(Group, UnknownBoardsAndCardsFromTheRoomEndOnlyThatOperation) {
   ThreePhonesInTheRoom();
+  Press(*beto, "waitRoomButton");
+  lan.Step(3);
+  // The host's word, as the host says it: in its room's name.
+  const std::string room = host->discovery().hostedRoom().id();
   auto fromHost = [&](const char* address, const std::string& text) {
-    lan.Inject(host->ip, beto->ip, address, text);
+    lan.Inject(host->ip, beto->ip, address, R"({"room":")" + room + "\"," + text.substr(1));
     lan.Step(2);
   };
   platform::log::Capture log;
@@ -1041,38 +1045,45 @@ TEST_F(Group, UnknownBoardsAndCardsFromTheRoomEndOnlyThatOperation) {
   EXPECT_TRUE(log.Contains("difficulty -2147483648 is not in the table"));
   EXPECT_EQ(Text(*beto, "boardTitle"), "Loteria 7");
   EXPECT_EQ(Friends(*beto).timeBetweenCards, 0.0f);
+  // Lists no caller sends: a card outside the deck, a card twice, more cards than the deck has.
   std::string huge = R"({"playedCards":[)";
-  for (int i = 0; i < 5000; ++i) huge += std::to_string(i % kDeck) + ",";
-  huge += "54]}";
-  const struct {
-    std::string text;
-    const char* line;
-  } cards[] = {
-      {R"({"playedCards":[]})", "Card message without a card"},
-      {R"({"playedCards":[3,999]})", "unknown card id 999"},
-      {R"({"playedCards":[-5,3]})", "unknown card id -5"},
-      {R"({"playedCards":[3,2147483647]})", "unknown card id 2147483647"},
-      {huge, "unknown card id 54"},
-  };
-  for (const auto& c : cards) {
-    SCOPED_TRACE(c.line);
+  for (int i = 0; i < 10000; ++i) huge += std::to_string(i % kDeck) + ",";
+  huge += "0]}";
+  std::string sameCard = R"({"playedCards":[)";
+  for (int i = 0; i < kDeck; ++i) sameCard += "5,";
+  sameCard += "5]}";
+  for (const std::string& list :
+       {std::string(R"({"playedCards":[]})"), std::string(R"({"playedCards":[3,999]})"),
+        std::string(R"({"playedCards":[-5,3]})"), std::string(R"({"playedCards":[3,2147483647]})"),
+        std::string(R"({"playedCards":[3,7,3]})"), huge, sameCard}) {
+    SCOPED_TRACE(list.substr(0, 40));
     log.Clear();
-    fromHost(Discovery::CLIENT_GAME_PLAY_CARD, c.text);
-    EXPECT_TRUE(log.Contains(c.line));
+    fromHost(Discovery::CLIENT_GAME_PLAY_CARD, list);
+    EXPECT_TRUE(log.Contains("Card message with a list no caller sends"));
     EXPECT_TRUE(Record(*beto).empty());
     EXPECT_FALSE(Active(*beto, "cardPanel"));
   }
 
   // A card list records every card not yet recorded, in order, and shows the newest; the same
-  // list again records nothing new.
+  // list again, or an older and shorter one, records nothing new.
   fromHost(Discovery::CLIENT_GAME_PLAY_CARD, R"({"playedCards":[5]})");
   fromHost(Discovery::CLIENT_GAME_PLAY_CARD, R"({"playedCards":[5,9,12]})");
   EXPECT_EQ(Record(*beto), (std::vector<std::int32_t>{5, 9, 12}));
   EXPECT_EQ(W<platform::Image>(*beto, "card").sprite().key, "card:12");
   fromHost(Discovery::CLIENT_GAME_PLAY_CARD, R"({"playedCards":[5,9,12]})");
+  fromHost(Discovery::CLIENT_GAME_PLAY_CARD, R"({"playedCards":[5,9]})");
   EXPECT_EQ(Record(*beto), (std::vector<std::int32_t>{5, 9, 12}));
-  // The same from a stranger is not the room's word.
-  lan.Inject(PhoneAddress(77), beto->ip, Discovery::CLIENT_GAME_PLAY_CARD, R"({"playedCards":[1]})");
+  // A list that says other cards were called before is none the room sent: a whole board of
+  // uncalled cards slipped in after the calls cannot make a board win.
+  log.Clear();
+  fromHost(Discovery::CLIENT_GAME_PLAY_CARD, R"({"playedCards":[5,30,31,32]})");
+  EXPECT_TRUE(log.Contains("Card message with a list no caller sends"));
+  EXPECT_EQ(Record(*beto), (std::vector<std::int32_t>{5, 9, 12}));
+  // The same from a stranger, or from the room's address without its name, is not the room's
+  // word.
+  lan.Inject(PhoneAddress(77), beto->ip, Discovery::CLIENT_GAME_PLAY_CARD,
+             R"({"room":")" + room + R"(","playedCards":[5,9,12,1]})");
+  lan.Inject(host->ip, beto->ip, Discovery::CLIENT_GAME_PLAY_CARD, R"({"playedCards":[5,9,12,1]})");
   lan.Step(2);
   EXPECT_EQ(Record(*beto).size(), 3u);
 }

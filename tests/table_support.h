@@ -26,7 +26,7 @@ struct GamePlayFriendsPeer {
   static std::int32_t cardShowedCount(const GamePlayFriends& g) { return g.cardShowedCount; }
   static const CardIds& idCards(const GamePlayFriends& g) { return *g.idCards; }
   // What an older phone does with a copy: it shows the card again as if it were new.
-  static void TakeNextCardAsNew(GamePlayFriends& g) { g.longestCardList = 0; }
+  static void TakeNextCardAsNew(GamePlayFriends& g) { g.longestCardList.clear(); }
 };
 
 namespace testing_support {
@@ -299,7 +299,12 @@ inline TableTally PlayTable(int size, int games, TableNetwork net, std::uint64_t
         } else if (m.front().address == Discovery::CLIENT_GAME_STOP) {
           g.YouLose();
         } else if (m.front().address == Discovery::SERVER_CLIENT_WON && record) {
-          p.discovery().BroadcastOSCMsg2ClientsBut(*record, Discovery::CLIENT_GAME_STOP,
+          // It judges no claim. Its stop names no room; our phones, which found it without a
+          // room id, take its word by its address alone, as they do here with its id.
+          ToFrom stop = *record;
+          stop.room = p.discovery().hostedRoom().id();
+          stop.seat.reset();
+          p.discovery().BroadcastOSCMsg2ClientsBut(stop, Discovery::CLIENT_GAME_STOP,
                                                    record->client);
           p.discovery().OnClientWon.Invoke();
         }

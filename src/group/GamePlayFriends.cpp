@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/fault.h"
 #include "platform/log.h"
+#include "room/PlayerSeat.h"
 #include "shell/GameManager.h"
 
 using platform::At;
@@ -41,7 +42,8 @@ void GamePlayFriends::StartGame() {
   ClearBeanPlaces();
   cardShowedCount = 0;
   cardShowedIndex.clear();
-  longestCardList = 0;
+  longestCardList.clear();
+  missingCards.clear();
   shownVerdict = Verdict::kNone;
   lastHeardInGame = time().time();
   gameStarted = true;
@@ -82,28 +84,26 @@ void GamePlayFriends::ShowCard(const ToFrom& cardData) {
 }
 
 platform::Routine GamePlayFriends::ShowCardSequence(std::vector<std::int32_t> cardsShowed) {
-  // Every id of the message must be a card of the catalogue, or the message shows nothing.
+  // Only a list the room can have sent counts: every id a card of the catalogue, none twice, no
+  // longer than the deck, and one that continues what was called before (or a copy of part of it).
   const std::vector<CardRef>& catalogue = Shell().sortedCards;
-  if (cardsShowed.empty()) {
-    platform::log::Line("Card message without a card: nothing shown");
+  const room::CallList kind =
+      room::JudgeCallList(cardsShowed, longestCardList,
+                          std::min(catalogue.size(), Shell().cards.size()));
+  if (kind == room::CallList::kImpossible) {
+    platform::log::Line("Card message with a list no caller sends (" +
+                        std::to_string(cardsShowed.size()) + " ids): nothing shown");
     co_return;
-  }
-  for (std::int32_t id : cardsShowed) {
-    if (id < 0 || static_cast<std::size_t>(id) >= catalogue.size()) {
-      platform::log::Line("Card message with an unknown card id " + std::to_string(id) +
-                          ": nothing shown");
-      co_return;
-    }
   }
 
   // 1-3. Every card of the list this phone has not recorded yet is recorded, in call order, so
   // a lost message costs nothing: the next one carries its card. Only a list longer than any
   // before it shows its newest card: a copy, or one overtaken on the way, shows nothing again.
+  if (kind == room::CallList::kCopy) co_return;
   for (std::int32_t id : cardsShowed) {
     if (!WasCalled(id)) cardShowedIndex.push_back(id);
   }
-  if (cardsShowed.size() <= longestCardList) co_return;
-  longestCardList = cardsShowed.size();
+  longestCardList = cardsShowed;
   const Card& newest = Deref(catalogue[static_cast<std::size_t>(cardsShowed.back())].get(),
                              "card record");
   card->SetSprite(newest.cardSprite);
@@ -153,6 +153,15 @@ void GamePlayFriends::StopSingCards() {
   // A player's win: the host's own stop is on its way, but the host, which took the win,
   // shows its loss now rather than count on that datagram.
   if (shownVerdict == Verdict::kNone) ShowLosePanel();
+}
+
+void GamePlayFriends::ClaimTooEarly(const std::vector<std::int32_t>& missing) {
+  if (!gameStarted || shownVerdict == Verdict::kLose) return;
+  platform::log::Line("The room says this claim came too early: " +
+                      std::to_string(missing.size()) + " cards not called");
+  missingCards = missing;
+  if (shownVerdict == Verdict::kWin) winPanel->SetActive(false);
+  ShowLosePanel();
 }
 
 void GamePlayFriends::YouLose() {

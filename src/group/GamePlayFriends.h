@@ -56,6 +56,10 @@ class GamePlayFriends : public GamePlayAlone {
   void ShowCard(const ToFrom& cardData);
   void StopSingCards();
   void YouLose();
+  // The host judged this phone's claim too early: `missing` is what the board still lacks. The
+  // win this phone showed becomes its loss.
+  void ClaimTooEarly(const std::vector<std::int32_t>& missing);
+  const std::vector<std::int32_t>& missingAtClaim() const { return missingCards; }
   void SingCard();
 
   void ClearLocalReadyList();
@@ -108,9 +112,11 @@ class GamePlayFriends : public GamePlayAlone {
   Verdict shownVerdict = Verdict::kNone;
   // When this phone's game last heard from its room (its start, then its cards).
   double lastHeardInGame = 0;
-  // The length of the longest card list shown in this game: a list no longer than it is a copy
-  // or a late one, and shows nothing.
-  std::size_t longestCardList = 0;
+  // The longest card list taken in this game: a list no longer than it is a copy or a late one,
+  // and shows nothing; a list that does not continue it is none the room could send.
+  std::vector<std::int32_t> longestCardList;
+  // What the host said this phone's board lacked when it claimed.
+  std::vector<std::int32_t> missingCards;
   void GameStartedWithoutMe();
 
   std::vector<ToFrom> localReadyList;

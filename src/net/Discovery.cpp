@@ -37,6 +37,7 @@ void Discovery::Start() {
   bind(CLIENT_GAME_STOP, &Discovery::ClientGameStopHandler);
   bind(SERVER_LEAVE, &Discovery::ServerLeaveHandler);
   bind(CLIENT_ROOM_CLOSED, &Discovery::ClientRoomClosedHandler);
+  bind(CLIENT_CLAIM_MISSING, &Discovery::ClaimMissingHandler);
 
   DetectLocalIP();
   GetIPPrefix();
@@ -134,7 +135,38 @@ void Discovery::BroadcastOSCMsg2Clients(const ToFrom& msg, const std::string& ad
 void Discovery::BroadcastOSCMsg2Clients(const ToFromArrayWrapper& msg,
                                         const std::string& address) {
   const std::vector<ToFrom> recipients = clients;
-  for (const ToFrom& r : recipients) SendOSCMessage(msg, address, r.client);
+  for (const ToFrom& r : recipients) {
+    // Each seat's copy names the room, and gives that seat, alone, its token.
+    ToFromArrayWrapper copy = msg;
+    copy.room = hostRoom.id();
+    for (ToFrom& e : copy.elements) {
+      e = ListedRecord(e);
+      const room::HostRoom::Seat* seat = hostRoom.SeatOf(e.client);
+      if (e.client == r.client && seat != nullptr && seat->speaksTokens) e.seat = seat->token;
+    }
+    SendOSCMessage(copy, address, r.client);
+  }
+}
+
+void Discovery::BroadcastList(const Registry& list, const std::string& address) {
+  BroadcastOSCMsg2Clients(ToFromArrayWrapper{list.records(), {}}, address);
+}
+
+room::HostRoom::Word Discovery::WordOf(const ToFrom& record) {
+  return room::HostRoom::Word{record.client, record.seat};
+}
+
+ToFrom Discovery::ListedRecord(const ToFrom& record) {
+  ToFrom listed = record;
+  listed.room.clear();
+  listed.seat.reset();
+  listed.missing.clear();
+  return listed;
+}
+
+ToFrom Discovery::FromThisRoom(ToFrom record) const {
+  record.room = hostRoom.id();
+  return record;
 }
 
 void Discovery::BroadcastOSCMsg2ClientsBut(const ToFrom& msg, const std::string& address,
@@ -155,11 +187,12 @@ std::optional<ToFrom> Discovery::RecordFromItsSender(const Message& message,
   return record;
 }
 
-bool Discovery::FromOwnRoom(const Message& message) const {
-  // This phone's own word counts while it hosts a room: a host that closed its room drops the
-  // lists it had sent itself before.
-  const bool ownRoom = message.source == localIP && clients.Contains(localIP);
-  if (ownRoom || (!joinedServerIP.empty() && message.source == joinedServerIP)) {
+bool Discovery::FromOwnRoom(const Message& message, const std::string& id) const {
+  // This phone's own word counts while it hosts a room, and only for that room: a host that
+  // closed its room drops the lists it had sent itself before.
+  if (message.source == localIP && Hosting()) {
+    if (id == hostRoom.id()) return true;
+  } else if (!joinedServerIP.empty() && playerSeat.FromRoom(message.source, id)) {
     return true;
   }
   platform::log::Dropped(message.address, message.source, "not from this phone or its room");
@@ -211,6 +244,9 @@ void Discovery::ServerQueryHandler(const Message& message) {
   record->maxPlayers = maxPlayers;
   record->difficulty = difficulty;
   record->usedSeats = static_cast<std::int32_t>(clients.size());
+  // Our own keys of the asker's record are not echoed; the room's id is told.
+  *record = ListedRecord(*record);
+  if (Hosting()) record->room = hostRoom.id();
   SendOSCMessage(*record, CLIENT_SERVER_ON, record->client);
 }
 
@@ -232,44 +268,67 @@ void Discovery::AnswerPositiveServerHandler(const Message& message) {
 // ---- Host side -------------------------------------------------------------------------------
 
 void Discovery::JoinServer(const ToFrom& data) {
-  if (clients.Contains(data.client)) {
-    // A player joining again (relaunched, or its lists lost) starts over: not ready until it
-    // says so again, and told its seat at once.
-    clients.Put(data);
-    clientsThatAreReady.Remove(data.client);
-    BroadcastBothLists();
-    return;
+  hostRoom.SetCapacity(maxPlayers);
+  // Where the seat sat before, if this is a phone of ours coming back to it from a new address.
+  const room::HostRoom::Seat* before =
+      data.seat && !data.seat->empty() ? hostRoom.Holds(WordOf(data)) : nullptr;
+  const std::string formerAddress = before != nullptr ? before->address : data.client;
+  switch (hostRoom.Join(WordOf(data), data.clientName)) {
+    case room::HostRoom::Joined::kRefused:
+      platform::log::Line("Join refused from " + data.client + ": the seat it names is not its");
+      return;
+    case room::HostRoom::Joined::kFull:
+      return;
+    case room::HostRoom::Joined::kAgain:
+      // A player joining again (relaunched, or its lists lost) starts over: not ready until it
+      // says so again, and told its seat at once.
+      if (formerAddress != data.client) clients.Remove(formerAddress);
+      clientsThatAreReady.Remove(formerAddress);
+      clients.Put(ListedRecord(data));
+      BroadcastBothLists();
+      return;
+    case room::HostRoom::Joined::kSeated:
+      clients.Add(ListedRecord(data));
+      OnClientsUpdate.Invoke();
+      BroadcastList(clients, CLIENT_JOINED_LIST);
+      return;
   }
-  if (static_cast<std::int64_t>(clients.size()) >= maxPlayers) return;
-  clients.Add(data);
-  OnClientsUpdate.Invoke();
-  BroadcastOSCMsg2Clients(ToFromArrayWrapper{clients}, CLIENT_JOINED_LIST);
 }
 
 void Discovery::RegisterServerAsClient() {
+  // A new room: a new id, so that nothing said in an earlier one counts here.
+  hostRoom = room::HostRoom(room::NewToken(), maxPlayers);
+  winnerIP.clear();
   ToFrom self(localIP, localIP);
   self.maxPlayers = maxPlayers;
   self.difficulty = difficulty;
   self.clientName = clientName;
   self.serverName = serverName;
+  self.seat = "";
   JoinServer(self);
+  if (const room::HostRoom::Seat* own = hostRoom.SeatOf(localIP)) self.seat = own->token;
   RegisterClientAsReady(self);
 }
 
 void Discovery::RegisterClientAsReady(const ToFrom& data) {
-  if (!clientsThatAreReady.Add(data)) return;
+  if (clientsThatAreReady.Contains(data.client)) return;
+  if (!hostRoom.Ready(WordOf(data))) {
+    platform::log::Line("Ready refused from " + data.client + ": no seat of this room is its");
+    return;
+  }
+  clientsThatAreReady.Add(ListedRecord(data));
   OnClientReady.Invoke(data);
-  BroadcastOSCMsg2Clients(ToFromArrayWrapper{clientsThatAreReady}, CLIENT_READY_LIST);
+  BroadcastList(clientsThatAreReady, CLIENT_READY_LIST);
 }
 
 void Discovery::ClearClientLists() {
   clients.Clear();
   clientsThatAreReady.Clear();
-  dealtPlayers.clear();
+  hostRoom = room::HostRoom();
 }
 
 void Discovery::CloseRoom() {
-  BroadcastOSCMsg2ClientsBut(ToFrom(), CLIENT_ROOM_CLOSED, localIP);
+  BroadcastOSCMsg2ClientsBut(FromThisRoom(ToFrom()), CLIENT_ROOM_CLOSED, localIP);
   ClearClientLists();
 }
 
@@ -285,8 +344,8 @@ void Discovery::ServerJoinHandler(const Message& message) {
 }
 
 void Discovery::BroadcastBothLists() {
-  BroadcastOSCMsg2Clients(ToFromArrayWrapper{clients}, CLIENT_JOINED_LIST);
-  BroadcastOSCMsg2Clients(ToFromArrayWrapper{clientsThatAreReady}, CLIENT_READY_LIST);
+  BroadcastList(clients, CLIENT_JOINED_LIST);
+  BroadcastList(clientsThatAreReady, CLIENT_READY_LIST);
 }
 
 platform::Routine Discovery::BroadcastClientLists() {
@@ -301,8 +360,10 @@ void Discovery::ClientIsReadyHandler(const Message& message) {
   std::optional<ToFrom> record = RecordFromItsSender(message, &ToFrom::client);
   if (!record) return;
   // A seat that was never given is never ready: it would be dealt a board and sent no card.
-  if (!clients.Contains(record->client)) {
-    platform::log::Dropped(message.address, message.source, "not joined to this room");
+  if (hostRoom.Holds(WordOf(*record)) == nullptr) {
+    platform::log::Dropped(message.address, message.source,
+                           clients.Contains(record->client) ? "the seat's token does not hold"
+                                                            : "not joined to this room");
     return;
   }
   RegisterClientAsReady(*record);
@@ -311,10 +372,14 @@ void Discovery::ClientIsReadyHandler(const Message& message) {
 void Discovery::ServerLeaveHandler(const Message& message) {
   std::optional<ToFrom> record = RecordFromItsSender(message, &ToFrom::client);
   if (!record || record->client == localIP) return;
-  const bool joined = clients.Remove(record->client);
-  const bool ready = clientsThatAreReady.Remove(record->client);
-  std::erase(dealtPlayers, record->client);
-  if (!joined && !ready) return;
+  if (!hostRoom.Leave(WordOf(*record))) {
+    if (clients.Contains(record->client)) {
+      platform::log::Dropped(message.address, message.source, "the seat's token does not hold");
+    }
+    return;
+  }
+  clients.Remove(record->client);
+  clientsThatAreReady.Remove(record->client);
   platform::log::Line("Client left server From: " + record->client);
   OnClientsUpdate.Invoke();
   // The wait rooms show it gone; after the start the lists are not sent any more.
@@ -324,13 +389,30 @@ void Discovery::ServerLeaveHandler(const Message& message) {
 void Discovery::ClientWonHandler(const Message& message) {
   std::optional<ToFrom> winner = RecordFromItsSender(message, &ToFrom::client);
   if (!winner) return;
-  // Only a player this room dealt a board to can end its game, and only once it was dealt.
-  if (std::find(dealtPlayers.begin(), dealtPlayers.end(), winner->client) ==
-      dealtPlayers.end()) {
-    platform::log::Dropped(message.address, message.source, "not dealt a board in this room");
-    return;
+  JudgeClaim(*winner);
+}
+
+void Discovery::JudgeClaim(const ToFrom& claim) {
+  // Only a player this room dealt a board to can end its game, and only once every card of that
+  // board has been called.
+  const room::HostRoom::Verdict verdict = hostRoom.Claim(WordOf(claim));
+  switch (verdict.kind) {
+    case room::HostRoom::Verdict::kRefused:
+      platform::log::Line("Claim refused from " + claim.client + ": not dealt a board in this room");
+      return;
+    case room::HostRoom::Verdict::kMissing: {
+      platform::log::Line("A claim too early from " + claim.client + ": " +
+                          std::to_string(verdict.missing.size()) + " cards not called");
+      ToFrom missing = FromThisRoom(ToFrom(localIP, claim.client));
+      missing.missing = verdict.missing;
+      if (claim.client != localIP) SendOSCMessage(missing, CLIENT_CLAIM_MISSING, claim.client);
+      return;
+    }
+    case room::HostRoom::Verdict::kOver:
+    case room::HostRoom::Verdict::kWin:
+      TakeWin(ListedRecord(claim), claim.client);
+      return;
   }
-  TakeWin(*winner, winner->client);
 }
 
 void Discovery::TakeWin(const ToFrom& stop, const std::string& winner) {
@@ -344,8 +426,9 @@ void Discovery::TakeWin(const ToFrom& stop, const std::string& winner) {
     return;
   }
   winnerIP = winner;
-  stopSent = stop;
-  SendCopies([this, stop, winner] { BroadcastOSCMsg2ClientsBut(stop, CLIENT_GAME_STOP, winner); },
+  stopSent = FromThisRoom(stop);
+  const ToFrom sent = stopSent;
+  SendCopies([this, sent, winner] { BroadcastOSCMsg2ClientsBut(sent, CLIENT_GAME_STOP, winner); },
              kRepeats, kRepeatGap);
   OnClientWon.Invoke();
 }
@@ -367,17 +450,18 @@ platform::Routine Discovery::SendLaterCopies(std::function<void()> send, int cop
 }
 
 void Discovery::SendStart2Client(std::int32_t playSet, const std::string& client) {
-  ToFrom start;
+  ToFrom start = FromThisRoom(ToFrom());
   start.playSet = playSet;
   start.difficulty = difficulty;
-  dealtPlayers.push_back(client);
+  hostRoom.Deal(client, playSet, boardCards ? boardCards(playSet) : rules::CardList());
   SendCopies([this, start, client] { SendOSCMessage(start, CLIENT_GAME_START, client); },
              kRepeats, kStartRepeatGap);
 }
 
 void Discovery::SendCard2Clients(const std::vector<std::int32_t>& playedCards, int copies) {
-  ToFrom card;
+  ToFrom card = FromThisRoom(ToFrom());
   card.playedCards = playedCards;
+  hostRoom.TakeCalls(playedCards);
   SendCopies([this, card] { BroadcastOSCMsg2Clients(card, CLIENT_GAME_PLAY_CARD); }, copies,
              kRepeatGap);
 }
@@ -394,25 +478,41 @@ const ToFrom& StoredRoom(const Registry& rooms, const std::string& server) {
 
 }  // namespace
 
+// What this phone says of its seat in the room at `server`: the room's record as its answer
+// told it, and the seat's token (empty until the room gave one: it asks for a seat).
+ToFrom Discovery::SeatRecord(const std::string& server) const {
+  ToFrom record = ListedRecord(StoredRoom(servers, server));
+  record.seat = playerSeat.room == server ? playerSeat.token : std::string();
+  return record;
+}
+
 void Discovery::SendJoin2ServerMsg(const std::string& server) {
   const ToFrom& room = StoredRoom(servers, server);
+  // A room with another id than the one this phone sat in is another room: a seat starts anew.
+  if (playerSeat.room != server || playerSeat.roomId != room.room) {
+    playerSeat = room::PlayerSeat{server, room.room, {}, false};
+  }
   joinedServerIP = server;
-  SendOSCMessage(room, SERVER_JOIN, server);
+  SendOSCMessage(SeatRecord(server), SERVER_JOIN, server);
 }
 
 void Discovery::SendReady2ServerMsg(const std::string& server) {
-  const ToFrom& room = StoredRoom(servers, server);
+  const ToFrom record = SeatRecord(server);
   joinedServerIP = server;
-  SendOSCMessage(room, SERVER_CLIENT_IS_READY, server);
+  playerSeat.readySent = true;
+  SendOSCMessage(record, SERVER_CLIENT_IS_READY, server);
 }
 
 void Discovery::SendWon2ServerMsg(const std::string& server) {
-  if (!clients.empty()) {
-    // This phone hosts the room: it ends the game itself, unless a player's win came first.
-    TakeWin(ToFrom(), localIP);
+  if (Hosting()) {
+    // This phone hosts the room: it judges its own claim as any other, and ends the game itself,
+    // unless a player's win came first.
+    ToFrom own(localIP, localIP);
+    if (const room::HostRoom::Seat* seat = hostRoom.SeatOf(localIP)) own.seat = seat->token;
+    JudgeClaim(own);
     return;
   }
-  const ToFrom room = StoredRoom(servers, server);
+  const ToFrom room = SeatRecord(server);
   SendCopies([this, room, server] { SendOSCMessage(room, SERVER_CLIENT_WON, server); }, kRepeats,
              kRepeatGap);
 }
@@ -424,44 +524,79 @@ void Discovery::LeaveServer() {
   // The record as for a ready; a room that a later scan no longer found still hears of it.
   ToFrom leaving(server, localIP);
   leaving.clientName = clientName;
-  if (const ToFrom* room = servers.Find(server)) leaving = *room;
+  if (servers.Contains(server)) leaving = SeatRecord(server);
+  if (playerSeat.room == server && !playerSeat.token.empty()) leaving.seat = playerSeat.token;
+  playerSeat = room::PlayerSeat{};
   SendOSCMessage(leaving, SERVER_LEAVE, server);
 }
 
 void Discovery::ClientsJoinedListHandler(const Message& message) {
-  if (!FromOwnRoom(message)) return;
-  if (std::optional<ToFromArrayWrapper> w = DecodeMessageArray(message)) {
-    OnClientJoinedList.Invoke(w->elements);
+  std::optional<ToFromArrayWrapper> w = DecodeMessageArray(message);
+  if (!w || !FromOwnRoom(message, w->room)) return;
+  // The room names this phone's seat by its token in this phone's own copy of the list.
+  for (const ToFrom& e : w->elements) {
+    if (e.client == localIP && e.seat && !e.seat->empty() && message.source != localIP) {
+      playerSeat.token = *e.seat;
+    }
   }
+  OnClientJoinedList.Invoke(w->elements);
 }
 
 void Discovery::ClientsReadyListHandler(const Message& message) {
-  if (!FromOwnRoom(message)) return;
-  if (std::optional<ToFromArrayWrapper> w = DecodeMessageArray(message)) {
-    OnClientReadyList.Invoke(w->elements);
-  }
+  std::optional<ToFromArrayWrapper> w = DecodeMessageArray(message);
+  if (!w || !FromOwnRoom(message, w->room)) return;
+  OnClientReadyList.Invoke(w->elements);
 }
 
 void Discovery::ClientGameStartHandler(const Message& message) {
-  if (!FromOwnRoom(message)) return;
-  if (std::optional<ToFrom> r = DecodeMessage(message)) OnClientGameStart.Invoke(*r);
+  std::optional<ToFrom> r = DecodeMessage(message);
+  if (!r || !FromOwnRoom(message, r->room)) return;
+  // A board is dealt only to a seat that said it was ready: a start replayed to a phone that
+  // never did is no deal of this room's.
+  if (message.source != localIP && !playerSeat.readySent) {
+    platform::log::Dropped(message.address, message.source, "this phone never said it was ready");
+    return;
+  }
+  OnClientGameStart.Invoke(*r);
 }
 
 void Discovery::ClientCardPlayedHandler(const Message& message) {
-  if (!FromOwnRoom(message)) return;
-  if (std::optional<ToFrom> r = DecodeMessage(message)) OnClientGamePlayCard.Invoke(*r);
+  std::optional<ToFrom> r = DecodeMessage(message);
+  if (!r || !FromOwnRoom(message, r->room)) return;
+  OnClientGamePlayCard.Invoke(*r);
 }
 
 void Discovery::ClientGameStopHandler(const Message& message) {
-  if (!FromOwnRoom(message)) return;
+  // The record is read only for the room it speaks for; one that is not a record speaks for none.
+  const std::string* text = message.FirstText();
+  const std::optional<ToFrom> r = text ? tofrom::ReadToFrom(*text) : std::nullopt;
+  // A host ends its own game when it takes a win: a stop that comes to it is none of its room's.
+  if (message.source == localIP || Hosting()) {
+    platform::log::Dropped(message.address, message.source, "a host takes no stop");
+    return;
+  }
+  if (!FromOwnRoom(message, r ? r->room : std::string())) return;
   OnGameStop.Invoke();
 }
 
 void Discovery::ClientRoomClosedHandler(const Message& message) {
   // Only the room this phone joined can say it is gone; a host never tells itself.
-  if (joinedServerIP.empty() || joinedServerIP == localIP || message.source != joinedServerIP) {
+  const std::string* text = message.FirstText();
+  const std::optional<ToFrom> r = text ? tofrom::ReadToFrom(*text) : std::nullopt;
+  if (joinedServerIP.empty() || joinedServerIP == localIP ||
+      !playerSeat.FromRoom(message.source, r ? r->room : std::string())) {
     platform::log::Dropped(message.address, message.source, "not the room this phone joined");
     return;
   }
   OnRoomClosed.Invoke();
+}
+
+void Discovery::ClaimMissingHandler(const Message& message) {
+  std::optional<ToFrom> r = DecodeMessage(message);
+  if (!r || joinedServerIP.empty() || !playerSeat.FromRoom(message.source, r->room) ||
+      playerSeat.roomId.empty()) {
+    if (r) platform::log::Dropped(message.address, message.source, "not the room this phone joined");
+    return;
+  }
+  OnClaimMissing.Invoke(*r);
 }

@@ -10,10 +10,10 @@
 // /client/ messages only from this phone itself or the room it asked to join; a ready only from
 // a player that joined; and a win only after the deal, from a player dealt a board.
 //
-// Two messages go beyond the ten that every phone knows, and a phone that does not know them
+// Three messages go beyond the ten that every phone knows, and a phone that does not know them
 // ignores them, as it ignores any address it does not bind: "/server/leave" (a player tells its
-// host it left; the record as for "/server/ready") and "/client/room/closed" (a host tells its
-// players the room is gone; an empty record).
+// host it left; the record as for "/server/ready"), "/client/room/closed" (a host tells its
+// players the room is gone; an empty record) and "/client/claim/missing" (a claim too early).
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -28,6 +28,8 @@
 #include "platform/object.h"
 #include "platform/osc_transport.h"
 #include "platform/routine.h"
+#include "room/HostRoom.h"
+#include "room/PlayerSeat.h"
 
 class Discovery : public platform::Component {
  public:
@@ -46,6 +48,9 @@ class Discovery : public platform::Component {
   static constexpr const char* CLIENT_GAME_STOP = "/client/game/stop";
   static constexpr const char* SERVER_LEAVE = "/server/leave";
   static constexpr const char* CLIENT_ROOM_CLOSED = "/client/room/closed";
+  // A host tells one of our phones that its claim came too early, with the cards its board still
+  // lacks ("missing"); the game goes on for everybody else.
+  static constexpr const char* CLIENT_CLAIM_MISSING = "/client/claim/missing";
   static constexpr int SERVER_PORT = 7000;
 
   // What one lost datagram must not cost: a start, a win report, a stop and the deck's last
@@ -86,6 +91,16 @@ class Discovery : public platform::Component {
   platform::Event<> OnGameStop;
   // The room this phone joined is gone (its host said so).
   platform::Event<> OnRoomClosed;
+  // This phone's claim came too early: the record's `missing` holds what its board lacks.
+  MessageEvent OnClaimMissing;
+
+  // The cards of board `id` of the catalogue, for the host to judge the claims of the seats it
+  // dealt; the scene sets it. A board it does not know is judged as no board: no claim wins on it.
+  std::function<rules::CardList(std::int32_t id)> boardCards;
+
+  // The room this phone hosts, as the table sees it, and this phone's seat in a room it joined.
+  const room::HostRoom& hostedRoom() const { return hostRoom; }
+  const room::PlayerSeat& seat() const { return playerSeat; }
 
   // Where DetectLocalIP reads the device's addresses (tests feed their own lists).
   std::function<std::optional<std::vector<platform::InterfaceAddress>>()> hostAddresses =
@@ -162,15 +177,31 @@ class Discovery : public platform::Component {
   void ClientGameStopHandler(const platform::osc::Message& message);
   void ServerLeaveHandler(const platform::osc::Message& message);
   void ClientRoomClosedHandler(const platform::osc::Message& message);
+  void ClaimMissingHandler(const platform::osc::Message& message);
+  // The host's judgement of a seat's claim: a win ends the game; a claim too early is told its
+  // missing cards and the game goes on.
+  void JudgeClaim(const ToFrom& claim);
+  ToFrom SeatRecord(const std::string& server) const;
   void BroadcastBothLists();
+  void BroadcastList(const Registry& list, const std::string& address);
+  // What a record says of the seat it speaks for: from where, and with which token.
+  static room::HostRoom::Word WordOf(const ToFrom& record);
+  // What a phone's record is in the host's lists: its own keys left out (a seat's token goes
+  // only to that seat, in its own copy of the list).
+  static ToFrom ListedRecord(const ToFrom& record);
+  // A record of the room this phone hosts, with the room's id.
+  ToFrom FromThisRoom(ToFrom record) const;
+  // Whether this phone hosts a room now (its own seat is in it).
+  bool Hosting() const { return clients.Contains(localIP); }
   platform::Routine BroadcastClientLists();
 
   // The record of a message whose datagram comes from the phone the record names (`named`
   // picks the field); otherwise nothing, with a log line.
   std::optional<ToFrom> RecordFromItsSender(const platform::osc::Message& message,
                                             std::string ToFrom::*named);
-  // Whether a message for this phone as a player comes from itself or the room it joined.
-  bool FromOwnRoom(const platform::osc::Message& message) const;
+  // Whether a message for this phone as a player comes from itself as host of its own room, or
+  // from the room it joined; `id` is the room id the message carries.
+  bool FromOwnRoom(const platform::osc::Message& message, const std::string& id) const;
 
   // Runs `send` now and again `copies` - 1 times, `gap` seconds apart, on a routine of its
   // own, so that nothing else this component stops cancels the copies.
@@ -184,11 +215,11 @@ class Discovery : public platform::Component {
   // On the host: the address of the first winner it took, empty until then.
   std::string winnerIP;
   ToFrom stopSent;
+  room::HostRoom hostRoom;
+  room::PlayerSeat playerSeat;
   // The owner of the copies' routines.
   struct Copies {
   } copies_;
   // The rooms that answered the scan under way, by address.
   std::vector<std::string> answeredThisScan;
-  // The players the host dealt a board to, by address.
-  std::vector<std::string> dealtPlayers;
 };

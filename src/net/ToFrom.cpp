@@ -36,6 +36,9 @@ ordered_json Object(const ToFrom& r) {
   j["playSet"] = r.playSet;
   j["playedCards"] = ordered_json::array();
   for (std::int32_t c : r.playedCards) j["playedCards"].push_back(c);
+  if (!r.room.empty()) j["room"] = r.room;
+  if (r.seat) j["seat"] = *r.seat;
+  if (!r.missing.empty()) j["missing"] = r.missing;
   return j;
 }
 
@@ -72,6 +75,28 @@ void Name(const json& j, const char* key, std::size_t limit, std::string& out) {
   out = platform::names::Received(out, limit);
 }
 
+// Our own texts: tokens and ids are short; anything longer is no token of ours.
+constexpr std::size_t kMaxTokenLength = 32;
+
+void Token(const json& j, const char* key, std::string& out) {
+  Text(j, key, out);
+  if (out.size() > kMaxTokenLength) out.clear();
+}
+
+// A list of card ids; a wrong element takes the whole list as absent.
+bool CardIds(const json& j, const char* key, std::vector<std::int32_t>& out) {
+  const auto cards = j.find(key);
+  if (cards == j.end() || !cards->is_array()) return true;
+  std::vector<std::int32_t> ids;
+  for (const json& c : *cards) {
+    std::int32_t id = 0;
+    if (!ReadInt(c, id)) return false;
+    ids.push_back(id);
+  }
+  out = std::move(ids);
+  return true;
+}
+
 void Int(const json& j, const char* key, std::int32_t& out) {
   const auto it = j.find(key);
   if (it != j.end()) ReadInt(*it, out);
@@ -87,16 +112,15 @@ ToFrom FromObject(const json& j) {
   Int(j, "difficulty", r.difficulty);
   Int(j, "usedSeats", r.usedSeats);
   Int(j, "playSet", r.playSet);
-  const auto cards = j.find("playedCards");
-  if (cards != j.end() && cards->is_array()) {
-    std::vector<std::int32_t> ids;
-    for (const json& c : *cards) {
-      std::int32_t id = 0;
-      if (!ReadInt(c, id)) return r;  // a wrong element: the whole list is taken as absent
-      ids.push_back(id);
-    }
-    r.playedCards = std::move(ids);
+  // A wrong element in the calls: that list and the keys after it are taken as absent.
+  if (!CardIds(j, "playedCards", r.playedCards)) return r;
+  Token(j, "room", r.room);
+  if (const auto seat = j.find("seat"); seat != j.end() && seat->is_string()) {
+    std::string token;
+    Token(j, "seat", token);
+    r.seat = token;
   }
+  CardIds(j, "missing", r.missing);
   return r;
 }
 
@@ -115,6 +139,7 @@ std::string ToJson(const ToFromArrayWrapper& wrapper) {
   ordered_json j = ordered_json::object();
   j["elements"] = ordered_json::array();
   for (const ToFrom& r : wrapper.elements) j["elements"].push_back(Object(r));
+  if (!wrapper.room.empty()) j["room"] = wrapper.room;
   return Write(j);
 }
 
@@ -135,6 +160,7 @@ std::optional<ToFromArrayWrapper> ReadWrapper(std::string_view text) {
       if (e.is_object()) w.elements.push_back(FromObject(e));
     }
   }
+  Token(*j, "room", w.room);
   return w;
 }
 

@@ -23,6 +23,16 @@ struct ToFrom {
   std::int32_t playSet = 0;
   std::vector<std::int32_t> playedCards;
 
+  // Our own keys, beyond the nine every phone knows. Each is written only when it is set, so a
+  // record that sets none is the nine keys alone; an older phone ignores them in ours.
+  // "room": the id of the room a host's message speaks for (a room made anew has a new one).
+  std::string room;
+  // "seat": a seat's token. From a phone of ours: empty when it asks for a seat, the seat's token
+  // when it speaks for the seat it has. From a host: only in the copy of a list for that seat.
+  std::optional<std::string> seat;
+  // "missing": the cards a claim made too early still lacks.
+  std::vector<std::int32_t> missing;
+
   // Marks the room copy below apart from C++'s ordinary copy, which copies every field.
   struct RoomOf {};
 
@@ -39,6 +49,8 @@ struct ToFrom {
 
 struct ToFromArrayWrapper {
   std::vector<ToFrom> elements;
+  // Our own key, as for a record: the room the list speaks for.
+  std::string room = {};
   bool operator==(const ToFromArrayWrapper&) const = default;
 };
 

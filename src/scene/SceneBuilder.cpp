@@ -128,6 +128,8 @@ void SubscribeToTheNetwork(Discovery& discovery, GameManager& gm, GamePlayFriend
   discovery.OnClientWon.AddListener([group] { group->StopSingCards(); });
   discovery.OnGameStop.AddListener([group] { group->YouLose(); });
   discovery.OnRoomClosed.AddListener([shell] { shell->RoomClosed(); });
+  discovery.OnClaimMissing.AddListener(
+      [group](const ToFrom& told) { group->ClaimTooEarly(told.missing); });
 }
 
 // A tap on the strip of called cards opens the game's record; in solo play it holds the caller
@@ -194,6 +196,12 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   gm->difficultyTable = {{{6, 0.9f}, {4, 1}, {2.5f, 1.15f}}};  // EASY, MEDIUM, HARD
   LoadCatalogueInto(*gm, catalogue);
   gm->discovery = discovery;
+  // The host judges its players' claims on the boards of this catalogue.
+  discovery->boardCards = [gm](std::int32_t id) -> rules::CardList {
+    if (id < 0 || static_cast<std::size_t>(id) >= gm->sortedBoards.size()) return {};
+    const Board* board = gm->sortedBoards[static_cast<std::size_t>(id)].get();
+    return board != nullptr && board->ids ? *board->ids : rules::CardList();
+  };
   gm->playAlone = solo;
   gm->playWithFriends = friends;
   gm->discoveryTime = 5;

@@ -1,0 +1,166 @@
+#include "room/HostRoom.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include "platform/json_nesting.h"
+
+namespace room {
+
+std::string NewToken() {
+  // The system's entropy, never the game's shared generator: a setting can seed that one.
+  std::random_device entropy;
+  const std::uint64_t bits = (static_cast<std::uint64_t>(entropy()) << 32) ^ entropy();
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(bits));
+  return hex;
+}
+
+HostRoom::Seat* HostRoom::FindByAddress(const std::string& address) {
+  auto it = std::find_if(seats_.begin(), seats_.end(),
+                         [&](const Seat& s) { return s.address == address; });
+  return it == seats_.end() ? nullptr : &*it;
+}
+
+HostRoom::Seat* HostRoom::FindByToken(const std::string& token) {
+  auto it = std::find_if(seats_.begin(), seats_.end(),
+                         [&](const Seat& s) { return s.speaksTokens && s.token == token; });
+  if (it != seats_.end()) it->tokenShown = true;
+  return it == seats_.end() ? nullptr : &*it;
+}
+
+const HostRoom::Seat* HostRoom::SeatOf(const std::string& address) const {
+  return const_cast<HostRoom*>(this)->FindByAddress(address);
+}
+
+HostRoom::Seat* HostRoom::FindByWord(const Word& word) {
+  if (word.token && !word.token->empty()) return FindByToken(*word.token);
+  // Without a token only a seat whose phone never sent one back answers to its address.
+  Seat* seat = FindByAddress(word.address);
+  return seat != nullptr && !seat->tokenShown ? seat : nullptr;
+}
+
+const HostRoom::Seat* HostRoom::Holds(const Word& word) { return FindByWord(word); }
+
+HostRoom::Joined HostRoom::Join(const Word& word, const std::string& name) {
+  const bool ours = word.token.has_value();
+  // A token this room never gave (or a seat since let go) asks for a seat like any new join.
+  Seat* returning = ours && !word.token->empty() ? FindByToken(*word.token) : nullptr;
+  if (returning != nullptr) {
+    // Back to a seat of this room, from the same address or a new one.
+    Seat* seat = returning;
+    if (Seat* other = FindByAddress(word.address); other != nullptr && other != seat) {
+      return Joined::kRefused;  // that address holds another seat
+    }
+    seat->address = word.address;
+    seat->name = name;
+    if (!dealt_) seat->ready = false;
+    return Joined::kAgain;
+  }
+  if (Seat* seat = FindByAddress(word.address)) {
+    // The address holds a seat already. One that speaks tokens moves only with its token, but
+    // before the deal one of ours at the seat's own address may start it over (a phone that
+    // restarted): it gets a new token, sent to that address alone.
+    if (seat->tokenShown && (!ours || dealt_)) return Joined::kRefused;
+    if (seat->tokenShown) seat->token = NewToken();
+    seat->tokenShown = false;
+    seat->name = name;
+    seat->ready = false;
+    seat->speaksTokens = ours;
+    return Joined::kAgain;
+  }
+  if (static_cast<std::int64_t>(seats_.size()) >= seatsMax_) return Joined::kFull;
+  seats_.push_back(Seat{word.address, name, NewToken(), ours, false, false, -1, {}});
+  return Joined::kSeated;
+}
+
+bool HostRoom::Ready(const Word& word) {
+  Seat* seat = FindByWord(word);
+  if (seat == nullptr) return false;
+  seat->ready = true;
+  return true;
+}
+
+bool HostRoom::Leave(const Word& word) {
+  const Seat* seat = Holds(word);
+  if (seat == nullptr) return false;
+  seats_.erase(seats_.begin() + (seat - seats_.data()));
+  return true;
+}
+
+void HostRoom::Deal(const std::string& address, std::int32_t board, rules::CardList cards) {
+  dealt_ = true;
+  Seat* seat = FindByAddress(address);
+  if (seat == nullptr) return;
+  seat->board = board;
+  seat->cards = std::move(cards);
+}
+
+HostRoom::Verdict HostRoom::Claim(const Word& word, rules::Cells mustCover) {
+  Verdict verdict;
+  const Seat* seat = Holds(word);
+  if (seat == nullptr || seat->board < 0 || seat->cards.empty()) return verdict;  // refused
+  if (!winner_.empty()) {
+    verdict.kind = Verdict::kOver;
+    return verdict;
+  }
+  verdict.missing = rules::MissingCards(seat->cards, called_, mustCover);
+  if (!verdict.missing.empty()) {
+    verdict.kind = Verdict::kMissing;
+    return verdict;
+  }
+  winner_ = seat->address;
+  verdict.kind = Verdict::kWin;
+  return verdict;
+}
+
+// ---- Snapshot ------------------------------------------------------------------------------------
+
+using nlohmann::json;
+
+std::string HostRoom::Snapshot() const {
+  json j = json::object();
+  j["id"] = id_;
+  j["capacity"] = seatsMax_;
+  j["dealt"] = dealt_;
+  j["called"] = called_;
+  j["winner"] = winner_;
+  j["seats"] = json::array();
+  for (const Seat& s : seats_) {
+    j["seats"].push_back({{"address", s.address},
+                          {"name", s.name},
+                          {"token", s.token},
+                          {"speaksTokens", s.speaksTokens},
+                          {"tokenShown", s.tokenShown},
+                          {"ready", s.ready},
+                          {"board", s.board},
+                          {"cards", s.cards}});
+  }
+  return j.dump(-1, ' ', true, json::error_handler_t::replace);
+}
+
+std::optional<HostRoom> HostRoom::FromSnapshot(const std::string& text) {
+  // A seat's record nests three deep; a text that nests deeper is no snapshot of ours.
+  if (platform::JsonNesting(text, 4) > 4) return std::nullopt;
+  const json j = json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  try {
+    HostRoom r(j.at("id").get<std::string>(), j.at("capacity").get<std::int32_t>());
+    r.dealt_ = j.at("dealt").get<bool>();
+    r.called_ = j.at("called").get<rules::CardList>();
+    r.winner_ = j.at("winner").get<std::string>();
+    for (const json& s : j.at("seats")) {
+      r.seats_.push_back(Seat{s.at("address").get<std::string>(), s.at("name").get<std::string>(),
+                              s.at("token").get<std::string>(), s.at("speaksTokens").get<bool>(),
+                              s.at("tokenShown").get<bool>(), s.at("ready").get<bool>(), s.at("board").get<std::int32_t>(),
+                              s.at("cards").get<rules::CardList>()});
+    }
+    return r;
+  } catch (const json::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace room
