@@ -8,6 +8,8 @@
 #include "caller/BoardCheck.h"
 #include "platform/engine.h"
 #include "platform/fault.h"
+#include "rules/Deck.h"
+#include "shell/Catalogue.h"
 #include "shell/GameManager.h"
 #include "shell/SpanishNumbers.h"
 #include "shell/Verses.h"
@@ -44,15 +46,7 @@ void TableCaller::Open() {
 void TableCaller::NewRound() {
   StopAllCoroutines();
   const std::size_t n = Shell().sortedCards.size();
-  deck_.resize(n);
-  for (std::size_t i = 0; i < n; ++i) deck_[i] = static_cast<std::int32_t>(i);
-  // Fisher-Yates: the k-th of n draws from [k, n).
-  platform::RandomSource& random = engine().random();
-  for (std::size_t k = 0; k + 1 < n; ++k) {
-    const auto a = static_cast<std::size_t>(
-        random.Range(static_cast<int>(k), static_cast<int>(n)));
-    std::swap(deck_[k], deck_[a]);
-  }
+  deck_ = rules::ShuffledIds(n, catalogue::DrawFrom(engine().random()));
   called_.clear();
   lastCall_ = {};
   paused_ = held_ = waiting_ = false;
