@@ -5,10 +5,11 @@
 
 #include "platform/engine.h"
 #include "platform/fault.h"
+#include "rules/Deck.h"
+#include "rules/Judge.h"
 #include "shell/GameManager.h"
 #include "shell/Verses.h"
 #include "solo/CountdownDisplay.h"
-#include "solo/ClaimRule.h"
 
 using platform::At;
 using platform::WaitWhile;
@@ -33,7 +34,7 @@ void GamePlayAlone::SetBoard(std::int32_t boardID) {
   backgroundBoard->SetSprite(b.boardBackground);
   board->SetSprite(b.boardSprite);
   idCards = b.ids;
-  boardTitle->SetText("Loteria " + std::to_string(static_cast<std::int64_t>(b.id) + 1));
+  boardTitle->SetText(rules::BoardTitle(b.id));
 }
 
 void GamePlayAlone::SetTimeBetweenCards(float timeCards) { timeBetweenCards = timeCards; }
@@ -135,7 +136,7 @@ bool GamePlayAlone::WasCalled(std::int32_t id) const {
 }
 
 bool GamePlayAlone::BoardIsCalled() const {
-  return MissingCards(platform::Deref(idCards.get(), "idCards"), cardShowedIndex).empty();
+  return rules::MissingCards(platform::Deref(idCards.get(), "idCards"), cardShowedIndex).empty();
 }
 
 void GamePlayAlone::CheckLoteria() {

@@ -96,7 +96,7 @@ class GamePlayAlone : public GameController {
   // Every bean place usable and empty.
   void ClearBeanPlaces();
   bool WasCalled(std::int32_t id) const;
-  // The claim of the board in play, against the cards called in this game (the claim rule).
+  // The claim of the board in play, against the cards called in this game (the judge, rules/Judge.h).
   bool BoardIsCalled() const;
 
  private:
