@@ -43,6 +43,8 @@ void GamePlayAlone::StartGame() {
   ClearBeanPlaces();
   cardShowedCount = 0;
   cardShowedIndex.clear();
+  schedule_ = rules::CallSchedule(rules::CallSchedule::Shape{}, timeBetweenCards);
+  schedule_.Begin(time().time(), Shell().cards.size());
   StartCoroutine(StartGameRoutine(), "StartGameRoutine");
   if (countdown) countdown->Begin();
 }
@@ -54,8 +56,14 @@ void GamePlayAlone::ClearBeanPlaces() {
   }
 }
 
+double GamePlayAlone::StepDone(float addedSeconds) {
+  const double now = time().time();
+  schedule_.SetTimeBetweenCards(timeBetweenCards, now);
+  return schedule_.Done(now, addedSeconds);
+}
+
 platform::Routine GamePlayAlone::StartGameRoutine() {
-  co_await WaitSeconds(3);
+  co_await WaitSeconds(StepDone());  // the countdown
   ClearBeanPlaces();  // beans placed during the countdown go
   gameStarted = true;
   StartCoroutine(ShowCardSequence(), "ShowCardSequence");
@@ -63,8 +71,8 @@ platform::Routine GamePlayAlone::StartGameRoutine() {
 
 platform::Routine GamePlayAlone::ShowCardSequence() {
   // 1. The deck is spent: the game is lost once the last wait is over.
-  if (static_cast<std::size_t>(cardShowedCount) == Shell().cards.size()) {
-    co_await WaitSeconds(timeBetweenCards);
+  if (schedule_.step() == rules::CallStep::kDeckSpent) {
+    co_await WaitSeconds(StepDone());
     losePanel->SetActive(true);
     Shell().currentState = GameState::ENDGAME;
     StopAllCoroutines();
@@ -80,22 +88,23 @@ platform::Routine GamePlayAlone::ShowCardSequence() {
   if (verses) cardVerse->SetText(verses->VerseShown(next.id));
   ++cardShowedCount;
   cardPanel->SetActive(true);
+  StepDone();  // called: it comes up at once
 
   // 3-4. Held by the exit menu, then shown for half the interval, which with verses on starts
   // when the verse has been said.
   co_await WaitWhile([this] { return paused; });
   animCard->SetTrigger("ShowCard");
   const float verseSeconds = verses ? verses->VerseSeconds(next, sfx->pitch()) : 0;
-  co_await WaitSeconds(timeBetweenCards * 0.5 + verseSeconds);
+  co_await WaitSeconds(StepDone(verseSeconds));
 
   // 5-6. Held again, then put away.
   co_await WaitWhile([this] { return paused; });
   animCard->SetTrigger("HideCard");
-  co_await WaitSeconds(kPutAwaySeconds);
+  co_await WaitSeconds(StepDone());
 
   // 7-8. Hidden for the other half, then the next call.
   cardPanel->SetActive(false);
-  co_await WaitSeconds(timeBetweenCards * 0.5);
+  co_await WaitSeconds(StepDone());
   StartCoroutine(ShowCardSequence(), "ShowCardSequence");
 }
 
