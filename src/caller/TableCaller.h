@@ -9,8 +9,8 @@
 //
 // Timing (rules/CallSchedule.h): a card follows the one before after the pace's call interval
 // (the solo game's), which with verses on starts when the verse has been said. A pause, the
-// record and the check hold the next card; what was left of the wait is kept and runs on when they are done, so a held
-// caller has no routine waiting and its screen is still.
+// record and the check hold the next card; what was left of the wait is kept and runs on when
+// they are done, so a held caller has no routine waiting and its screen is still.
 #include <cstdint>
 #include <vector>
 
