@@ -13,8 +13,8 @@
 #include "group/GamePlayFriends.h"
 #include "net_support.h"
 #include "platform/osc.h"
+#include "rules/Judge.h"
 #include "shell/GameManager.h"
-#include "solo/ClaimRule.h"
 
 struct GamePlayFriendsPeer {
   static const std::vector<ToFrom>& localReadyList(const GamePlayFriends& g) {
@@ -75,7 +75,7 @@ inline bool Playing(Phone& p) { return p.gm().currentState == GameState::GAMEPLA
 // Whether the player, looking at the board and the cards called, sees a full board.
 inline bool BoardFull(Phone& p) {
   GamePlayFriends& g = *p.gm().playWithFriends;
-  return g.started() && MissingCards(GamePlayFriendsPeer::idCards(g), g.calledCards()).empty();
+  return g.started() && rules::MissingCards(GamePlayFriendsPeer::idCards(g), g.calledCards()).empty();
 }
 
 // The datagram's OSC address, or "" when it is not one message.

@@ -1,10 +1,11 @@
 #include "caller/BoardCheck.h"
 
 #include "platform/fault.h"
+#include "rules/Deck.h"
+#include "rules/Judge.h"
 #include "shell/GameManager.h"
 #include "shell/Verses.h"
 #include "solo/CallRecord.h"
-#include "solo/ClaimRule.h"
 
 std::optional<std::size_t> BoardNumber(const std::string& text, std::size_t boards) {
   const std::size_t first = text.find_first_not_of(' ');
@@ -51,9 +52,9 @@ void BoardCheck::Check() {
       platform::Deref(platform::At(shell.sortedBoards, *number, "sortedBoards").get(), "board");
   const CardIds& ids = platform::Deref(board.ids.get(), "board ids");
   checkBoard->SetSprite(board.boardSprite);
-  checkBoardTitle->SetText("Loteria " + std::to_string(*number + 1));
+  checkBoardTitle->SetText(rules::BoardTitle(static_cast<std::int64_t>(*number)));
   ShowBoard(true);
-  const std::vector<std::int32_t> missing = MissingCards(ids, called);
+  const std::vector<std::int32_t> missing = rules::MissingCards(ids, called);
   for (std::size_t i = 0; i < checkMarks.size(); ++i) {
     const bool marked = i < ids.size() &&
                         std::find(missing.begin(), missing.end(), ids[i]) == missing.end();

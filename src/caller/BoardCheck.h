@@ -1,8 +1,8 @@
 #pragma once
 // The caller's check of a printed board: a player says "¡Lotería!", the caller types the number
 // printed on the board (1 to 20, "Loteria 7"), and the screen shows that board with its called
-// cards marked and the verdict by the claim rule: every card of the board called, or which are
-// still missing. A check ends nothing: the round goes on until the caller ends it.
+// cards marked and the judge's verdict (rules/Judge.h): every card of the board called, or
+// which are still missing. A check ends nothing: the round goes on until the caller ends it.
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -8,6 +8,9 @@
 #include "caller/BoardCheck.h"
 #include "platform/engine.h"
 #include "platform/fault.h"
+#include "rules/CallSchedule.h"
+#include "rules/Deck.h"
+#include "shell/Catalogue.h"
 #include "shell/GameManager.h"
 #include "shell/SpanishNumbers.h"
 #include "shell/Verses.h"
@@ -25,6 +28,10 @@ std::filesystem::path DocumentsFolder() {
   return std::filesystem::path(home != nullptr && home[0] == '/' ? home : ".") / "Documents";
 }
 
+// "3", "2", "1", then a card every interval of the pace, in one wait; the deck's end ends it.
+constexpr rules::CallSchedule::Shape kShape{.countdownSteps = 3, .putsAway = false,
+                                            .waitsAfterTheDeck = false};
+
 const GameManager& Shell() { return platform::Deref(GameManager::instance, "GameManager.instance"); }
 
 }  // namespace
@@ -32,6 +39,10 @@ const GameManager& Shell() { return platform::Deref(GameManager::instance, "Game
 void TableCaller::Start() { sfx = gameObject()->GetComponent<platform::AudioSource>(); }
 
 float TableCaller::Interval() const { return platform::At(paces, pace_, "paces"); }
+
+float TableCaller::TimeBetweenCards() const {
+  return Interval() - rules::CallSchedule::kPutAwaySeconds;
+}
 
 void TableCaller::Open() {
   // The menu's music gives way to the caller's voice, as when a game starts.
@@ -44,18 +55,10 @@ void TableCaller::Open() {
 void TableCaller::NewRound() {
   StopAllCoroutines();
   const std::size_t n = Shell().sortedCards.size();
-  deck_.resize(n);
-  for (std::size_t i = 0; i < n; ++i) deck_[i] = static_cast<std::int32_t>(i);
-  // Fisher-Yates: the k-th of n draws from [k, n).
-  platform::RandomSource& random = engine().random();
-  for (std::size_t k = 0; k + 1 < n; ++k) {
-    const auto a = static_cast<std::size_t>(
-        random.Range(static_cast<int>(k), static_cast<int>(n)));
-    std::swap(deck_[k], deck_[a]);
-  }
+  deck_ = rules::ShuffledIds(n, catalogue::DrawFrom(engine().random()));
   called_.clear();
   lastCall_ = {};
-  paused_ = held_ = waiting_ = false;
+  paused_ = held_ = false;
   callerDeckEnd->SetActive(false);
   callerExitPanel->SetActive(false);
   callerCardPanel->SetActive(false);
@@ -65,40 +68,40 @@ void TableCaller::NewRound() {
   callerPauseLabel->SetText("Pausa");
   callerRepeatButton->SetInteractable(false);
   ShowPace();
-  counting_ = true;
+  schedule_ = rules::CallSchedule(kShape, TimeBetweenCards());
+  schedule_.Begin(time().time(), deck_.size());
   StartCoroutine(Countdown(), "Countdown");
 }
 
 platform::Routine TableCaller::Countdown() {
-  for (const char* n : {"3", "2", "1"}) {
-    callerCountdown->SetText(n);
+  while (schedule_.step() == rules::CallStep::kCountdown) {
+    callerCountdown->SetText(std::to_string(schedule_.CountdownShown()));
     callerCountdown->gameObject()->SetActive(true);
-    co_await WaitSeconds(1);
+    co_await WaitSeconds(schedule_.Done(time().time()));
   }
   callerCountdown->gameObject()->SetActive(false);
-  counting_ = false;
   CallNext();
 }
 
 platform::Routine TableCaller::WaitThenCall(double seconds) {
   co_await WaitSeconds(seconds);
-  waiting_ = false;
   CallNext();
 }
 
-void TableCaller::Schedule(double seconds) {
-  seconds = std::max(0.0, seconds);
-  nextAt_ = time().time() + seconds;
-  waiting_ = true;
-  StartCoroutine(WaitThenCall(seconds), "WaitThenCall");
+bool TableCaller::Waiting() const {
+  return schedule_.called() > 0 && (schedule_.step() == rules::CallStep::kCall ||
+                                    schedule_.step() == rules::CallStep::kDeckSpent);
 }
 
 void TableCaller::CallNext() {
-  if (called_.size() >= deck_.size()) {
+  const double now = time().time();
+  if (schedule_.step() == rules::CallStep::kDeckSpent) {
+    schedule_.Done(now);
     callerDeckEnd->SetActive(true);  // "Ya salieron todas"
     return;
   }
-  const std::int32_t id = deck_[called_.size()];
+  if (schedule_.step() != rules::CallStep::kCall) return;
+  const std::int32_t id = platform::At(deck_, called_.size(), "deck");
   const Card& card =
       platform::Deref(platform::At(Shell().sortedCards, id, "sortedCards").get(), "card record");
   called_.push_back(id);
@@ -112,20 +115,27 @@ void TableCaller::CallNext() {
   lastCall_ = verses->CallFor(card);
   sfx->PlayOneShot(lastCall_);
   // With verses on, the pace counts from the end of what was said.
-  Schedule(verses->VerseSeconds(card, sfx->pitch()) + Interval());
+  const double wait = schedule_.Done(now, verses->VerseSeconds(card, sfx->pitch()));
+  StartCoroutine(WaitThenCall(wait), "WaitThenCall");
 }
 
 void TableCaller::Stopped(bool wasStopped) {
   const bool stopped = paused_ || held_;
   if (stopped == wasStopped) return;
+  const double now = time().time();
   if (stopped) {
-    left_ = waiting_ ? std::max(0.0, nextAt_ - time().time()) : 0;
+    schedule_.Hold(now);
     StopAllCoroutines();
-  } else if (counting_) {
-    StartCoroutine(Countdown(), "Countdown");
-  } else if (waiting_) {
-    Schedule(left_);
+    return;
   }
+  if (schedule_.step() == rules::CallStep::kCountdown) {
+    // A countdown stopped counts again from the start.
+    schedule_.Begin(now, deck_.size());
+    StartCoroutine(Countdown(), "Countdown");
+    return;
+  }
+  const double left = schedule_.LetGo(now);
+  if (Waiting()) StartCoroutine(WaitThenCall(left), "WaitThenCall");
 }
 
 void TableCaller::PauseOrGoOn() {
@@ -146,15 +156,13 @@ void TableCaller::ChangePace(int step) {
   const auto last = static_cast<int>(paces.size()) - 1;
   const auto next = static_cast<std::size_t>(std::clamp(static_cast<int>(pace_) + step, 0, last));
   if (next == pace_) return;
-  const double change = static_cast<double>(paces[next]) - static_cast<double>(paces[pace_]);
   pace_ = next;
   ShowPace();
   // The card due next comes as much sooner or later as the pace changed.
-  if (paused_ || held_) {
-    left_ = std::max(0.0, left_ + change);
-  } else if (waiting_) {
+  const double wait = schedule_.SetTimeBetweenCards(TimeBetweenCards(), time().time());
+  if (!paused_ && !held_ && Waiting()) {
     StopAllCoroutines();
-    Schedule(nextAt_ + change - time().time());
+    StartCoroutine(WaitThenCall(wait), "WaitThenCall");
   }
 }
 

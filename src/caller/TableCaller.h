@@ -7,10 +7,10 @@
 // again, look at the record, check a printed board, and end the round after being asked. The
 // deck's end says so and offers a new round.
 //
-// Timing: a card follows the one before after the pace's call interval (the solo game's), which
-// with verses on starts when the verse has been said. A pause, the record and the check hold
-// the next card; what was left of the wait is kept and runs on when they are done, so a held
-// caller has no routine waiting and its screen is still.
+// Timing (rules/CallSchedule.h): a card follows the one before after the pace's call interval
+// (the solo game's), which with verses on starts when the verse has been said. A pause, the
+// record and the check hold the next card; what was left of the wait is kept and runs on when
+// they are done, so a held caller has no routine waiting and its screen is still.
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +18,7 @@
 #include "platform/ref.h"
 #include "platform/routine.h"
 #include "platform/widgets.h"
+#include "rules/CallSchedule.h"
 
 class BoardCheck;
 class CallRecord;
@@ -86,7 +87,10 @@ class TableCaller : public platform::Component {
   platform::Routine Countdown();
   platform::Routine WaitThenCall(double seconds);
   void CallNext();
-  void Schedule(double seconds);
+  // A card's wait is running (or held): the next card, or the deck's end, is due.
+  bool Waiting() const;
+  // The pace's time between cards: its interval less the put-away time it counts in.
+  float TimeBetweenCards() const;
   // Holds the next call (held by a panel) or lets it go on; paused and held add up.
   void SetHeld(bool held);
   void Stopped(bool wasStopped);
@@ -98,9 +102,7 @@ class TableCaller : public platform::Component {
   platform::AudioClip lastCall_;
   bool paused_ = false;
   bool held_ = false;
-  bool counting_ = false;  // in the countdown before the first card
-  bool waiting_ = false;   // a call is due at nextAt_
   std::size_t pace_ = 0;
-  double nextAt_ = 0;  // game time of the next call, while not stopped
-  double left_ = 0;    // what was left of the wait when stopped
+  // The countdown, the cards' waits, and what was left of a wait while stopped.
+  rules::CallSchedule schedule_;
 };

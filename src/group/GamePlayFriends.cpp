@@ -9,6 +9,7 @@
 #include "platform/fault.h"
 #include "platform/log.h"
 #include "room/PlayerSeat.h"
+#include "rules/Deck.h"
 #include "shell/GameManager.h"
 
 using platform::At;
@@ -32,7 +33,7 @@ void GamePlayFriends::SetBoard(std::int32_t boardID) {
   board->SetSprite(b.boardSprite);
   idCards = b.ids;
   platform::log::Line(std::to_string(Deref(b.ids.get(), "board ids").size()));
-  boardTitle->SetText("Loteria " + std::to_string(static_cast<std::int64_t>(b.id) + 1));
+  boardTitle->SetText(rules::BoardTitle(b.id));
 }
 
 void GamePlayFriends::StartGame() {

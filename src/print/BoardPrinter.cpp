@@ -19,7 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "scene/BoardLayout.h"
+#include "rules/BoardLayout.h"
+#include "rules/Deck.h"
 #include "scene/CardDesign.h"
 #include "scene/CatalogueFile.h"
 
@@ -317,12 +318,12 @@ void DrawBoard(cairo_t* cr, Pictures& pictures, const Fonts& fonts,
     cairo_fill(cr);
   }
   const std::vector<int>& ids = catalogue.boards[board];
-  for (int i = 0; i < scene::BoardLayout::kCells && static_cast<std::size_t>(i) < ids.size(); ++i) {
+  for (int i = 0; i < rules::BoardLayout::kCells && static_cast<std::size_t>(i) < ids.size(); ++i) {
     DrawCard(cr, pictures, fonts, catalogue, ids[static_cast<std::size_t>(i)], CellBox(box, i));
   }
   CropMarks(cr, box, kBoardMarks);
   // Titled as the game titles it: its catalogue number counted from 1.
-  Title(cr, fonts, "Loteria " + std::to_string(board + 1), box.x + box.w / 2, box.y - 12);
+  Title(cr, fonts, rules::BoardTitle(static_cast<std::int64_t>(board)), box.x + box.w / 2, box.y - 12);
 }
 
 Box CardPlace(Paper paper, int i) {
@@ -374,13 +375,13 @@ Box BoardBox(Paper paper, int slot) {
   const PageSize portrait = SizeOf(paper);
   const double pageW = portrait.height, pageH = portrait.width;  // boards print landscape
   const double h = pageH - 2 * kMargin - kTitle;
-  const double w = h * scene::BoardLayout::kWidth / scene::BoardLayout::kHeight;
+  const double w = h * rules::BoardLayout::kWidth / rules::BoardLayout::kHeight;
   const double gap = (pageW - 2 * w) / 3;
   return Box{gap + slot * (w + gap), kMargin + kTitle, w, h};
 }
 
 Box CellBox(const Box& board, int i) {
-  const platform::Rect r = scene::BoardLayout::Cell(static_cast<float>(board.w), i);
+  const rules::CellRect r = rules::BoardLayout::Cell(static_cast<float>(board.w), i);
   return Box{board.x + r.x, board.y + r.y, r.w, r.h};
 }
 

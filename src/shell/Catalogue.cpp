@@ -1,5 +1,7 @@
 #include "shell/Catalogue.h"
 
+#include "rules/Deck.h"
+
 namespace catalogue {
 
 void Number(std::vector<CardRef>& cards, std::vector<BoardRef>& boards) {
@@ -22,31 +24,33 @@ void CopyCardsAndBoards(const std::vector<CardRef>& cards, const std::vector<Boa
   }
 }
 
+rules::Draw DrawFrom(platform::RandomSource& random) {
+  return [&random](int minInclusive, int maxExclusive) {
+    return random.Range(minInclusive, maxExclusive);
+  };
+}
+
 void ShuffleCards(std::vector<CardRef>& cards, platform::RandomSource& random) {
-  const int n = static_cast<int>(cards.size());
-  for (int k = 0; k < n; ++k) {
+  rules::Shuffle(cards.size(), DrawFrom(random), [&cards](std::size_t k, std::size_t a) {
     const Card& atK = *cards[k];
     auto saved = std::make_shared<Card>(Card{atK.id, atK.cardSprite, atK.cardSound});
-    const int a = random.Range(k, n);
     Card& target = *cards[k];
     const Card& from = *cards[a];
     target.id = from.id;
     target.cardSound = from.cardSound;
     target.cardSprite = from.cardSprite;
     cards[a] = std::move(saved);
-  }
+  });
 }
 
 void ShuffleBoards(std::vector<BoardRef>& boards, platform::RandomSource& random) {
-  const int n = static_cast<int>(boards.size());
-  for (int k = 0; k < n; ++k) {
+  rules::Shuffle(boards.size(), DrawFrom(random), [&boards](std::size_t k, std::size_t a) {
     const Board& atK = *boards[k];
     auto saved = std::make_shared<Board>();
     saved->boardBackground = atK.boardBackground;
     saved->boardSprite = atK.boardSprite;
     saved->ids = atK.ids;
     saved->id = atK.id;
-    const int a = random.Range(k, n);
     Board& target = *boards[k];
     const Board& from = *boards[a];
     target.ids = from.ids;
@@ -54,7 +58,7 @@ void ShuffleBoards(std::vector<BoardRef>& boards, platform::RandomSource& random
     target.boardSprite = from.boardSprite;
     target.id = from.id;
     boards[a] = std::move(saved);
-  }
+  });
 }
 
 }  // namespace catalogue

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/random.h"
+#include "rules/Deck.h"
 #include "shell/Card.h"
 
 namespace catalogue {
@@ -15,8 +16,12 @@ void Number(std::vector<CardRef>& cards, std::vector<BoardRef>& boards);
 void CopyCardsAndBoards(const std::vector<CardRef>& cards, const std::vector<BoardRef>& boards,
                         std::vector<CardRef>& sortedCards, std::vector<BoardRef>& sortedBoards);
 
-// Forward Fisher-Yates by moving field values: n draws, the k-th from [k, n). Position k keeps
-// its record object with new contents; the saved copy of position k takes position a.
+// The shuffle's draws taken from the game's random source.
+rules::Draw DrawFrom(platform::RandomSource& random);
+
+// The game's one shuffle (rules::Shuffle, n draws, the k-th from [k, n)) over the records, by
+// moving field values: position k keeps its record object with new contents; the saved copy of
+// position k takes position a.
 void ShuffleCards(std::vector<CardRef>& cards, platform::RandomSource& random);
 // The same on boards; the ids arrays move by reference, none is copied.
 void ShuffleBoards(std::vector<BoardRef>& boards, platform::RandomSource& random);

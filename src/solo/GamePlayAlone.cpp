@@ -5,10 +5,11 @@
 
 #include "platform/engine.h"
 #include "platform/fault.h"
+#include "rules/Deck.h"
+#include "rules/Judge.h"
 #include "shell/GameManager.h"
 #include "shell/Verses.h"
 #include "solo/CountdownDisplay.h"
-#include "solo/ClaimRule.h"
 
 using platform::At;
 using platform::WaitWhile;
@@ -33,7 +34,7 @@ void GamePlayAlone::SetBoard(std::int32_t boardID) {
   backgroundBoard->SetSprite(b.boardBackground);
   board->SetSprite(b.boardSprite);
   idCards = b.ids;
-  boardTitle->SetText("Loteria " + std::to_string(static_cast<std::int64_t>(b.id) + 1));
+  boardTitle->SetText(rules::BoardTitle(b.id));
 }
 
 void GamePlayAlone::SetTimeBetweenCards(float timeCards) { timeBetweenCards = timeCards; }
@@ -42,6 +43,8 @@ void GamePlayAlone::StartGame() {
   ClearBeanPlaces();
   cardShowedCount = 0;
   cardShowedIndex.clear();
+  schedule_ = rules::CallSchedule(rules::CallSchedule::Shape{}, timeBetweenCards);
+  schedule_.Begin(time().time(), Shell().cards.size());
   StartCoroutine(StartGameRoutine(), "StartGameRoutine");
   if (countdown) countdown->Begin();
 }
@@ -53,8 +56,14 @@ void GamePlayAlone::ClearBeanPlaces() {
   }
 }
 
+double GamePlayAlone::StepDone(float addedSeconds) {
+  const double now = time().time();
+  schedule_.SetTimeBetweenCards(timeBetweenCards, now);
+  return schedule_.Done(now, addedSeconds);
+}
+
 platform::Routine GamePlayAlone::StartGameRoutine() {
-  co_await WaitSeconds(3);
+  co_await WaitSeconds(StepDone());  // the countdown
   ClearBeanPlaces();  // beans placed during the countdown go
   gameStarted = true;
   StartCoroutine(ShowCardSequence(), "ShowCardSequence");
@@ -62,8 +71,8 @@ platform::Routine GamePlayAlone::StartGameRoutine() {
 
 platform::Routine GamePlayAlone::ShowCardSequence() {
   // 1. The deck is spent: the game is lost once the last wait is over.
-  if (static_cast<std::size_t>(cardShowedCount) == Shell().cards.size()) {
-    co_await WaitSeconds(timeBetweenCards);
+  if (schedule_.step() == rules::CallStep::kDeckSpent) {
+    co_await WaitSeconds(StepDone());
     losePanel->SetActive(true);
     Shell().currentState = GameState::ENDGAME;
     StopAllCoroutines();
@@ -79,22 +88,23 @@ platform::Routine GamePlayAlone::ShowCardSequence() {
   if (verses) cardVerse->SetText(verses->VerseShown(next.id));
   ++cardShowedCount;
   cardPanel->SetActive(true);
+  StepDone();  // called: it comes up at once
 
   // 3-4. Held by the exit menu, then shown for half the interval, which with verses on starts
   // when the verse has been said.
   co_await WaitWhile([this] { return paused; });
   animCard->SetTrigger("ShowCard");
   const float verseSeconds = verses ? verses->VerseSeconds(next, sfx->pitch()) : 0;
-  co_await WaitSeconds(timeBetweenCards * 0.5 + verseSeconds);
+  co_await WaitSeconds(StepDone(verseSeconds));
 
   // 5-6. Held again, then put away.
   co_await WaitWhile([this] { return paused; });
   animCard->SetTrigger("HideCard");
-  co_await WaitSeconds(kPutAwaySeconds);
+  co_await WaitSeconds(StepDone());
 
   // 7-8. Hidden for the other half, then the next call.
   cardPanel->SetActive(false);
-  co_await WaitSeconds(timeBetweenCards * 0.5);
+  co_await WaitSeconds(StepDone());
   StartCoroutine(ShowCardSequence(), "ShowCardSequence");
 }
 
@@ -135,7 +145,7 @@ bool GamePlayAlone::WasCalled(std::int32_t id) const {
 }
 
 bool GamePlayAlone::BoardIsCalled() const {
-  return MissingCards(platform::Deref(idCards.get(), "idCards"), cardShowedIndex).empty();
+  return rules::MissingCards(platform::Deref(idCards.get(), "idCards"), cardShowedIndex).empty();
 }
 
 void GamePlayAlone::CheckLoteria() {

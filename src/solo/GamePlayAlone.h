@@ -13,6 +13,7 @@
 #include "platform/ref.h"
 #include "platform/routine.h"
 #include "platform/widgets.h"
+#include "rules/CallSchedule.h"
 #include "shell/Card.h"
 #include "shell/GameController.h"
 
@@ -52,9 +53,12 @@ class GamePlayAlone : public GameController {
   // Seconds between cards; the shell writes it from the difficulty table before StartGame.
   float timeBetweenCards = 0;
   // A called card is put away for this long between its showing and its hiding, so one call
-  // follows another every timeBetweenCards + kPutAwaySeconds (CallInterval).
-  static constexpr float kPutAwaySeconds = 1.5f;
-  static float CallInterval(float timeBetweenCards) { return timeBetweenCards + kPutAwaySeconds; }
+  // follows another every timeBetweenCards + kPutAwaySeconds (CallInterval): the pace of the
+  // calls, rules/CallSchedule.h.
+  static constexpr float kPutAwaySeconds = rules::CallSchedule::kPutAwaySeconds;
+  static float CallInterval(float timeBetweenCards) {
+    return rules::CallSchedule::CallInterval(timeBetweenCards);
+  }
 
  protected:
   bool gameStarted = false;
@@ -96,13 +100,19 @@ class GamePlayAlone : public GameController {
   // Every bean place usable and empty.
   void ClearBeanPlaces();
   bool WasCalled(std::int32_t id) const;
-  // The claim of the board in play, against the cards called in this game (the claim rule).
+  // The claim of the board in play, against the cards called in this game (the judge, rules/Judge.h).
   bool BoardIsCalled() const;
 
  private:
   friend struct GamePlayAlonePeer;  // tests read the private state
 
   void CheckBeans();
+  // The step of the call schedule due now is done; returns the wait before the next. The time
+  // between cards is taken as it is then, as the shell last set it.
+  double StepDone(float addedSeconds = 0);
 
   bool paused = false;
+  // The countdown, then a card shown for t/2, put away in 1.5 s and gone for t/2; a wait of t
+  // after the deck before the game is lost.
+  rules::CallSchedule schedule_;
 };
