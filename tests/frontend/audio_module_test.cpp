@@ -20,7 +20,7 @@
 
 #include <SDL.h>
 
-#include "frontend/AudioModule.h"
+#include "frontend/sound/AudioModule.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/widgets.h"

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "frontend/Stretch.h"
+#include "frontend/paint/Stretch.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "frontend/Speech.h"
+#include "frontend/sound/Speech.h"
 #include "scene/CatalogueFile.h"
 #include "shell/Verses.h"
 
