@@ -14,7 +14,7 @@
 #include "frontend/paint/PanelCache.h"
 #include "frontend/art/Pixels.h"
 #include "frontend/paint/Placement.h"
-#include "frontend/paint/Stretch.h"
+#include "frontend/paint/Stretcher.h"
 
 namespace frontend {
 
@@ -35,7 +35,7 @@ class Painter {
 
   void SetLayout(const Layout& layout) { layout_ = layout; }
   // The surface SDL's software renderer draws onto (the window's), found afresh each time:
-  // a picture stretched onto it is stretched here (see Stretch.h), not by SDL.
+  // a picture stretched onto it is stretched here (see Stretcher.h), not by SDL.
   void SetOutputSurface(std::function<SDL_Surface*()> output) { output_ = std::move(output); }
   const Layout& layout() const { return layout_; }
 
