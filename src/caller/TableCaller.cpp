@@ -112,7 +112,7 @@ void TableCaller::CallNext() {
   lastCall_ = verses->CallFor(card);
   sfx->PlayOneShot(lastCall_);
   // With verses on, the pace counts from the end of what was said.
-  Schedule(verses->VerseSeconds(card, sfx->pitch()) + Interval());
+  Schedule(verses->VerseSeconds(card, *sfx) + Interval());
 }
 
 void TableCaller::Stopped(bool wasStopped) {

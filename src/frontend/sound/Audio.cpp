@@ -277,6 +277,15 @@ void MixerAudio::Start(const platform::AudioSource& source, const platform::Audi
   voices_[static_cast<std::size_t>(channel)] = Voice{&source, chunk, oneShot};
 }
 
+std::optional<float> MixerAudio::ClipSeconds(const platform::AudioClip& clip, float pitch) {
+  if (!(pitch > 0)) return 0.0f;
+  if (clip.empty()) return std::nullopt;
+  const Mix_Chunk* chunk = Chunk(clip, std::clamp(pitch, kLowestPitch, kHighestPitch));
+  const int frameBytes = SDL_AUDIO_BITSIZE(format_) / 8 * outputChannels_;
+  if (chunk == nullptr || frameBytes <= 0 || frequency_ <= 0) return std::nullopt;
+  return static_cast<float>(static_cast<double>(chunk->alen) / frameBytes / frequency_);
+}
+
 void MixerAudio::PlayOneShot(const platform::AudioSource& source, const platform::AudioClip& clip,
                              float pitch, float volume) {
   Start(source, clip, pitch, volume, true);

@@ -19,6 +19,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,6 +55,10 @@ class MixerAudio final : public platform::AudioSink {
   void StopAll() override;
   void SetMuted(bool muted) override;
   void Update() override;
+  // The length of the clip as it plays at `pitch`: the clip rendered (a call spoken) and
+  // converted at that pitch, as a play would, and kept for the play. 0 at a pitch that plays
+  // nothing; empty for a clip with no sound.
+  std::optional<float> ClipSeconds(const platform::AudioClip& clip, float pitch) override;
 
   // Adds a sound under `key`, made at once on a thread of its own.
   void AddClip(const std::string& key, std::function<Pcm()> make);

@@ -104,6 +104,10 @@ void DeferredAudio::StopAll() {
   loops_.clear();
 }
 
+std::optional<float> DeferredAudio::ClipSeconds(const platform::AudioClip& clip, float pitch) {
+  return sink_ != nullptr ? sink_->ClipSeconds(clip, pitch) : std::nullopt;
+}
+
 void DeferredAudio::SetMuted(bool muted) {
   muted_ = muted;
   if (sink_ != nullptr) sink_->SetMuted(muted);

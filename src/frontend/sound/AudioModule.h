@@ -8,6 +8,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -64,6 +65,8 @@ class DeferredAudio final : public platform::AudioSink {
   void SetMuted(bool muted) override;
   // Opens the sound once it has been found, then runs its frame.
   void Update() override;
+  // The open sound's answer; empty while there is none.
+  std::optional<float> ClipSeconds(const platform::AudioClip& clip, float pitch) override;
 
  private:
   struct Loop {
