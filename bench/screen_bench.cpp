@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/Renderer.h"
+#include "frontend/paint/Renderer.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
 #include "scene/Game.h"

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "frontend/Audio.h"
-#include "frontend/Sounds.h"
-#include "frontend/Speech.h"
+#include "frontend/sound/Audio.h"
+#include "frontend/sound/Sounds.h"
+#include "frontend/sound/Speech.h"
 #include "scene/CatalogueFile.h"
 
 namespace {

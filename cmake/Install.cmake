@@ -48,7 +48,7 @@ install(FILES "${CMAKE_BINARY_DIR}/packaging/loteria.6" DESTINATION "${CMAKE_INS
 
 # The Debian package: its dependencies are the libraries the binary and its modules link
 # (dpkg-shlibdeps), the two it loads the first time it calls them (SDL2_ttf and SDL2_image,
-# frontend/LateLibraries.cpp: named by hand, at the versions whose functions it calls), the
+# frontend/sdl/LateLibraries.cpp: named by hand, at the versions whose functions it calls), the
 # caller's voice data and the emoji font the card pictures are drawn from.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME loteria)

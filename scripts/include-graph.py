@@ -12,6 +12,10 @@ data), room (the table as data), shell, solo, net, group, caller (the
 table's caller, on the rules of solo play), scene, frontend, print (the printed boards, from the
 scene's card design), driver, then main.cpp. A folder may include its own files and those of the layers
 below it. Only the project's own includes ("folder/file.h") count.
+
+The front end is grouped in rooms of its own (frontend/sdl/, frontend/paint/, ...), lowest first
+as ROOMS names them: a room includes its own files and those of the rooms below it. The graph
+shows them under the folders, a line each.
 """
 import os
 import re
@@ -22,6 +26,9 @@ SRC = os.path.join(ROOT, "src")
 DOC = os.path.join(ROOT, "docs", "architecture.md")
 LAYERS = ["platform", "rules", "room", "shell", "solo", "net", "group", "caller", "scene", "frontend", "print", "driver",
           "main.cpp"]
+# The front end's rooms, lowest first: SDL itself (the renderer's choice, the libraries loaded
+# late), the sound, the art, the painting of the scene, the window and its input.
+ROOMS = {"frontend": ["sdl", "sound", "art", "paint", "window"]}
 BEGIN = "<!-- include graph: made by scripts/include-graph.py --write -->"
 END = "<!-- end of the include graph -->"
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -55,17 +62,79 @@ def read_includes():
     return edges
 
 
+def room_of(path):
+    """("frontend", "paint") for a file in a room of a folder ROOMS names, else None; a file of
+    such a folder outside every room is in the room ""."""
+    parts = os.path.relpath(path, SRC).split(os.sep)
+    if parts[0] not in ROOMS:
+        return None
+    return (parts[0], parts[1] if len(parts) > 2 else "")
+
+
+def read_room_includes():
+    """{(folder, room): {included room: [(file, line), ...]}} for includes across the rooms of
+    a folder ROOMS names."""
+    edges = {}
+    for dirpath, _, files in os.walk(SRC):
+        for name in sorted(files):
+            path = os.path.join(dirpath, name)
+            here = room_of(path)
+            if here is None or not name.endswith((".h", ".cpp")):
+                continue
+            edges.setdefault(here, {})
+            with open(path, encoding="utf-8") as f:
+                for number, text in enumerate(f, 1):
+                    m = INCLUDE.match(text)
+                    parts = m.group(1).split("/") if m else []
+                    if len(parts) < 2 or parts[0] != here[0]:
+                        continue
+                    there = parts[1] if len(parts) > 2 else ""
+                    if there != here[1]:
+                        where = f"{os.path.relpath(path, ROOT)}:{number}"
+                        edges[here].setdefault(there, []).append(where)
+    return edges
+
+
+def room_rank(folder, room):
+    rooms = ROOMS[folder]
+    return rooms.index(room) if room in rooms else len(rooms)
+
+
+def room_lines(rooms):
+    lines = []
+    for folder, room in sorted(rooms, key=lambda fr: (fr[0], room_rank(*fr), fr[1])):
+        targets = sorted(rooms[(folder, room)], key=lambda r: room_rank(folder, r))
+        shown = ", ".join(f"{folder}/{t}/" for t in targets) if targets else "no other room"
+        lines.append(f"  {folder}/{room}/ includes {shown}")
+    return lines
+
+
+def room_problems(rooms, where):
+    out = []
+    for (folder, room), targets in sorted(rooms.items(), key=lambda kv: (kv[0][0], room_rank(*kv[0]))):
+        if room not in ROOMS[folder]:
+            what = f"{folder}/{room}/ is no room" if room else f"a file right in {folder}/ is in no room"
+            out.append(f"{what} of {folder}/ (scripts/include-graph.py names them)")
+            continue
+        for there, places in sorted(targets.items(), key=lambda kv: room_rank(folder, kv[0])):
+            if room_rank(folder, there) > room_rank(folder, room):
+                out.append(f"upward: {folder}/{room}/ includes {folder}/{there}/ in {where(places)}")
+    return out
+
+
 def rank(folder):
     return LAYERS.index(folder) if folder in LAYERS else len(LAYERS)
 
 
-def graph_lines(edges):
+def graph_lines(edges, rooms):
+    """A line per folder, each followed by its rooms' lines, if it has rooms."""
     ordered = sorted(edges, key=lambda f: (rank(f), f))
     lines = []
     for folder in ordered:
         targets = sorted(edges[folder], key=lambda f: (rank(f), f))
         name = folder if folder.endswith(".cpp") else folder + "/"
         lines.append(f"{name} includes {', '.join(t + '/' for t in targets) if targets else 'nothing else'}")
+        lines += room_lines({fr: r for fr, r in rooms.items() if fr[0] == folder})
     return lines
 
 
@@ -100,7 +169,7 @@ def circles(edges):
     return found
 
 
-def problems(edges, lines=True):
+def problems(edges, rooms, lines=True):
     """What is wrong with the graph; with `lines`, each include's line number too."""
     def where(places):
         shown = places if lines else sorted({p.rsplit(":", 1)[0] for p in places})
@@ -116,7 +185,7 @@ def problems(edges, lines=True):
         for there, places in sorted(edges[folder].items(), key=lambda kv: rank(kv[0])):
             if folder in LAYERS and there in LAYERS and rank(there) > rank(folder):
                 out.append(f"upward: {folder}/ includes {there}/ in {where(places)}")
-    return out
+    return out + room_problems(rooms, where)
 
 
 def section(lines):
@@ -135,13 +204,14 @@ def written_section():
 
 def main(args):
     edges = read_includes()
-    lines = graph_lines(edges)
-    wrong = problems(edges)
+    rooms = read_room_includes()
+    lines = graph_lines(edges, rooms)
+    wrong = problems(edges, rooms)
     print("\n".join(lines))
     for p in wrong:
         print(p)
     status = 0
-    shown = section(lines + problems(edges, lines=False))
+    shown = section(lines + problems(edges, rooms, lines=False))
     if "--write" in args:
         text = open(DOC, encoding="utf-8").read()
         old = written_section()

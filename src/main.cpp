@@ -11,9 +11,9 @@
 #include <string>
 
 #include "driver/Headless.h"
-#include "frontend/AudioModule.h"
-#include "frontend/Window.h"
-#include "frontend/WindowLoop.h"
+#include "frontend/sound/AudioModule.h"
+#include "frontend/window/Window.h"
+#include "frontend/window/WindowLoop.h"
 #include "platform/log.h"
 #include "platform/parse.h"
 #include "print/PrinterModule.h"

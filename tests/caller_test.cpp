@@ -518,6 +518,60 @@ TEST_F(CallerFixture, InSoloPlayTheVerseIsSaidAndTheCardStaysUpUntilItEnds) {
   }
 }
 
+// A sound that says every call lasts `seconds`, whatever its words, and writes down what it
+// was asked.
+struct TimedSound final : platform::AudioSink {
+  float seconds = 1.75f;
+  std::vector<platform::AudioSource::Played> asked;
+  void PlayOneShot(const platform::AudioSource&, const platform::AudioClip&, float, float) override {}
+  void PlayLoop(const platform::AudioSource&, const platform::AudioClip&, float, float) override {}
+  void Stop(const platform::AudioSource&) override {}
+  void StopAll() override {}
+  void SetMuted(bool) override {}
+  std::optional<float> ClipSeconds(const platform::AudioClip& clip, float pitch) override {
+    asked.push_back({clip, pitch, true});
+    return seconds;
+  }
+};
+
+struct SoundedCaller : CallerFixture {
+  TimedSound sound;
+  void Sounded() { engine->audio = &sound; }
+  void TearDown() override { engine.reset(); }  // before the sound it was given goes
+};
+
+TEST_F(SoundedCaller, WithASoundBothCallersWaitAsLongAsItSaysTheVerseLasts) {
+  // The table's caller: the next call comes the sound's length and the interval after.
+  Sounded();
+  Open();
+  scene().FindComponent<platform::Toggle>("callerVersesToggle")->SetIsOn(true);
+  const double first = RunToCall(1);
+  ASSERT_FALSE(sound.asked.empty());
+  EXPECT_EQ(sound.asked.back().clip.speech, Sounds().back().clip.speech);
+  EXPECT_FLOAT_EQ(sound.asked.back().pitch, Sounds().back().pitch);
+  // Far from the words' reckoning, so that the wait below can only be the sound's.
+  EXPECT_GT(SpokenSeconds(Sounds().back().clip.speech, Sounds().back().pitch) - sound.seconds, 0.5);
+  EXPECT_NEAR(RunToCall(2) - first, sound.seconds + caller().Interval(), 2 * dt);
+
+  // Solo play: the card stays up half the interval and the sound's length.
+  Load();
+  Sounded();
+  sound.asked.clear();
+  scene().FindComponent<platform::Toggle>("soloVersesToggle")->SetIsOn(true);
+  gm().StartSinglePlayerGame();
+  GamePlayAlone& game = *scene().FindComponent<GamePlayAlone>("gameManager");
+  while (game.calledCards().empty()) Frame();
+  const double shown = Now();
+  const auto& played = scene().FindComponent<platform::AudioSource>("gameManager")->history();
+  ASSERT_FALSE(played.empty());
+  auto& triggers = scene().FindComponent<platform::Animator>("cardPanel")->triggerLog();
+  while (triggers.empty() || triggers.back() != "HideCard") Frame();
+  ASSERT_FALSE(sound.asked.empty());
+  EXPECT_EQ(sound.asked.back().clip.speech, played.back().clip.speech);
+  EXPECT_FLOAT_EQ(sound.asked.back().pitch, played.back().pitch);
+  EXPECT_NEAR(Now() - shown, game.timeBetweenCards * 0.5 + sound.seconds, 1.01 * dt);
+}
+
 TEST_F(CallerFixture, TheSoloCountdownShowsThreeTwoOneOverTheBoardAndKeepsTheFirstCardAtThree) {
   GamePlayAlone& solo = *scene().FindComponent<GamePlayAlone>("gameManager");
   const double started = Now();

@@ -115,7 +115,7 @@ void TableCaller::CallNext() {
   lastCall_ = verses->CallFor(card);
   sfx->PlayOneShot(lastCall_);
   // With verses on, the pace counts from the end of what was said.
-  const double wait = schedule_.Done(now, verses->VerseSeconds(card, sfx->pitch()));
+  const double wait = schedule_.Done(now, verses->VerseSeconds(card, *sfx));
   StartCoroutine(WaitThenCall(wait), "WaitThenCall");
 }
 

@@ -532,7 +532,17 @@ void Discovery::LeaveServer() {
 
 void Discovery::ClientsJoinedListHandler(const Message& message) {
   std::optional<ToFromArrayWrapper> w = DecodeMessageArray(message);
-  if (!w || !FromOwnRoom(message, w->room)) return;
+  if (!w) return;
+  // The answer this phone joined from may be older than the room: until the room seats this
+  // phone, the first list from its address that gives it a seat tells the room's id.
+  const bool seatsThisPhone = std::any_of(w->elements.begin(), w->elements.end(), [&](const ToFrom& e) {
+    return e.client == localIP && e.seat && !e.seat->empty();
+  });
+  if (seatsThisPhone && playerSeat.token.empty() && !joinedServerIP.empty() &&
+      message.source == playerSeat.room && message.source != localIP) {
+    playerSeat.roomId = w->room;
+  }
+  if (!FromOwnRoom(message, w->room)) return;
   // The room names this phone's seat by its token in this phone's own copy of the list.
   for (const ToFrom& e : w->elements) {
     if (e.client == localIP && e.seat && !e.seat->empty() && message.source != localIP) {

@@ -123,6 +123,11 @@ void AudioSource::Stop() {
   if (AudioSink* s = Sink()) s->Stop(*this);
 }
 
+std::optional<float> AudioSource::SecondsOf(const AudioClip& c) const {
+  AudioSink* s = Sink();
+  return s != nullptr ? s->ClipSeconds(c, pitch_) : std::nullopt;
+}
+
 void AudioSource::PlayOneShot(const AudioClip& c) {
   history_.push_back({c, pitch_, true});
   if (history_.size() > 256) history_.erase(history_.begin());

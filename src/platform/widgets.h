@@ -4,6 +4,7 @@
 // revision so the front end redraws only when something changed. Notifications fire only on a
 // real change of value, as a player's edit would.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,9 @@ class AudioSource : public Component {
   void Stop();
   void PlayOneShot(const AudioClip& c);
   bool isPlaying() const { return playing_; }
+  // How long `c` lasts played at this source's pitch, as its sink's sound of it lasts; empty
+  // where there is no sound to ask (headless, no device, the clip not to be had).
+  std::optional<float> SecondsOf(const AudioClip& c) const;
 
   const std::vector<Played>& history() const { return history_; }
 
@@ -209,6 +213,13 @@ class AudioSink {
   virtual void SetMuted(bool muted) = 0;
   // Called once a frame, on the main loop (sounds made in the background start here).
   virtual void Update() {}
+  // How long `clip` lasts at `pitch`, in seconds of the sound itself; empty when this sink
+  // cannot tell (it has no sound of the clip, or none yet).
+  virtual std::optional<float> ClipSeconds(const AudioClip& clip, float pitch) {
+    (void)clip;
+    (void)pitch;
+    return std::nullopt;
+  }
 };
 
 }  // namespace platform

@@ -62,9 +62,11 @@ platform::AudioClip VerseSetting::CallFor(const Card& card) const {
   return platform::AudioClip{card.cardSound.key + ":verse", *verse + " " + card.cardSound.speech};
 }
 
-float VerseSetting::VerseSeconds(const Card& card, float pitch) const {
+float VerseSetting::VerseSeconds(const Card& card, const platform::AudioSource& voice) const {
   const std::string* verse = on_ ? VerseOf(card.id) : nullptr;
-  return verse == nullptr ? 0 : SpokenSeconds(CallFor(card).speech, pitch);
+  if (verse == nullptr) return 0;
+  const platform::AudioClip call = CallFor(card);
+  return voice.SecondsOf(call).value_or(SpokenSeconds(call.speech, voice.pitch()));
 }
 
 std::string VerseSetting::VerseShown(std::int32_t id) const {

@@ -15,7 +15,7 @@
 
 // How long the caller's voice takes to say `text`, never less than it does: the voice speaks
 // 160 words a minute and stops briefly at each comma and full stop; a lower pitch is played
-// slower and so lasts longer.
+// slower and so lasts longer. The reckoning for when there is no sound to ask.
 float SpokenSeconds(const std::string& text, float pitch);
 
 class VerseSetting : public platform::Component {
@@ -37,9 +37,10 @@ class VerseSetting : public platform::Component {
   std::string NameOf(std::int32_t id) const;
   // What the caller says for the card: its verse and its name with verses on, else its sound.
   platform::AudioClip CallFor(const Card& card) const;
-  // How long the call with its verse lasts at `pitch`: 0 with verses off, or for a card
-  // without a verse.
-  float VerseSeconds(const Card& card, float pitch) const;
+  // How long the call with its verse lasts said by `voice` (at its pitch): as long as its sound
+  // lasts, or without a sound to ask, SpokenSeconds. 0 with verses off, or for a card without
+  // a verse.
+  float VerseSeconds(const Card& card, const platform::AudioSource& voice) const;
   // The verse shown under the card: empty with verses off.
   std::string VerseShown(std::int32_t id) const;
 

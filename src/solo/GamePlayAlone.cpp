@@ -94,7 +94,7 @@ platform::Routine GamePlayAlone::ShowCardSequence() {
   // when the verse has been said.
   co_await WaitWhile([this] { return paused; });
   animCard->SetTrigger("ShowCard");
-  const float verseSeconds = verses ? verses->VerseSeconds(next, sfx->pitch()) : 0;
+  const float verseSeconds = verses ? verses->VerseSeconds(next, *sfx) : 0;
   co_await WaitSeconds(StepDone(verseSeconds));
 
   // 5-6. Held again, then put away.

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -20,7 +21,7 @@
 
 #include <SDL.h>
 
-#include "frontend/AudioModule.h"
+#include "frontend/sound/AudioModule.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
@@ -45,6 +46,10 @@ struct Recorder final : platform::AudioSink {
   void StopAll() override { said->push_back("stop all"); }
   void SetMuted(bool muted) override { said->push_back(muted ? "muted" : "unmuted"); }
   void Update() override { said->push_back("update"); }
+  std::optional<float> ClipSeconds(const AudioClip& clip, float pitch) override {
+    said->push_back("length " + clip.key + " " + std::to_string(pitch));
+    return 2.5f;
+  }
 };
 
 // The wake-up of an engine's loop, counted; `woken` is ready after the first.
@@ -95,6 +100,7 @@ TEST(DeferredAudio, SilentUntilItsSoundIsThereThenPlaysTheLoopsStillMeantToPlay)
   audio.PlayOneShot(music, AudioClip{"click", ""}, 1, 1);
   audio.SetMuted(true);
   audio.Update();
+  EXPECT_EQ(audio.ClipSeconds(AudioClip{"call", "el gallo"}, 1), std::nullopt);  // nothing to ask
   EXPECT_FALSE(audio.open());
   EXPECT_FALSE(audio.settled());
 
@@ -112,6 +118,11 @@ TEST(DeferredAudio, SilentUntilItsSoundIsThereThenPlaysTheLoopsStillMeantToPlay)
   audio.StopAll();
   audio.Update();
   EXPECT_EQ(said, (std::vector<std::string>{"one-shot click", "stop", "unmuted", "stop all", "update"}));
+
+  // How long a clip lasts is the open sound's answer.
+  said.clear();
+  EXPECT_EQ(audio.ClipSeconds(AudioClip{"call", "el gallo"}, 0.9f), 2.5f);
+  EXPECT_EQ(said, (std::vector<std::string>{"length call 0.900000"}));
 }
 
 TEST(DeferredAudio, ALoopStoppedByASceneChangeBeforeTheSoundIsThereIsNotPlayed) {

@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "frontend/Audio.h"
-#include "frontend/Sounds.h"
-#include "frontend/Speech.h"
+#include "frontend/sound/Audio.h"
+#include "frontend/sound/Sounds.h"
+#include "frontend/sound/Speech.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
 #include "scene/CatalogueFile.h"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "caller/TableCaller.h"
-#include "frontend/Input.h"
+#include "frontend/window/Input.h"
 #include "platform/engine.h"
 #include "platform/network.h"
 #include "platform/scene.h"

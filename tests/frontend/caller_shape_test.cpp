@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "caller/TableCaller.h"
-#include "frontend/Renderer.h"
+#include "frontend/paint/Renderer.h"
 #include "platform/engine.h"
 #include "platform/network.h"
 #include "scene/CatalogueFile.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "frontend/LateLibraries.h"
+#include "frontend/sdl/LateLibraries.h"
 #include "platform/log.h"
 
 namespace {

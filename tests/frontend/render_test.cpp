@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "frontend/Art.h"
-#include "frontend/CardArt.h"
-#include "frontend/Input.h"
-#include "frontend/Renderer.h"
-#include "frontend/Svg.h"
-#include "frontend/TextCache.h"
-#include "frontend/Window.h"
+#include "frontend/art/Art.h"
+#include "frontend/art/CardArt.h"
+#include "frontend/window/Input.h"
+#include "frontend/paint/Renderer.h"
+#include "frontend/art/Svg.h"
+#include "frontend/paint/TextCache.h"
+#include "frontend/window/Window.h"
 #include "platform/engine.h"
 #include "platform/animator.h"
 #include "platform/log.h"

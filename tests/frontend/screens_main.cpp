@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "driver/Headless.h"
-#include "frontend/Input.h"
-#include "frontend/Renderer.h"
+#include "frontend/window/Input.h"
+#include "frontend/paint/Renderer.h"
 #include "net_support.h"
 #include "platform/network.h"
 #include "platform/widgets.h"

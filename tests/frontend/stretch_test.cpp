@@ -7,7 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "frontend/Stretch.h"
+#include "frontend/paint/Blend.h"
+#include "frontend/paint/StretchLinear.h"
+#include "frontend/paint/Stretcher.h"
 
 namespace {
 
