@@ -13,6 +13,7 @@ class CallRecord;
 class GameManager;
 class GamePlayAlone;
 class GamePlayFriends;
+class Lobby;
 class TableCaller;
 class VerseSetting;
 
@@ -32,10 +33,10 @@ struct LobbyScreens {
   platform::GameObject* createRoom = nullptr;
   platform::GameObject* waitRoom = nullptr;
 };
-LobbyScreens BuildLobby(Builder& b, GameManager& gm, GamePlayFriends& friends);
+LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby);
 // The lobby's notices (a full room, a closed room), drawn over every other screen, the game's
 // included.
-void BuildRoomNotices(Builder& b, GameManager& gm, GamePlayFriends& friends);
+void BuildRoomNotices(Builder& b, Lobby& lobby);
 
 // One game screen for both controllers: solo play and the group game draw on the same widgets.
 // Returns the button over its strip of called cards, which opens the call record.
