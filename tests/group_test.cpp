@@ -315,6 +315,7 @@ TEST_F(Group, LeavingAndLosingTheRoom) {
   Press(*cata, "waitRoomBackButton");
   EXPECT_EQ(State(*cata), GameState::MP_JOIN_ROOM);
   EXPECT_TRUE(LobbyPeer::localReadyList(Rooms(*cata)).empty()) << "its ready marks go with it";
+  EXPECT_EQ(Rooms(*cata).role(), ::Lobby::Role::kNone) << "no player of any room";
   lan.Step(2);
   EXPECT_EQ(host->discovery().clients.size(), 1u);
   Press(*host, "waitRoomBackButton");
@@ -325,6 +326,7 @@ TEST_F(Group, LeavingAndLosingTheRoom) {
   EXPECT_FALSE(host->discovery().IsServing);
   EXPECT_TRUE(host->discovery().clients.empty());
   EXPECT_TRUE(LobbyPeer::localReadyList(Rooms(*host)).empty());
+  EXPECT_EQ(Rooms(*host).role(), ::Lobby::Role::kNone) << "no host of any room";
 }
 
 // ---- A lobby a table can trust --------------------------------------------------------------
@@ -383,6 +385,65 @@ TEST_F(Group, TheRoomListHoldsEveryHostedRoomInItsHostsOrderAndTellsTwinNamesApa
   ASSERT_TRUE(lan.StepUntil([&] { return Rows(Lobby(seeker)).size() == 7; }, 12));
   const std::vector<std::string> rows = Rows(Lobby(seeker));
   EXPECT_EQ(rows[3], "Sala de Ana 1 / 4");
+}
+
+TEST_F(Group, MoreRoomsThanRowsTakePagesInTheHostsOrderThatStayPutAcrossRescans) {
+  // Ten rooms, hosted from addresses in no order, for eight rows; the seeker.
+  std::map<int, Phone*> hosts;
+  for (int at : {30, 4, 12, 100, 7, 21, 9, 200, 3, 150}) {
+    hosts[at] = &AddPhone(at, static_cast<std::uint64_t>(at));
+    ToRoomList(*hosts[at], "Host");
+    CreateRoom(*hosts[at], "Mesa " + std::to_string(at), 4);
+  }
+  Phone& seeker = AddPhone(60, 60);
+  ToRoomList(seeker, "Beto");
+  auto rowsOf = [](std::initializer_list<int> hostsAt) {
+    std::vector<std::string> rows;
+    for (int at : hostsAt) rows.push_back("Mesa " + std::to_string(at) + " 1 / 4");
+    return rows;
+  };
+  const std::vector<std::string> first = rowsOf({3, 4, 7, 9, 12, 21, 30, 100});
+  const std::vector<std::string> second = rowsOf({150, 200});
+  auto shows = [&](const std::vector<std::string>& rows, const char* page) {
+    const json lobby = Lobby(seeker);
+    return Rows(lobby) == rows && lobby["roomList"].value("page", "") == page;
+  };
+  ASSERT_TRUE(lan.StepUntil([&] { return shows(first, "1 / 2"); }, 12)) << Lobby(seeker).dump();
+  EXPECT_EQ(Text(seeker, "roomPageText"), "1 / 2");
+  EXPECT_TRUE(Shown(seeker, "roomPagePrevButton"));
+  EXPECT_FALSE(W<platform::Button>(seeker, "roomPagePrevButton").interactable()) << "no page 0";
+
+  // The next page: the two rooms left, in the first two rows; the others' rows are hidden.
+  Press(seeker, "roomPageNextButton");
+  EXPECT_TRUE(shows(second, "2 / 2")) << Lobby(seeker).dump();
+  EXPECT_FALSE(Shown(seeker, "roomJoinButton[2]"));
+  EXPECT_FALSE(W<platform::Button>(seeker, "roomPageNextButton").interactable()) << "no page 3";
+  // Rescans come and go (every 5 s): the page stays, and so do its rows.
+  for (int frame = 0; frame < 60 * 12; ++frame) {
+    lan.Step();
+    ASSERT_TRUE(shows(second, "2 / 2")) << "frame " << frame << " " << Lobby(seeker).dump();
+  }
+  // A row of the second page joins its own room.
+  Press(seeker, "roomJoinButton[1]");
+  EXPECT_EQ(seeker.lobby().selectedServerIP(), PhoneAddress(200));
+  EXPECT_EQ(Text(seeker, "waitRoomTitle"), "Mesa 200");
+
+  // Back on the room list, a fresh scan opens on the first page; back and forth.
+  Press(seeker, "waitRoomBackButton");
+  ASSERT_TRUE(lan.StepUntil([&] { return shows(first, "1 / 2"); }, 12)) << Lobby(seeker).dump();
+  Press(seeker, "roomPageNextButton");
+  Press(seeker, "roomPagePrevButton");
+  EXPECT_TRUE(shows(first, "1 / 2"));
+  Press(seeker, "roomPageNextButton");
+
+  // The second page's rooms close: the list falls back to the one page left, and the page
+  // buttons go.
+  Press(*hosts[150], "waitRoomBackButton");
+  Press(*hosts[200], "waitRoomBackButton");
+  ASSERT_TRUE(lan.StepUntil([&] { return shows(first, ""); }, 12)) << Lobby(seeker).dump();
+  for (const char* paging : {"roomPagePrevButton", "roomPageNextButton", "roomPageText"}) {
+    EXPECT_FALSE(Shown(seeker, paging)) << paging;
+  }
 }
 
 TEST_F(Group, AJoinThatWasNotTakenIsToldTheRoomIsFull) {
