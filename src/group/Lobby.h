@@ -81,8 +81,7 @@ class Lobby : public LobbyControl {
   void FillServerList();
   void NextRoomPage();
   void PreviousRoomPage();
-  // The page shown, from 0, and how many there are (at least one).
-  std::size_t RoomPage() const { return page_; }
+  // How many pages the rooms listed take (at least one).
   std::size_t RoomPages() const;
   // The host's address of each row of the page shown, in the order shown.
   const std::vector<std::string>& RoomsShown() const { return roomsShown; }
@@ -98,10 +97,9 @@ class Lobby : public LobbyControl {
   void ReadyOrStartGame();
   void UpdatePlayersJoinList(const std::vector<ToFrom>& clientList);
   void UpdatePlayersReadyList(const std::vector<ToFrom>& readyList);
-  void ClearLocalReadyList();
-  // The room's game started without this phone (no board came, its cards do).
+  // The room's game started without this phone (no board came, its cards do): the wait room
+  // says so, and its button cannot be pressed.
   void GameStartedWithoutMe();
-  bool StartedWithoutMe() const { return startedWithoutMe; }
 
   // The lobby's notices: a join that was not taken, a room that is gone (told by its host, or
   // silent too long), and their buttons' way back to the room list.
@@ -111,8 +109,7 @@ class Lobby : public LobbyControl {
   void HideRoomNotice();
   bool ShowsRoomClosed() const;
 
-  // The group game: the host's deal, and a room's start on this phone.
-  void SendStartData();
+  // A room's start on this phone, handed to the shell.
   void StartPlayWithFriendsGame(const ToFrom& gameData);
 
  private:
@@ -127,6 +124,9 @@ class Lobby : public LobbyControl {
   void ShowRoomSize();
   void ShowWaitRoomButton(const platform::Sprite& picture, const char* caption);
   void CleanWaitRoom();
+  void ClearLocalReadyList();
+  // The host's deal, one board a ready player, and its caller's start.
+  void SendStartData();
   // A join was sent at `now`: the seat and the room's lists are waited for from then.
   void StartWatchingRoom(double now);
   void LeaveJoinedRoom();

@@ -34,13 +34,14 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
   screens.roomList =
       b.Panel("roomListPanel", root, {60, kSheetTop, 960, 1300}, kCream, 60)->gameObject();
   GameObject* roomList = screens.roomList;
-  b.Label("roomListTitle", roomList, {0, 30, 960, 100}, "Salas en tu red", 70, kRosa, true);
+  // The title sits a little higher than the other sheets' for the page under it.
+  b.Label("roomListTitle", roomList, {0, 18, 960, 100}, "Salas en tu red", 70, kRosa, true);
   // The pages of a list longer than its rows: either side of the title, "1 / 2" under it.
   platform::Button* pagePrev =
-      b.MakeButton("roomPagePrevButton", roomList, {30, 35, 90, 90}, "‹", kNight, 60);
+      b.MakeButton("roomPagePrevButton", roomList, {30, 23, 90, 90}, "‹", kNight, 60);
   platform::Button* pageNext =
-      b.MakeButton("roomPageNextButton", roomList, {840, 35, 90, 90}, "›", kNight, 60);
-  platform::Text* pageText = b.Label("roomPageText", roomList, {330, 104, 300, 34}, "", 28);
+      b.MakeButton("roomPageNextButton", roomList, {840, 23, 90, 90}, "›", kNight, 60);
+  platform::Text* pageText = b.Label("roomPageText", roomList, {330, 106, 300, 32}, "", 28);
   for (GameObject* paging : {pagePrev->gameObject(), pageNext->gameObject(), pageText->gameObject()}) {
     paging->SetActive(false);
   }

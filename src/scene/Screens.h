@@ -1,8 +1,9 @@
 #pragma once
 // The screens of the scene, one builder each, in drawing order: the menus (backdrop, name field,
 // main menu, play-mode choice), the solo screen, the lobby, the game screen, the
-// instructions and the lobby's notices. Each lays out its widgets, hands the shell the fields it owns and binds its
-// widgets to the shell's operations; it returns what the menu animator shows.
+// instructions and the lobby's notices. Each lays out its widgets, hands the shell (or the
+// lobby, or a game controller) the fields it owns and binds its widgets to their operations; it
+// returns what the menu animator shows.
 #include <vector>
 
 #include "platform/object.h"
