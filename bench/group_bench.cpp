@@ -15,6 +15,7 @@
 
 #include "bench_support.h"
 #include "group/GamePlayFriends.h"
+#include "group/Lobby.h"
 #include "net/Discovery.h"
 #include "shell/GameManager.h"
 
@@ -37,7 +38,14 @@ class Table {
     return *games_[static_cast<std::size_t>(k)].engine->scene().FindComponent<GameManager>(
         "gameManager");
   }
-  GamePlayFriends& Friends(int k) { return *Shell(k).playWithFriends; }
+  GamePlayFriends& Friends(int k) {
+    return *games_[static_cast<std::size_t>(k)].engine->scene().FindComponent<GamePlayFriends>(
+        "gameManager");
+  }
+  ::Lobby& Rooms(int k) {
+    return *games_[static_cast<std::size_t>(k)].engine->scene().FindComponent<::Lobby>(
+        "gameManager");
+  }
   Discovery& Network(int k) { return bench_support::DiscoveryOf(games_[static_cast<std::size_t>(k)]); }
   void Use(int k) {
     GameManager::instance = &Shell(k);
@@ -63,9 +71,9 @@ class Table {
   // Phone 0 hosts; phones 1 and 2 join and get ready.
   bool Lobby() {
     Use(0);
-    Friends(0).newRoomName->SetText("Mesa");
-    Friends(0).maxPlayerConfig = 3;
-    Shell(0).CreateRoom();
+    Rooms(0).newRoomName->SetText("Mesa");
+    Rooms(0).maxPlayerConfig = 3;
+    Rooms(0).CreateRoom();
     for (int k = 1; k < 3; ++k) {
       Use(k);
       Shell(k).ShowWithFriendsMode();
@@ -73,19 +81,19 @@ class Table {
     const std::string host = Network(0).localIP;
     // The room's row on the room list of phone k, or -1.
     auto row = [&](int k) {
-      const std::vector<std::string>& rows = Friends(k).RoomsShown();
+      const std::vector<std::string>& rows = Rooms(k).RoomsShown();
       const auto it = std::find(rows.begin(), rows.end(), host);
       return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
     };
     if (!Spin([&] { return row(1) >= 0 && row(2) >= 0; })) return Failed("the room was never listed");
     for (int k = 1; k < 3; ++k) {
       Use(k);
-      Shell(k).JoinRoom(row(k));
+      Rooms(k).JoinRoom(row(k));
     }
     if (!Spin([&] { return Network(0).clients.size() == 3; })) return Failed("a join was lost");
     for (int k = 1; k < 3; ++k) {
       Use(k);
-      Shell(k).ReadyOrStartGame();
+      Rooms(k).ReadyOrStartGame();
     }
     return Spin([&] { return Network(0).clientsThatAreReady.size() == 3; }) ||
            Failed("a ready message was lost");
@@ -117,7 +125,7 @@ class Table {
 
   void Start() {
     Use(0);
-    Shell(0).ReadyOrStartGame();
+    Rooms(0).ReadyOrStartGame();
   }
 
  private:

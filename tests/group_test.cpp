@@ -63,12 +63,13 @@ class Group : public ::testing::Test {
     return p.engine().scene().Find(name)->activeSelf();
   }
   std::string Text(Phone& p, const std::string& name) { return W<platform::Text>(p, name).text(); }
-  GamePlayFriends& Friends(Phone& p) { return *p.gm().playWithFriends; }
+  GamePlayFriends& Friends(Phone& p) { return p.friends(); }
+  ::Lobby& Rooms(Phone& p) { return p.lobby(); }
   GameState State(Phone& p) { return p.gm().currentState; }
   std::string Screen(Phone& p) { return p.gm().uiAnimator->state(); }
   json Lobby(Phone& p) {
     Lan::Use(p);
-    return driver::LobbyView(p.gm(), Friends(p));
+    return driver::LobbyView(Rooms(p));
   }
 
   // A press as a player makes it, on a shown and interactable button; then one frame.
@@ -100,7 +101,7 @@ class Group : public ::testing::Test {
   void CreateRoom(Phone& p, const std::string& room, int size) {
     Press(p, "createRoomOpenButton");
     Type(p, "newRoomName", room);
-    while (Friends(p).maxPlayerConfig < size) Press(p, "maxPlayerIncrementButton");
+    while (Rooms(p).maxPlayerConfig < size) Press(p, "maxPlayerIncrementButton");
     Press(p, "createRoomButton");
   }
   // The row of the room list showing `room`, once a scan has found it; -1 when none does.
@@ -239,7 +240,7 @@ TEST_F(Group, TheWaitRoomsFillCountAndKeepTheReadyMarks) {
   }
   lan.RunFor(3.1);
   EXPECT_EQ(Lobby(*cata)["waitRoom"]["players"], expected);
-  EXPECT_EQ(Peer::playersIP(Friends(*cata))[2], cata->ip);
+  EXPECT_EQ(LobbyPeer::playersIP(Rooms(*cata))[2], cata->ip);
 }
 
 TEST_F(Group, RoomSizesStayBetweenTwoAndEightAndAFullRoomCannotBeJoined) {
@@ -248,7 +249,7 @@ TEST_F(Group, RoomSizesStayBetweenTwoAndEightAndAFullRoomCannotBeJoined) {
   cata = &AddPhone(4, 33);
   ToRoomList(*host, "Ana");
   Press(*host, "createRoomOpenButton");
-  GamePlayFriends& f = Friends(*host);
+  ::Lobby& f = Rooms(*host);
   Press(*host, "maxPlayerDecrementButton");
   EXPECT_EQ(f.maxPlayerConfig, 2);
   EXPECT_EQ(Text(*host, "maxPlayersText"), "2 Jugadores") << "the scene's starting text";
@@ -283,11 +284,11 @@ TEST_F(Group, RoomSizesStayBetweenTwoAndEightAndAFullRoomCannotBeJoined) {
   EXPECT_TRUE(full) << Lobby(*cata).dump();
   // A join that reaches the host anyway (an old list) is refused: nobody else is registered.
   Lan::Use(*cata);
-  const std::vector<std::string>& rows = Friends(*cata).RoomsShown();
+  const std::vector<std::string>& rows = Rooms(*cata).RoomsShown();
   const auto row = std::find(rows.begin(), rows.end(), host->ip);
   ASSERT_NE(row, rows.end());
   lan.network->sent.clear();
-  cata->gm().JoinRoom(static_cast<std::int32_t>(row - rows.begin()));
+  cata->lobby().JoinRoom(static_cast<std::int32_t>(row - rows.begin()));
   EXPECT_EQ(lan.SentTo(Discovery::SERVER_JOIN).size(), 1u);
   lan.Step(5);
   EXPECT_EQ(host->discovery().clients.size(), 2u);
@@ -313,7 +314,8 @@ TEST_F(Group, LeavingAndLosingTheRoom) {
   // leaves its room: registries emptied, serving off.
   Press(*cata, "waitRoomBackButton");
   EXPECT_EQ(State(*cata), GameState::MP_JOIN_ROOM);
-  EXPECT_TRUE(Peer::localReadyList(Friends(*cata)).empty()) << "its ready marks go with it";
+  EXPECT_TRUE(LobbyPeer::localReadyList(Rooms(*cata)).empty()) << "its ready marks go with it";
+  EXPECT_EQ(Rooms(*cata).role(), ::Lobby::Role::kNone) << "no player of any room";
   lan.Step(2);
   EXPECT_EQ(host->discovery().clients.size(), 1u);
   Press(*host, "waitRoomBackButton");
@@ -323,7 +325,8 @@ TEST_F(Group, LeavingAndLosingTheRoom) {
   EXPECT_EQ(Screen(*host), "CreateRoom");
   EXPECT_FALSE(host->discovery().IsServing);
   EXPECT_TRUE(host->discovery().clients.empty());
-  EXPECT_TRUE(Peer::localReadyList(Friends(*host)).empty());
+  EXPECT_TRUE(LobbyPeer::localReadyList(Rooms(*host)).empty());
+  EXPECT_EQ(Rooms(*host).role(), ::Lobby::Role::kNone) << "no host of any room";
 }
 
 // ---- A lobby a table can trust --------------------------------------------------------------
@@ -372,7 +375,7 @@ TEST_F(Group, TheRoomListHoldsEveryHostedRoomInItsHostsOrderAndTellsTwinNamesApa
   }
   // Each row joins its own room, whatever order the answers came in.
   Press(seeker, "roomJoinButton[3]");
-  EXPECT_EQ(seeker.gm().selectedServerIP, PhoneAddress(12));
+  EXPECT_EQ(seeker.lobby().selectedServerIP(), PhoneAddress(12));
   EXPECT_EQ(Text(seeker, "waitRoomTitle"), "Sala de Ana");
   Press(seeker, "waitRoomBackButton");
 
@@ -382,6 +385,65 @@ TEST_F(Group, TheRoomListHoldsEveryHostedRoomInItsHostsOrderAndTellsTwinNamesApa
   ASSERT_TRUE(lan.StepUntil([&] { return Rows(Lobby(seeker)).size() == 7; }, 12));
   const std::vector<std::string> rows = Rows(Lobby(seeker));
   EXPECT_EQ(rows[3], "Sala de Ana 1 / 4");
+}
+
+TEST_F(Group, MoreRoomsThanRowsTakePagesInTheHostsOrderThatStayPutAcrossRescans) {
+  // Ten rooms, hosted from addresses in no order, for eight rows; the seeker.
+  std::map<int, Phone*> hosts;
+  for (int at : {30, 4, 12, 100, 7, 21, 9, 200, 3, 150}) {
+    hosts[at] = &AddPhone(at, static_cast<std::uint64_t>(at));
+    ToRoomList(*hosts[at], "Host");
+    CreateRoom(*hosts[at], "Mesa " + std::to_string(at), 4);
+  }
+  Phone& seeker = AddPhone(60, 60);
+  ToRoomList(seeker, "Beto");
+  auto rowsOf = [](std::initializer_list<int> hostsAt) {
+    std::vector<std::string> rows;
+    for (int at : hostsAt) rows.push_back("Mesa " + std::to_string(at) + " 1 / 4");
+    return rows;
+  };
+  const std::vector<std::string> first = rowsOf({3, 4, 7, 9, 12, 21, 30, 100});
+  const std::vector<std::string> second = rowsOf({150, 200});
+  auto shows = [&](const std::vector<std::string>& rows, const char* page) {
+    const json lobby = Lobby(seeker);
+    return Rows(lobby) == rows && lobby["roomList"].value("page", "") == page;
+  };
+  ASSERT_TRUE(lan.StepUntil([&] { return shows(first, "1 / 2"); }, 12)) << Lobby(seeker).dump();
+  EXPECT_EQ(Text(seeker, "roomPageText"), "1 / 2");
+  EXPECT_TRUE(Shown(seeker, "roomPagePrevButton"));
+  EXPECT_FALSE(W<platform::Button>(seeker, "roomPagePrevButton").interactable()) << "no page 0";
+
+  // The next page: the two rooms left, in the first two rows; the others' rows are hidden.
+  Press(seeker, "roomPageNextButton");
+  EXPECT_TRUE(shows(second, "2 / 2")) << Lobby(seeker).dump();
+  EXPECT_FALSE(Shown(seeker, "roomJoinButton[2]"));
+  EXPECT_FALSE(W<platform::Button>(seeker, "roomPageNextButton").interactable()) << "no page 3";
+  // Rescans come and go (every 5 s): the page stays, and so do its rows.
+  for (int frame = 0; frame < 60 * 12; ++frame) {
+    lan.Step();
+    ASSERT_TRUE(shows(second, "2 / 2")) << "frame " << frame << " " << Lobby(seeker).dump();
+  }
+  // A row of the second page joins its own room.
+  Press(seeker, "roomJoinButton[1]");
+  EXPECT_EQ(seeker.lobby().selectedServerIP(), PhoneAddress(200));
+  EXPECT_EQ(Text(seeker, "waitRoomTitle"), "Mesa 200");
+
+  // Back on the room list, a fresh scan opens on the first page; back and forth.
+  Press(seeker, "waitRoomBackButton");
+  ASSERT_TRUE(lan.StepUntil([&] { return shows(first, "1 / 2"); }, 12)) << Lobby(seeker).dump();
+  Press(seeker, "roomPageNextButton");
+  Press(seeker, "roomPagePrevButton");
+  EXPECT_TRUE(shows(first, "1 / 2"));
+  Press(seeker, "roomPageNextButton");
+
+  // The second page's rooms close: the list falls back to the one page left, and the page
+  // buttons go.
+  Press(*hosts[150], "waitRoomBackButton");
+  Press(*hosts[200], "waitRoomBackButton");
+  ASSERT_TRUE(lan.StepUntil([&] { return shows(first, ""); }, 12)) << Lobby(seeker).dump();
+  for (const char* paging : {"roomPagePrevButton", "roomPageNextButton", "roomPageText"}) {
+    EXPECT_FALSE(Shown(seeker, paging)) << paging;
+  }
 }
 
 TEST_F(Group, AJoinThatWasNotTakenIsToldTheRoomIsFull) {
@@ -488,7 +550,7 @@ TEST_F(Group, LeavingARoomLeavesItHowEverThePlayerGoes) {
     EXPECT_EQ(host->discovery().clientsThatAreReady.size(), 1u);
     EXPECT_EQ(Lobby(*host)["waitRoom"]["players"],
               json::parse(R"([{"row":0,"name":"Ana","mark":"ready"}])"));
-    EXPECT_TRUE(Peer::localReadyList(Friends(*beto)).empty() || way.where != GameState::MP_JOIN_ROOM);
+    EXPECT_TRUE(LobbyPeer::localReadyList(Rooms(*beto)).empty() || way.where != GameState::MP_JOIN_ROOM);
     // Nothing of Ana's room reaches him any more: her lists are not about where he is.
     const json before = Lobby(*beto)["waitRoom"];
     lan.RunFor(3.5);
@@ -565,7 +627,7 @@ TEST_F(Group, AClosedRoomSaysSoAndItsButtonLeadsBackToTheRoomList) {
     // A ready that reaches the shell anyway goes nowhere: the room is left.
     lan.network->sent.clear();
     Lan::Use(*cata);
-    cata->gm().ReadyOrStartGame();
+    cata->lobby().ReadyOrStartGame();
     EXPECT_TRUE(lan.SentTo(Discovery::SERVER_CLIENT_IS_READY).empty());
     EXPECT_TRUE(cata->discovery().JoinedServer().empty());
     Press(*cata, "roomClosedButton");
@@ -970,7 +1032,7 @@ TEST_F(Group, AJoinedButNeverReadyPhoneWatchesTheGameStartWithoutItAndChangesNot
   Lan::Use(*host);
   W<platform::Button>(*host, "waitRoomButton").Click();
   platform::log::Capture log;
-  host->gm().ReadyOrStartGame();
+  host->lobby().ReadyOrStartGame();
   EXPECT_TRUE(log.Contains("no second deal"));
   lan.RunFor(10);
   const auto starts = lan.SentTo(Discovery::CLIENT_GAME_START);
@@ -1004,7 +1066,7 @@ TEST_F(Group, AJoinedButNeverReadyPhoneWatchesTheGameStartWithoutItAndChangesNot
   // A press that reaches the button anyway deals nothing: she is no host.
   Lan::Use(*cata);
   log.Clear();
-  cata->gm().ReadyOrStartGame();
+  cata->lobby().ReadyOrStartGame();
   lan.Step(3);
   EXPECT_EQ(lan.SentTo(Discovery::CLIENT_GAME_START).size(), 2u * Discovery::kRepeats);
   EXPECT_TRUE(Friends(*cata).calledByHost().empty());
@@ -1104,11 +1166,11 @@ TEST_F(Group, WithOneDatagramInFiveLostTheLobbyConvergesAndAFullBoardStillWins) 
   lan.Step(3);
 
   auto InTheList = [&](Phone& p) {
-    const auto& ips = Peer::playersIP(Friends(p));
+    const auto& ips = LobbyPeer::playersIP(Rooms(p));
     return std::find(ips.begin(), ips.end(), p.ip) != ips.end();
   };
   auto ownRowReady = [&](Phone& p) {
-    const auto& ips = Peer::playersIP(Friends(p));
+    const auto& ips = LobbyPeer::playersIP(Rooms(p));
     for (std::size_t i = 0; i < ips.size(); ++i) {
       if (ips[i] == p.ip) return W<platform::Image>(p, "readyIcon[" + std::to_string(i) + "]").enabled();
     }

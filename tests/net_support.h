@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "group/GamePlayFriends.h"
+#include "group/Lobby.h"
 #include "net/Discovery.h"
 #include "platform/network.h"
 #include "platform/osc.h"
@@ -23,6 +25,10 @@ struct Phone {
   platform::Engine& engine() { return *game.engine; }
   Discovery& discovery() { return *engine().scene().FindComponent<Discovery>("discovery"); }
   GameManager& gm() { return *engine().scene().FindComponent<GameManager>("gameManager"); }
+  GamePlayFriends& friends() {
+    return *engine().scene().FindComponent<GamePlayFriends>("gameManager");
+  }
+  Lobby& lobby() { return *engine().scene().FindComponent<Lobby>("gameManager"); }
 };
 
 // Phones on one MemoryNetwork. Step runs one frame on every phone, each with the class-wide

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "group/GamePlayFriends.h"
+#include "group/Lobby.h"
 #include "net/Discovery.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -83,6 +84,7 @@ struct ShellFixture : ::testing::Test {
   std::unique_ptr<Engine> engine;
   RecordingSolo* solo = nullptr;
   RecordingFriends* friends = nullptr;
+  Lobby* lobby = nullptr;  // the scene's own, with the stand-ins for its controller and network
 
   void SetUp() override { Boot(); }
 
@@ -93,18 +95,11 @@ struct ShellFixture : ::testing::Test {
           GameManager* gm = s.FindComponent<GameManager>("gameManager");
           solo = s.Create("soloStandIn", nullptr)->AddComponent<RecordingSolo>(log, "solo");
           friends = s.Create("friendsStandIn", nullptr)->AddComponent<RecordingFriends>(log);
-          for (int i = 0; i < 8; ++i) {
-            const std::string idx = "[" + std::to_string(i) + "]";
-            friends->roomName.push_back(s.FindComponent<platform::Text>("roomName" + idx));
-            friends->roomAddress.push_back(s.FindComponent<platform::Text>("roomAddress" + idx));
-            friends->roomPlayers.push_back(s.FindComponent<platform::Text>("roomPlayers" + idx));
-            friends->roomJoinButton.push_back(
-                s.FindComponent<platform::Button>("roomJoinButton" + idx));
-          }
-          friends->newRoomName = s.FindComponent<platform::InputField>("newRoomName");
           gm->playAlone = solo;
           gm->playWithFriends = friends;
-          gm->discovery = s.Create("discoveryStandIn", nullptr)->AddComponent<RecordingDiscovery>(log);
+          lobby = s.FindComponent<Lobby>("gameManager");
+          lobby->game = friends;
+          lobby->discovery = s.Create("discoveryStandIn", nullptr)->AddComponent<RecordingDiscovery>(log);
         },
         std::make_unique<platform::PrefStore>(dir.path() / "prefs.json"),
         std::make_unique<platform::SharedRandom>(11));
@@ -190,7 +185,7 @@ TEST_F(ShellFixture, AnEndlessOrHugeDiscoveryTimeScansOnceOnEntryOnly) {
   for (float discoveryTime : {std::numeric_limits<float>::infinity(), 1e13f,
                               std::numeric_limits<float>::max()}) {
     log.scans.clear();
-    gm().discoveryTime = discoveryTime;
+    lobby->discoveryTime = discoveryTime;
     gm().ShowWithFriendsMode();
     for (int i = 0; i < 30; ++i) engine->Frame(1);
     EXPECT_EQ(log.scans.size(), 1u) << discoveryTime;
@@ -232,7 +227,7 @@ TEST_F(ShellFixture, GoingOnWithABlankNameShowsTheErrorAndChangesNothingElse) {
   gm().ShowSelectPlayMode();
   EXPECT_FALSE(Object("errorName")->activeSelf());
   EXPECT_FALSE(field->interactable());
-  EXPECT_EQ(gm().discovery->clientName, "Ana");
+  EXPECT_EQ(lobby->discovery->clientName, "Ana");
   EXPECT_EQ(Triggers().back(), "ShowSelectPlayMode");
 }
 
@@ -441,10 +436,10 @@ TEST_F(ShellFixture, TheCreateButtonIsUsableExactlyWhenTheRoomHasAName) {
   Frames();
   auto* create = scene().FindComponent<platform::Button>("createRoomButton");
   EXPECT_FALSE(create->interactable());
-  friends->newRoomName->SetText("Sala");
+  lobby->newRoomName->SetText("Sala");
   Frames();
   EXPECT_TRUE(create->interactable());
-  friends->newRoomName->SetText(" ");
+  lobby->newRoomName->SetText(" ");
   Frames();
   EXPECT_FALSE(create->interactable());
 }

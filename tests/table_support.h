@@ -11,18 +11,18 @@
 #include <vector>
 
 #include "group/GamePlayFriends.h"
+#include "group/Lobby.h"
 #include "net_support.h"
 #include "platform/osc.h"
 #include "rules/Judge.h"
 #include "shell/GameManager.h"
 
+struct LobbyPeer {
+  static const std::vector<ToFrom>& localReadyList(const Lobby& l) { return l.localReadyList; }
+  static const std::vector<std::string>& playersIP(const Lobby& l) { return l.playersIP; }
+};
+
 struct GamePlayFriendsPeer {
-  static const std::vector<ToFrom>& localReadyList(const GamePlayFriends& g) {
-    return g.localReadyList;
-  }
-  static const std::vector<std::string>& playersIP(const GamePlayFriends& g) {
-    return g.playersIP;
-  }
   static std::int32_t cardShowedCount(const GamePlayFriends& g) { return g.cardShowedCount; }
   static const CardIds& idCards(const GamePlayFriends& g) { return *g.idCards; }
   // What an older phone does with a copy: it shows the card again as if it were new.
@@ -62,9 +62,9 @@ namespace table {
 inline constexpr float kT = 0.5f;
 inline constexpr double kFrame = 1.0 / 20;  // coarse frames: many games, same rules
 
-inline bool ShowsWin(Phone& p) { return p.gm().playWithFriends->verdict() == GamePlayFriends::Verdict::kWin; }
+inline bool ShowsWin(Phone& p) { return p.friends().verdict() == GamePlayFriends::Verdict::kWin; }
 inline bool HasVerdict(Phone& p) {
-  return p.gm().playWithFriends->verdict() != GamePlayFriends::Verdict::kNone;
+  return p.friends().verdict() != GamePlayFriends::Verdict::kNone;
 }
 inline bool ShowsClosedRoom(Phone& p) {
   const platform::GameObject* panel = p.engine().scene().Find("roomClosedPanel");
@@ -74,7 +74,7 @@ inline bool Playing(Phone& p) { return p.gm().currentState == GameState::GAMEPLA
 
 // Whether the player, looking at the board and the cards called, sees a full board.
 inline bool BoardFull(Phone& p) {
-  GamePlayFriends& g = *p.gm().playWithFriends;
+  GamePlayFriends& g = p.friends();
   return g.started() && rules::MissingCards(GamePlayFriendsPeer::idCards(g), g.calledCards()).empty();
 }
 
@@ -103,16 +103,16 @@ inline bool FillLobby(Lan& lan, std::vector<Phone*>& phones) {
   Lan::Use(host);
   host.gm().ShowWithFriendsMode();
   host.gm().ShowCreateRoom();
-  host.gm().playWithFriends->newRoomName->SetText("Mesa");
-  host.gm().playWithFriends->maxPlayerConfig = static_cast<std::int32_t>(phones.size());
-  host.gm().CreateRoom();
+  host.lobby().newRoomName->SetText("Mesa");
+  host.lobby().maxPlayerConfig = static_cast<std::int32_t>(phones.size());
+  host.lobby().CreateRoom();
   for (std::size_t k = 1; k < phones.size(); ++k) {
     Lan::Use(*phones[k]);
     phones[k]->gm().ShowWithFriendsMode();
   }
   // The room list's row of the host's room, -1 while it is not shown.
   auto row = [&](Phone& p) {
-    const std::vector<std::string>& rows = p.gm().playWithFriends->RoomsShown();
+    const std::vector<std::string>& rows = p.lobby().RoomsShown();
     const auto it = std::find(rows.begin(), rows.end(), host.ip);
     return it == rows.end() ? -1 : static_cast<std::int32_t>(it - rows.begin());
   };
@@ -124,7 +124,7 @@ inline bool FillLobby(Lan& lan, std::vector<Phone*>& phones) {
   }
   for (std::size_t k = 1; k < phones.size(); ++k) {
     Lan::Use(*phones[k]);
-    phones[k]->gm().JoinRoom(row(*phones[k]));
+    phones[k]->lobby().JoinRoom(row(*phones[k]));
     lan.Step(2);
   }
   if (!lan.StepUntil([&] { return host.discovery().clients.size() == phones.size(); }, 5)) {
@@ -132,7 +132,7 @@ inline bool FillLobby(Lan& lan, std::vector<Phone*>& phones) {
   }
   for (std::size_t k = 1; k < phones.size(); ++k) {
     Lan::Use(*phones[k]);
-    phones[k]->gm().ReadyOrStartGame();
+    phones[k]->lobby().ReadyOrStartGame();
   }
   return lan.StepUntil(
       [&] { return host.discovery().clientsThatAreReady.size() == phones.size(); }, 5);
@@ -149,7 +149,7 @@ class TableGame {
 
   void Deal(double now) {
     Lan::Use(*phones_[0]);
-    phones_[0]->gm().ReadyOrStartGame();
+    phones_[0]->lobby().ReadyOrStartGame();
     dealtAt_ = now;
   }
 
@@ -166,14 +166,14 @@ class TableGame {
     const bool ended = HasVerdict(*phones_[0]) &&
                        std::all_of(phones_.begin(), phones_.end(), [](Phone* p) {
                          return HasVerdict(*p) || ShowsClosedRoom(*p) ||
-                                !p->gm().playWithFriends->started();
+                                !p->friends().started();
                        });
     if (!ended) {
       endedSince_ = -1;
     } else if (endedSince_ < 0) {
       endedSince_ = now;
     }
-    GamePlayFriends& caller = *phones_[0]->gm().playWithFriends;
+    GamePlayFriends& caller = phones_[0]->friends();
     if (lastCardAt_ < 0 && caller.calledByHost().size() == Deck()) lastCardAt_ = now;
     // The deck's last card shows t/2 + 1.5 s and the loss comes t s later; its copies leave
     // within 0.6 s.
@@ -198,7 +198,7 @@ class TableGame {
     for (Phone* p : phones_) {
       if (ShowsWin(*p)) ++winners;
       if (ShowsClosedRoom(*p)) ++tally.closedPanels;
-      if (!p->gm().playWithFriends->started()) ++tally.phonesStartLost;
+      if (!p->friends().started()) ++tally.phonesStartLost;
       if (Unended(*p)) ++tally.phonesUnended;
     }
     tally.phonesStuck += stuck_;
@@ -284,7 +284,7 @@ inline TableTally PlayTable(int size, int games, TableNetwork net, std::uint64_t
       for (const auto& d : copies) {
         Phone& p = *phones[static_cast<std::size_t>(older.seat)];
         Lan::Use(p);
-        GamePlayFriends& g = *p.gm().playWithFriends;
+        GamePlayFriends& g = p.friends();
         std::vector<platform::osc::Message> m;
         platform::osc::Decode(d.bytes.data(), d.bytes.size(), m);
         const std::optional<ToFrom> record = tofrom::ReadToFrom(*m.front().FirstText());

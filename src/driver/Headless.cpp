@@ -16,7 +16,7 @@
 
 #include "driver/CallerViews.h"
 #include "driver/Views.h"
-#include "group/GamePlayFriends.h"
+#include "group/Lobby.h"
 #include "net/Discovery.h"
 #include "platform/animator.h"
 #include "platform/fault.h"
@@ -281,8 +281,8 @@ std::string Headless::Slide(const std::string& name, const std::string& valueTex
 std::string Headless::Dump(const std::string& name) const {
   const platform::Scene& scene = engine_.scene();
   if (name == kLobbyView && scene.Find(name) == nullptr) {
-    GameManager& gm = platform::Deref(GameManager::instance, "GameManager.instance");
-    return Ok(Compact(LobbyView(gm, *gm.playWithFriends)));
+    const Lobby& lobby = platform::Deref(scene.FindComponent<Lobby>("gameManager"), "the lobby");
+    return Ok(Compact(LobbyView(lobby)));
   }
   if (auto view = CallerViews(scene, name)) return Ok(Compact(*view));
   if (!name.empty()) {

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "group/GamePlayFriends.h"
+#include "group/Lobby.h"
 #include "net/Discovery.h"
 #include "platform/fault.h"
 #include "shell/GameManager.h"
@@ -35,49 +35,50 @@ json DiscoveryView(const Discovery& d) {
           {"clientsThatAreReady", people(d.clientsThatAreReady)}};
 }
 
-json LobbyView(const GameManager& shell, const GamePlayFriends& friends) {
+json LobbyView(const Lobby& lobby) {
   json rooms = json::array();
-  for (std::size_t i = 0; i < friends.roomName.size(); ++i) {
-    const platform::Button& join = *friends.roomJoinButton[i];
-    if (friends.roomName[i]->text().empty() && !join.gameObject()->activeSelf()) continue;
+  for (std::size_t i = 0; i < lobby.roomName.size(); ++i) {
+    const platform::Button& join = *lobby.roomJoinButton[i];
+    if (lobby.roomName[i]->text().empty() && !join.gameObject()->activeSelf()) continue;
     json row = {{"row", i},
-                {"name", friends.roomName[i]->text()},
-                {"players", friends.roomPlayers[i]->text()}};
-    if (!friends.roomAddress[i]->text().empty()) row["address"] = friends.roomAddress[i]->text();
+                {"name", lobby.roomName[i]->text()},
+                {"players", lobby.roomPlayers[i]->text()}};
+    if (!lobby.roomAddress[i]->text().empty()) row["address"] = lobby.roomAddress[i]->text();
     if (join.gameObject()->activeSelf()) row["join"] = join.interactable() ? "open" : "full";
     rooms.push_back(std::move(row));
   }
 
   json players = json::array();
-  for (std::size_t i = 0; i < friends.playerNames.size(); ++i) {
-    const bool ready = friends.readyIcon[i]->enabled();
-    const bool waiting = friends.waitIcon[i]->enabled();
-    if (friends.playerNames[i]->text().empty() && !ready && !waiting) continue;
+  for (std::size_t i = 0; i < lobby.playerNames.size(); ++i) {
+    const bool ready = lobby.readyIcon[i]->enabled();
+    const bool waiting = lobby.waitIcon[i]->enabled();
+    if (lobby.playerNames[i]->text().empty() && !ready && !waiting) continue;
     players.push_back({{"row", i},
-                       {"name", friends.playerNames[i]->text()},
+                       {"name", lobby.playerNames[i]->text()},
                        {"mark", ready ? "ready" : waiting ? "waiting" : ""}});
   }
 
-  const std::string& button =
-      platform::Deref(shell.waitRoomButton->image(), "waitRoomButton picture").sprite().key;
-  return {{"roomList",
-           {{"shown", friends.roomName.empty() ? false : friends.roomName[0]->gameObject()->activeInHierarchy()},
-            {"rooms", rooms}}},
+  json roomList = {
+      {"shown", lobby.roomName.empty() ? false : lobby.roomName[0]->gameObject()->activeInHierarchy()},
+      {"rooms", rooms}};
+  // "2 / 3" while the rooms take more than one page.
+  if (lobby.RoomPages() > 1) roomList["page"] = lobby.roomPageText->text();
+  return {{"roomList", roomList},
           {"createRoom",
-           {{"shown", friends.newRoomName->gameObject()->activeInHierarchy()},
-            {"name", friends.newRoomName->text()},
-            {"size", friends.maxPlayersText->text()}}},
+           {{"shown", lobby.newRoomName->gameObject()->activeInHierarchy()},
+            {"name", lobby.newRoomName->text()},
+            {"size", lobby.maxPlayersText->text()}}},
           {"waitRoom",
-           {{"shown", shell.waitRoomTitle->gameObject()->activeInHierarchy()},
-            {"title", shell.waitRoomTitle->text()},
-            {"count", shell.waitRoomCurrentPlayers->text()},
-            {"startedWithoutYou", friends.waitRoomStartedNotice->gameObject()->activeSelf()},
-            {"button", button == shell.isHostButton.key     ? "start"
-                       : button == shell.isClientButton.key ? "ready"
-                                                            : ""},
+           {{"shown", lobby.waitRoomTitle->gameObject()->activeInHierarchy()},
+            {"title", lobby.waitRoomTitle->text()},
+            {"count", lobby.waitRoomCurrentPlayers->text()},
+            {"startedWithoutYou", lobby.waitRoomStartedNotice->gameObject()->activeSelf()},
+            {"button", lobby.role() == Lobby::Role::kHost     ? "start"
+                       : lobby.role() == Lobby::Role::kPlayer ? "ready"
+                                                              : ""},
             {"players", players}}},
-          {"roomFull", friends.roomFullPanel->activeSelf()},
-          {"roomClosed", friends.roomClosedPanel->activeSelf()}};
+          {"roomFull", lobby.roomFullPanel->activeSelf()},
+          {"roomClosed", lobby.roomClosedPanel->activeSelf()}};
 }
 
 }  // namespace driver

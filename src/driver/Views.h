@@ -4,8 +4,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 class Discovery;
-class GameManager;
-class GamePlayFriends;
+class Lobby;
 
 namespace driver {
 
@@ -13,8 +12,9 @@ namespace driver {
 // the players joined and ready.
 nlohmann::json DiscoveryView(const Discovery& discovery);
 
-// What a player sees of the lobby: the shown room rows, the room size being chosen, and the wait
-// room's rows with their marks.
-nlohmann::json LobbyView(const GameManager& shell, const GamePlayFriends& friends);
+// What a player sees of the lobby: the shown room rows (and the page, when there are more), the
+// room size being chosen, the wait room's button for this phone's part in the room and its rows
+// with their marks.
+nlohmann::json LobbyView(const Lobby& lobby);
 
 }  // namespace driver

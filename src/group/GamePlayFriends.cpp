@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "group/Lobby.h"
 #include "net/Discovery.h"
 #include "platform/engine.h"
 #include "platform/clock.h"
@@ -78,7 +79,7 @@ void GamePlayFriends::ShowCard(const ToFrom& cardData) {
   lastHeardInGame = time().time();
   // A phone dealt no board only watches: the cards change nothing on it.
   if (!gameStarted) {
-    GameStartedWithoutMe();
+    lobby->GameStartedWithoutMe();
     return;
   }
   StartCoroutine(ShowCardSequence(cardData.playedCards), "ShowCardSequence");
@@ -141,7 +142,7 @@ void GamePlayFriends::CheckLoteria() {
   shownVerdict = Verdict::kWin;
   winPanel->SetActive(true);
   // A report that cannot go out does not take this phone's own win away.
-  platform::Guard("win report", [&] { Network().SendWon2ServerMsg(Shell().selectedServerIP); });
+  platform::Guard("win report", [&] { Network().SendWon2ServerMsg(lobby->selectedServerIP()); });
   const int pick = engine().random().Range(0, static_cast<int>(winAudios.size()));
   sfx->PlayOneShot(At(winAudios, pick, "winAudios"));
   Shell().currentState = GameState::ENDGAME;
@@ -182,20 +183,20 @@ bool GamePlayFriends::PlayingForARoom() const {
 }
 
 void GamePlayFriends::WatchRoomInGame() {
-  if (!PlayingForARoom() || roomClosedPanel->activeSelf()) return;
+  if (!PlayingForARoom() || lobby->ShowsRoomClosed()) return;
   // Three call intervals with no message, counted from when the next card was due: two lost
   // cards in a row are no closed room.
   const double interval = CallInterval(timeBetweenCards);
   if (time().time() - lastHeardInGame >= interval + 3 * interval) {
     platform::log::Line("Nothing from the room for three calls: the room is closed");
-    Shell().ShowRoomClosed();
+    lobby->ShowRoomClosed();
   }
 }
 
 // When WatchRoomInGame would find the room silent for three calls (a loop that sleeps between
 // frames wakes for it).
 std::int64_t GamePlayFriends::RoomInGameDeadlineMicros() const {
-  if (!PlayingForARoom() || roomClosedPanel->activeSelf()) return platform::Clock::kNever;
+  if (!PlayingForARoom() || lobby->ShowsRoomClosed()) return platform::Clock::kNever;
   const double interval = CallInterval(timeBetweenCards);
   return platform::Clock::ToMicros(lastHeardInGame + interval + 3 * interval);
 }
@@ -204,112 +205,4 @@ void GamePlayFriends::ShowLosePanel() {
   shownVerdict = Verdict::kLose;
   losePanel->SetActive(true);
   Shell().currentState = GameState::ENDGAME;
-}
-
-// ---- The lobby -------------------------------------------------------------------------------
-
-void GamePlayFriends::maxPlayerIncrement() {
-  if (maxPlayerConfig > 7) return;
-  ++maxPlayerConfig;
-  ShowRoomSize();
-}
-
-void GamePlayFriends::maxPlayerDecrement() {
-  if (maxPlayerConfig < 3) return;
-  --maxPlayerConfig;
-  ShowRoomSize();
-}
-
-void GamePlayFriends::ShowRoomSize() {
-  maxPlayersText->SetText(std::to_string(maxPlayerConfig) + " Jugadores");
-  // A phone that answers scans before it creates its room announces the size chosen so far.
-  Network().maxPlayers = maxPlayerConfig;
-}
-
-void GamePlayFriends::GameStartedWithoutMe() {
-  if (startedWithoutMe || Shell().currentState != GameState::MP_CLIENT_WAIT_ROOM) return;
-  startedWithoutMe = true;
-  waitRoomStartedNotice->gameObject()->SetActive(true);
-  Shell().waitRoomCurrentPlayers->gameObject()->SetActive(false);
-  Shell().waitRoomButton->SetInteractable(false);
-}
-
-void GamePlayFriends::StartWatchingRoom(double now) {
-  seatTaken = false;
-  startedWithoutMe = false;
-  joinedAt = lastRoomListAt = now;
-}
-
-void GamePlayFriends::ForgetJoinedRoom() {
-  localReadyList = {};
-  playersIP.clear();
-  seatTaken = false;
-  startedWithoutMe = false;
-}
-
-void GamePlayFriends::ClearLocalReadyList() {
-  localReadyList = {};
-  Network().ClearClientLists();
-}
-
-void GamePlayFriends::UpdatePlayersJoinList(const std::vector<ToFrom>& clientList) {
-  GameManager& shell = Shell();
-  const bool player = shell.currentState == GameState::MP_CLIENT_WAIT_ROOM;
-  if (player) {
-    lastRoomListAt = time().time();
-    // The first list tells whether the join was taken: a room that is full leaves it out.
-    if (!seatTaken) {
-      const std::string& self = Network().LocalIP();
-      if (std::none_of(clientList.begin(), clientList.end(),
-                       [&](const ToFrom& r) { return r.client == self; })) {
-        shell.ShowRoomFull();
-        return;
-      }
-      seatTaken = true;
-    }
-  }
-
-  // 1-2. One row a player, in the order they joined, each waiting until the ready marks come
-  // back; the rows past the list are emptied, since a player that left is gone from it.
-  const std::size_t rows = playerNames.size();
-  playersIP.assign(rows, std::string());
-  for (std::size_t i = 0; i < rows; ++i) {
-    const bool held = i < clientList.size();
-    playerNames[i]->SetText(held ? clientList[i].clientName : "");
-    if (held) playersIP[i] = clientList[i].client;
-    waitIcon[i]->SetEnabled(held);
-    readyIcon[i]->SetEnabled(false);
-  }
-
-  // 3. The room's size: as the room announced it when this phone found it, or this phone's own.
-  std::int32_t maximum = Network().maxPlayers;
-  if (player) {
-    const std::int32_t k = shell.GetLocalServerIndexFromIP();
-    if (k == -1) {
-      // The room is gone from the list this phone joined it from: back to the room list.
-      shell.HideWaitRoom();
-      return;
-    }
-    maximum = At(Network().servers, k, "servers").maxPlayers;
-  }
-
-  // 4-5. The count covers the whole list; the ready marks shown last come back.
-  shell.waitRoomCurrentPlayers->SetText(std::to_string(clientList.size()) + " / " +
-                                        std::to_string(maximum));
-  if (!localReadyList.empty()) UpdatePlayersReadyList(std::vector<ToFrom>(localReadyList));
-}
-
-void GamePlayFriends::UpdatePlayersReadyList(const std::vector<ToFrom>& readyList) {
-  if (Shell().currentState == GameState::MP_CLIENT_WAIT_ROOM) lastRoomListAt = time().time();
-  // Each row with a player shows whether the list holds it: a player that joined again, or
-  // left, is not ready any more. A row without a player (no address) is never marked.
-  for (std::size_t i = 0; i < playersIP.size() && i < waitIcon.size(); ++i) {
-    const std::string& ip = playersIP[i];
-    if (ip.empty()) continue;
-    const bool ready = std::any_of(readyList.begin(), readyList.end(),
-                                   [&](const ToFrom& r) { return r.client == ip; });
-    waitIcon[i]->SetEnabled(!ready);
-    readyIcon[i]->SetEnabled(ready);
-  }
-  localReadyList = readyList;
 }

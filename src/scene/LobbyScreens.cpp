@@ -1,10 +1,10 @@
 // The screens of group play: the room list, the create-room screen and the wait room, which
-// shows the host's room and the room a player joined alike. The group controller owns their
-// rows; the shell runs their buttons.
+// shows the host's room and the room a player joined alike, and the lobby's notices. The lobby
+// owns their widgets and runs their buttons, but for the menus' own ways on and back, which are
+// the shell's.
 #include <string>
 
-#include "group/GamePlayFriends.h"
-#include "group/WaitRoomCaption.h"
+#include "group/Lobby.h"
 #include "platform/names.h"
 #include "scene/SceneBuilder.h"
 #include "scene/Screens.h"
@@ -13,7 +13,7 @@
 namespace scene {
 
 namespace {
-// Every room a table of friends holds: eight players make at most seven other rooms.
+// The room list's rows of one page; more rooms take more pages.
 constexpr int kRoomRows = 8;
 // At least the largest room.
 constexpr int kPlayerRows = 8;
@@ -27,28 +27,38 @@ using platform::GameObject;
 using platform::Sprite;
 using platform::TextAlign;
 
-LobbyScreens BuildLobby(Builder& b, GameManager& gm, GamePlayFriends& friends) {
+LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
   GameObject* root = b.scene.root();
   LobbyScreens screens;
 
   screens.roomList =
       b.Panel("roomListPanel", root, {60, kSheetTop, 960, 1300}, kCream, 60)->gameObject();
   GameObject* roomList = screens.roomList;
-  b.Label("roomListTitle", roomList, {0, 30, 960, 100}, "Salas en tu red", 70, kRosa, true);
+  // The title sits a little higher than the other sheets' for the page under it.
+  b.Label("roomListTitle", roomList, {0, 18, 960, 100}, "Salas en tu red", 70, kRosa, true);
+  // The pages of a list longer than its rows: either side of the title, "1 / 2" under it.
+  platform::Button* pagePrev =
+      b.MakeButton("roomPagePrevButton", roomList, {30, 23, 90, 90}, "‹", kNight, 60);
+  platform::Button* pageNext =
+      b.MakeButton("roomPageNextButton", roomList, {840, 23, 90, 90}, "›", kNight, 60);
+  platform::Text* pageText = b.Label("roomPageText", roomList, {330, 106, 300, 32}, "", 28);
+  for (GameObject* paging : {pagePrev->gameObject(), pageNext->gameObject(), pageText->gameObject()}) {
+    paging->SetActive(false);
+  }
   for (int i = 0; i < kRoomRows; ++i) {
     GameObject* row = b.Panel("roomRow" + Index(i), roomList,
                               {40, 140 + 108.0f * static_cast<float>(i), 880, 98}, kRow, 26)
                           ->gameObject();
-    friends.roomName.push_back(b.Label("roomName" + Index(i), row, {30, 4, 470, 62}, "", 44,
+    lobby.roomName.push_back(b.Label("roomName" + Index(i), row, {30, 4, 470, 62}, "", 44,
                                        kInk, true, TextAlign::kLeft));
     // The host's address, under the name, when another row has the same name.
-    friends.roomAddress.push_back(b.Label("roomAddress" + Index(i), row, {30, 62, 470, 32}, "",
+    lobby.roomAddress.push_back(b.Label("roomAddress" + Index(i), row, {30, 62, 470, 32}, "",
                                           28, Color{120, 90, 80, 255}, false, TextAlign::kLeft));
-    friends.roomPlayers.push_back(b.Label("roomPlayers" + Index(i), row, {490, 0, 160, 98}, "", 44));
+    lobby.roomPlayers.push_back(b.Label("roomPlayers" + Index(i), row, {490, 0, 160, 98}, "", 44));
     platform::Button* join =
         b.MakeButton("roomJoinButton" + Index(i), row, {660, 14, 200, 70}, "Unirme", kTeal, 40);
     join->gameObject()->SetActive(false);
-    friends.roomJoinButton.push_back(join);
+    lobby.roomJoinButton.push_back(join);
   }
   platform::Button* openCreateRoom = b.MakeButton(
       "createRoomOpenButton", roomList, {230, 1020, 500, 130}, "Crear sala", kRosa, 60);
@@ -70,7 +80,7 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, GamePlayFriends& friends) {
       b.MakeButton("maxPlayerDecrementButton", createRoom, {120, 460, 120, 120}, "−", kNight, 70);
   platform::Text* maxPlayersText =
       b.Label("maxPlayersText", createRoom, {250, 460, 460, 120},
-              std::to_string(friends.maxPlayerConfig) + " Jugadores", 64, kInk, true);
+              std::to_string(lobby.maxPlayerConfig) + " Jugadores", 64, kInk, true);
   platform::Button* more =
       b.MakeButton("maxPlayerIncrementButton", createRoom, {720, 460, 120, 120}, "+", kNight, 70);
   b.Label("multiPlayerCaption", createRoom, {80, 620, 800, 70}, "Velocidad del gritón", 46);
@@ -94,61 +104,62 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, GamePlayFriends& friends) {
   startedNotice->gameObject()->SetActive(false);
   for (int i = 0; i < kPlayerRows; ++i) {
     const float y = 220 + 95.0f * static_cast<float>(i);
-    friends.playerNames.push_back(b.Label("playerNames" + Index(i), waitRoom, {120, y, 640, 85},
+    lobby.playerNames.push_back(b.Label("playerNames" + Index(i), waitRoom, {120, y, 640, 85},
                                           "", 48, kInk, false, TextAlign::kLeft));
     platform::Image* ready = b.Picture("readyIcon" + Index(i), waitRoom, {780, y + 5, 75, 75}, "ui:ready");
     ready->SetEnabled(false);
-    friends.readyIcon.push_back(ready);
+    lobby.readyIcon.push_back(ready);
     platform::Image* waiting =
         b.Picture("waitIcon" + Index(i), waitRoom, {780, y + 5, 75, 75}, "ui:waiting");
     waiting->SetEnabled(false);
-    friends.waitIcon.push_back(waiting);
+    lobby.waitIcon.push_back(waiting);
   }
   platform::Button* waitRoomButton =
       b.MakeButton("waitRoomButton", waitRoom, {230, 1020, 500, 130}, "", kTeal, 60);
   waitRoomButton->image()->color = kWhite;  // its pictures carry their own colours
-  // Its caption, right of the picture's own sign, says what it does here.
+  // Its caption, right of the picture's own sign, says what it does here (the lobby sets it
+  // with the picture as the room opens).
   GameObject* caption = waitRoom->scene().Find("waitRoomButton.label");
   caption->rect = {140, 0, 310, 130};
   caption->GetComponent<platform::Text>()->fontSize = 46;
-  auto* captionFollows = waitRoom->AddComponent<WaitRoomCaption>();
-  captionFollows->button = waitRoomButton;
-  captionFollows->caption = caption->GetComponent<platform::Text>();
-  captionFollows->hostPicture = Sprite{"ui:host_button"};
-  captionFollows->playerPicture = Sprite{"ui:client_button"};
   platform::Button* waitRoomBack =
       b.MakeButton("waitRoomBackButton", waitRoom, {330, 1170, 300, 100}, "Salir", kNight, 50);
 
   gm.multiPlayerSlider = multiSlider;
-  gm.createRoomButton = createRoomButton;
-  gm.waitRoomButton = waitRoomButton;
-  gm.waitRoomTitle = waitTitle;
-  gm.waitRoomCurrentPlayers = waitCount;
-  gm.isHostButton = captionFollows->hostPicture;
-  gm.isClientButton = captionFollows->playerPicture;
-
-  friends.newRoomName = newRoomName;
-  friends.maxPlayersText = maxPlayersText;
-  friends.waitRoomStartedNotice = startedNotice;
+  lobby.roomPagePrevButton = pagePrev;
+  lobby.roomPageNextButton = pageNext;
+  lobby.roomPageText = pageText;
+  lobby.newRoomName = newRoomName;
+  lobby.maxPlayersText = maxPlayersText;
+  lobby.createRoomButton = createRoomButton;
+  lobby.waitRoomTitle = waitTitle;
+  lobby.waitRoomCurrentPlayers = waitCount;
+  lobby.waitRoomStartedNotice = startedNotice;
+  lobby.waitRoomButton = waitRoomButton;
+  lobby.waitRoomButtonLabel = caption->GetComponent<platform::Text>();
+  lobby.hostPicture = Sprite{"ui:host_button"};
+  lobby.playerPicture = Sprite{"ui:client_button"};
 
   GameManager* shell = &gm;
-  GamePlayFriends* group = &friends;
+  Lobby* rooms = &lobby;
   for (int i = 0; i < kRoomRows; ++i) {
-    friends.roomJoinButton[i]->onClick.AddListener([shell, i] { shell->JoinRoom(i); });
+    lobby.roomJoinButton[i]->onClick.AddListener([rooms, i] { rooms->JoinRoom(i); });
   }
+  pagePrev->onClick.AddListener([rooms] { rooms->PreviousRoomPage(); });
+  pageNext->onClick.AddListener([rooms] { rooms->NextRoomPage(); });
   openCreateRoom->onClick.AddListener([shell] { shell->ShowCreateRoom(); });
   roomListBack->onClick.AddListener([shell] { shell->HideWithFriendsMode(); });
-  fewer->onClick.AddListener([group] { group->maxPlayerDecrement(); });
-  more->onClick.AddListener([group] { group->maxPlayerIncrement(); });
-  createRoomButton->onClick.AddListener([shell] { shell->CreateRoom(); });
+  fewer->onClick.AddListener([rooms] { rooms->maxPlayerDecrement(); });
+  more->onClick.AddListener([rooms] { rooms->maxPlayerIncrement(); });
+  createRoomButton->onClick.AddListener([rooms] { rooms->CreateRoom(); });
   createRoomBack->onClick.AddListener([shell] { shell->HideCreateRoom(); });
   multiSlider->onValueChanged.AddListener([shell](float v) { shell->SetDifficulty(v); });
-  waitRoomButton->onClick.AddListener([shell] { shell->ReadyOrStartGame(); });
-  waitRoomBack->onClick.AddListener([shell] { shell->HideWaitRoom(); });
+  waitRoomButton->onClick.AddListener([rooms] { rooms->ReadyOrStartGame(); });
+  waitRoomBack->onClick.AddListener([rooms] { rooms->HideWaitRoom(); });
   return screens;
 }
 
-void BuildRoomNotices(Builder& b, GameManager& gm, GamePlayFriends& friends) {
+void BuildRoomNotices(Builder& b, Lobby& lobby) {
   GameObject* root = b.scene.root();
   const Sheet full = ModalSheet(b, "roomFullPanel", root, "Sin lugar", kRosa,
                                 "La sala está llena");
@@ -158,16 +169,16 @@ void BuildRoomNotices(Builder& b, GameManager& gm, GamePlayFriends& friends) {
                                   "La sala se cerró");
   platform::Button* closedButton = b.MakeButton("roomClosedButton", closed.sheet,
                                                 {180, 410, 500, 130}, "Ver salas", kTeal, 60);
-  friends.roomFullPanel = full.panel;
-  friends.roomFullButton = fullButton;
-  friends.roomClosedPanel = closed.panel;
-  friends.roomClosedButton = closedButton;
-  friends.roomClosedLabel = platform::Ref<platform::Text>(
+  lobby.roomFullPanel = full.panel;
+  lobby.roomFullButton = fullButton;
+  lobby.roomClosedPanel = closed.panel;
+  lobby.roomClosedButton = closedButton;
+  lobby.roomClosedLabel = platform::Ref<platform::Text>(
       "roomClosedButton.label", b.scene.FindComponent<platform::Text>("roomClosedButton.label"));
 
-  GameManager* shell = &gm;
-  fullButton->onClick.AddListener([shell] { shell->HideRoomNotice(); });
-  closedButton->onClick.AddListener([shell] { shell->HideRoomNotice(); });
+  Lobby* rooms = &lobby;
+  fullButton->onClick.AddListener([rooms] { rooms->HideRoomNotice(); });
+  closedButton->onClick.AddListener([rooms] { rooms->HideRoomNotice(); });
 }
 
 }  // namespace scene

@@ -14,6 +14,7 @@
 #include "shell/Verses.h"
 #include "solo/CallRecord.h"
 #include "group/GamePlayFriends.h"
+#include "group/Lobby.h"
 #include "solo/GamePlayAlone.h"
 
 namespace scene {
@@ -114,20 +115,20 @@ void DeclareMenuStates(platform::Animator& ui, const MenuScreens& menus, GameObj
 
 // What the network component tells, and who listens: the room list, the wait rooms and the
 // group game.
-void SubscribeToTheNetwork(Discovery& discovery, GameManager& gm, GamePlayFriends& friends) {
-  GameManager* shell = &gm;
+void SubscribeToTheNetwork(Discovery& discovery, Lobby& lobby, GamePlayFriends& friends) {
+  Lobby* rooms = &lobby;
   GamePlayFriends* group = &friends;
-  discovery.OnServersUpdate.AddListener([shell] { shell->FillServerList(); });
+  discovery.OnServersUpdate.AddListener([rooms] { rooms->FillServerList(); });
   discovery.OnClientJoinedList.AddListener(
-      [group](const std::vector<ToFrom>& list) { group->UpdatePlayersJoinList(list); });
+      [rooms](const std::vector<ToFrom>& list) { rooms->UpdatePlayersJoinList(list); });
   discovery.OnClientReadyList.AddListener(
-      [group](const std::vector<ToFrom>& list) { group->UpdatePlayersReadyList(list); });
+      [rooms](const std::vector<ToFrom>& list) { rooms->UpdatePlayersReadyList(list); });
   discovery.OnClientGameStart.AddListener(
-      [shell](const ToFrom& start) { shell->StartPlayWithFriendsGame(start); });
+      [rooms](const ToFrom& start) { rooms->StartPlayWithFriendsGame(start); });
   discovery.OnClientGamePlayCard.AddListener([group](const ToFrom& card) { group->ShowCard(card); });
   discovery.OnClientWon.AddListener([group] { group->StopSingCards(); });
   discovery.OnGameStop.AddListener([group] { group->YouLose(); });
-  discovery.OnRoomClosed.AddListener([shell] { shell->RoomClosed(); });
+  discovery.OnRoomClosed.AddListener([rooms] { rooms->RoomClosed(); });
   discovery.OnClaimMissing.AddListener(
       [group](const ToFrom& told) { group->ClaimTooEarly(told.missing); });
 }
@@ -178,6 +179,8 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   auto* solo = gmObject->AddComponent<GamePlayAlone>();
   // The group controller shares that sound source too.
   auto* friends = gmObject->AddComponent<GamePlayFriends>();
+  // The lobby, which brings a room's players to the group controller's game.
+  auto* lobby = gmObject->AddComponent<Lobby>();
   auto* uiAnimator = b.Group("uiAnimator", root, {})->AddComponent<platform::Animator>();
   auto* bgm = b.Group("bgm", root, {})->AddComponent<platform::AudioSource>();
   bgm->clip = platform::AudioClip{kMenuMusicKey, ""};
@@ -195,7 +198,6 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   gm->bgm = bgm;
   gm->difficultyTable = {{{6, 0.9f}, {4, 1}, {2.5f, 1.15f}}};  // EASY, MEDIUM, HARD
   LoadCatalogueInto(*gm, catalogue);
-  gm->discovery = discovery;
   // The host judges its players' claims on the boards of this catalogue.
   discovery->boardCards = [gm](std::int32_t id) -> rules::CardList {
     if (id < 0 || static_cast<std::size_t>(id) >= gm->sortedBoards.size()) return {};
@@ -204,7 +206,12 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   };
   gm->playAlone = solo;
   gm->playWithFriends = friends;
-  gm->discoveryTime = 5;
+  gm->lobby = lobby;
+  lobby->shell = gm;
+  lobby->game = friends;
+  lobby->discovery = discovery;
+  lobby->discoveryTime = 5;
+  friends->lobby = lobby;
 
   // The cards' names and verses, and the "Con versos" option; the table's caller with its
   // own sound source.
@@ -229,14 +236,14 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   const MenuScreens menus = BuildMenus(b, *gm, *caller);
   platform::Toggle* soloVerses = nullptr;
   GameObject* soloScreen = BuildSoloScreen(b, *gm, soloVerses);
-  const LobbyScreens lobby = BuildLobby(b, *gm, *friends);
+  const LobbyScreens lobbyScreens = BuildLobby(b, *gm, *lobby);
   platform::Button* stripButton = BuildGameScreen(b, *gm, *solo, *friends);
   platform::Toggle* callerVerses = nullptr;
   BuildCallerScreen(b, *caller, *verses, callerVerses);
   const RecordScreens records =
       BuildRecordScreens(b, static_cast<int>(catalogue.cards.size()), *verses);
   const InstructionsScreen instructions = BuildInstructions(b, *gm);
-  BuildRoomNotices(b, *gm, *friends);
+  BuildRoomNotices(b, *lobby);
 
   caller->record = records.record;
   caller->check = records.check;
@@ -255,8 +262,8 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   }
   OpenRecordFromTheStrip(*stripButton, *records.record, *solo, *friends);
 
-  DeclareMenuStates(*uiAnimator, menus, soloScreen, lobby, instructions);
-  SubscribeToTheNetwork(*discovery, *gm, *friends);
+  DeclareMenuStates(*uiAnimator, menus, soloScreen, lobbyScreens, instructions);
+  SubscribeToTheNetwork(*discovery, *lobby, *friends);
   DeclareKeys(scene);
 }
 

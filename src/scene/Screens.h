@@ -1,8 +1,9 @@
 #pragma once
 // The screens of the scene, one builder each, in drawing order: the menus (backdrop, name field,
 // main menu, play-mode choice), the solo screen, the lobby, the game screen, the
-// instructions and the lobby's notices. Each lays out its widgets, hands the shell the fields it owns and binds its
-// widgets to the shell's operations; it returns what the menu animator shows.
+// instructions and the lobby's notices. Each lays out its widgets, hands the shell (or the
+// lobby, or a game controller) the fields it owns and binds its widgets to their operations; it
+// returns what the menu animator shows.
 #include <vector>
 
 #include "platform/object.h"
@@ -13,6 +14,7 @@ class CallRecord;
 class GameManager;
 class GamePlayAlone;
 class GamePlayFriends;
+class Lobby;
 class TableCaller;
 class VerseSetting;
 
@@ -32,10 +34,10 @@ struct LobbyScreens {
   platform::GameObject* createRoom = nullptr;
   platform::GameObject* waitRoom = nullptr;
 };
-LobbyScreens BuildLobby(Builder& b, GameManager& gm, GamePlayFriends& friends);
+LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby);
 // The lobby's notices (a full room, a closed room), drawn over every other screen, the game's
 // included.
-void BuildRoomNotices(Builder& b, GameManager& gm, GamePlayFriends& friends);
+void BuildRoomNotices(Builder& b, Lobby& lobby);
 
 // One game screen for both controllers: solo play and the group game draw on the same widgets.
 // Returns the button over its strip of called cards, which opens the call record.

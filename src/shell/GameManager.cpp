@@ -6,6 +6,7 @@
 
 #include "platform/engine.h"
 #include "platform/fault.h"
+#include "platform/log.h"
 #include "platform/names.h"
 #include "shell/Blank.h"
 #include "shell/Catalogue.h"
@@ -40,8 +41,15 @@ void GameManager::Start() {
   ShuffleCards();
   ShuffleBoards();
 
-  currentState = GameState::MAIN_MENU;
+  SetState(GameState::MAIN_MENU);
 }
+
+ShellState& ShellState::operator=(GameState state) {
+  shell_.SetState(state);
+  return *this;
+}
+
+void GameManager::SetState(GameState state) { currentState.value_ = state; }
 
 void GameManager::NumberCatalogue() { catalogue::Number(cards, boards); }
 
@@ -60,11 +68,14 @@ void GameManager::Update() {
 
 std::int64_t GameManager::NextDeadlineMicros() const {
   if (currentState != oldState) return time().timeMicros();  // a state to enter
-  if (currentState == GameState::MP_CLIENT_WAIT_ROOM) return JoinedRoomDeadlineMicros();
-  if (currentState == GameState::GAMEPLAY) return RoomInGameDeadlineMicros();
-  if (currentState != GameState::MP_JOIN_ROOM) return platform::Clock::kNever;
-  return platform::Clock::Later(platform::Clock::ToMicros(discoverTimer),
-                                platform::Clock::ToMicros(discoveryTime));
+  switch (currentState) {
+    case GameState::MP_JOIN_ROOM:
+    case GameState::MP_CLIENT_WAIT_ROOM:
+    case GameState::GAMEPLAY:  // a group game's room
+      return lobby->StateDeadlineMicros(currentState);
+    default:
+      return platform::Clock::kNever;
+  }
 }
 
 void GameManager::OnChangeState() {
@@ -88,19 +99,12 @@ void GameManager::EnterState(GameState state) {
       break;
     case GameState::MP_JOIN_ROOM:
       nameInputField->gameObject()->SetActive(false);
-      OpenRoomList();
+      lobby->EnterState(state);
       break;
     case GameState::MP_HOST_WAIT_ROOM:
-      Deref(waitRoomButton->image(), "waitRoomButton picture")
-          .SetSprite(isHostButton);
-      OpenHostWaitRoom();
-      break;
     case GameState::MP_CLIENT_WAIT_ROOM:
-      Deref(waitRoomButton->image(), "waitRoomButton picture")
-          .SetSprite(isClientButton);
+      lobby->EnterState(state);
       break;
-    case GameState::MP_HOST:
-    case GameState::MP_CLIENT:
     case GameState::ENDGAME:
       break;
   }
@@ -112,16 +116,10 @@ void GameManager::OnState() {
       playButton->SetInteractable(!IsBlank(nameInputField->text()));
       break;
     case GameState::MP_CREATE_ROOM:
-      WatchCreateRoom();
-      break;
     case GameState::MP_CLIENT_WAIT_ROOM:
-      WatchJoinedRoom();
-      break;
-    case GameState::GAMEPLAY:
-      WatchRoomInGame();  // a group game's only
-      break;
+    case GameState::GAMEPLAY:  // a group game's room only
     case GameState::MP_JOIN_ROOM:
-      RescanRoomList();
+      lobby->RunState(currentState);
       break;
     default:
       break;
@@ -159,7 +157,7 @@ void GameManager::ShowSelectPlayMode() {
   }
   errorName->gameObject()->SetActive(false);
   nameInputField->SetInteractable(false);
-  NameThisPhone();
+  lobby->NameThisPhone(playerName);
   uiAnimator->SetTrigger("ShowSelectPlayMode");
 }
 
@@ -171,32 +169,32 @@ void GameManager::HideSelectPlayMode() {
 void GameManager::ShowSingleMode() {
   isMultiplayer = false;
   uiAnimator->SetTrigger("ShowSingleMode");
-  currentState = GameState::GAMEPLAY;
+  SetState(GameState::GAMEPLAY);
 }
 
 void GameManager::HideSingleMode() {
-  currentState = GameState::MAIN_MENU;
+  SetState(GameState::MAIN_MENU);
   uiAnimator->SetTrigger("HideSingleMode");
 }
 
 void GameManager::ShowWithFriendsMode() {
-  currentState = GameState::MP_JOIN_ROOM;
+  SetState(GameState::MP_JOIN_ROOM);
   isMultiplayer = true;
   uiAnimator->SetTrigger("ShowMultiplayerMode");
 }
 
 void GameManager::HideWithFriendsMode() {
-  currentState = GameState::MAIN_MENU;
+  SetState(GameState::MAIN_MENU);
   uiAnimator->SetTrigger("HideMultiplayerMode");
 }
 
 void GameManager::ShowCreateRoom() {
-  currentState = GameState::MP_CREATE_ROOM;
+  SetState(GameState::MP_CREATE_ROOM);
   uiAnimator->SetTrigger("ShowCreateRoom");
 }
 
 void GameManager::HideCreateRoom() {
-  currentState = GameState::MP_JOIN_ROOM;
+  SetState(GameState::MP_JOIN_ROOM);
   uiAnimator->SetTrigger("HideCreateRoom");
 }
 
@@ -231,9 +229,37 @@ void GameManager::ApplyDifficulty(GameController& game) {
   }
 }
 
+void GameManager::StartPlayWithFriendsGame(std::int32_t board, std::int32_t level) {
+  // The room sends its start more than once: a phone already in the game takes a copy as
+  // nothing new.
+  if (playWithFriends->started()) {
+    platform::log::Line("Start again from the room: this phone's game is already on");
+    return;
+  }
+  bgm->Stop();
+  playWithFriends->SetBoard(board);
+  // The room's level is looked up in the table before it becomes a Difficulty: one outside it
+  // leaves the difficulty, the pitch and the pace as they were.
+  if (DifficultyRowOf(level)) {
+    difficulty = static_cast<Difficulty>(level);
+    ApplyDifficulty(*playWithFriends);
+  } else {
+    platform::log::Line("The room's difficulty " + std::to_string(level) +
+                        " is not in the table: the pace stays as it was");
+  }
+  gameplayUI->SetActive(true);
+  playWithFriends->StartGame();
+  SetState(GameState::GAMEPLAY);
+}
+
+GameController& GameManager::InPlay() const {
+  if (isMultiplayer) return *playWithFriends;
+  return *playAlone;
+}
+
 void GameManager::CheckLoteriaButton() { InPlay().CheckLoteria(); }
 
 void GameManager::RestartGame() {
-  LeaveAnyRoom();
+  lobby->LeaveAnyRoom();
   engine().RequestReload();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The shell controller: application state and menus, the player's name, the difficulty and its
-// timing table, the start of a solo game, the hand-over of a claim, the restart, and the
-// catalogue of cards and boards.
+// timing table, the start of a solo game and of a group game dealt by a room, the hand-over of a
+// claim, the restart, and the catalogue of cards and boards. The lobby (group/Lobby) runs the
+// room list and the wait rooms; the menu states that are its screens call it through
+// LobbyControl.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -15,18 +17,31 @@
 #include "shell/Card.h"
 #include "shell/GameController.h"
 #include "shell/GameState.h"
+#include "shell/LobbyControl.h"
 
-// The group controller and the network component are known here by name only: the lobby's
-// operations, which use them, are written in group/Lobby.cpp.
-class GamePlayFriends;
-class Discovery;
-struct ToFrom;
+class GameManager;
+
+// The shell's state as the game reads it: a GameState. Every write, `currentState = s` as much
+// as SetState(s), goes through GameManager::SetState, the one way the state changes.
+class ShellState {
+ public:
+  explicit ShellState(GameManager& shell) : shell_(shell) {}
+  ShellState(const ShellState&) = delete;
+  ShellState& operator=(const ShellState&) = delete;
+  ShellState& operator=(GameState state);
+  operator GameState() const { return value_; }
+
+ private:
+  friend class GameManager;
+  GameManager& shell_;
+  GameState value_ = GameState::MAIN_MENU;
+};
 
 class GameManager : public platform::Component {
  public:
   inline static GameManager* instance = nullptr;
 
-  GameState currentState = GameState::MAIN_MENU;
+  ShellState currentState{*this};
   std::string playerName;
   Difficulty difficulty = Difficulty::MEDIUM;
   platform::Ref<platform::Animator> uiAnimator{"uiAnimator"};
@@ -57,34 +72,26 @@ class GameManager : public platform::Component {
   // Difficulty Sliders
   platform::Ref<platform::Slider> singlePlayerSlider{"singlePlayerSlider"};
   platform::Ref<platform::Slider> multiPlayerSlider{"multiPlayerSlider"};
-  // Create Room
-  platform::Ref<platform::Button> createRoomButton{"createRoomButton"};
-  // Wait Room
-  platform::Ref<platform::Button> waitRoomButton{"waitRoomButton"};
-  platform::Ref<platform::Text> waitRoomTitle{"waitRoomTitle"};
-  platform::Ref<platform::Text> waitRoomCurrentPlayers{"waitRoomCurrentPlayers"};
-  platform::Sprite isHostButton;
-  platform::Sprite isClientButton;
 
   // Gameplay Managers
   platform::Ref<GameController> playAlone{"playAlone"};
-  platform::Ref<GamePlayFriends> playWithFriends{"playWithFriends"};
+  platform::Ref<GameController> playWithFriends{"playWithFriends"};
+  // The lobby, which holds its own widgets and the network component.
+  platform::Ref<LobbyControl> lobby{"lobby"};
   // Game Objects
   platform::Ref<platform::GameObject> gameplayUI{"gameplayUI"};
-  // Network Configuration
-  platform::Ref<Discovery> discovery{"discovery"};
-  float discoveryTime = 5;
-  std::string selectedServerIP;
 
   ~GameManager() override;
 
   void Awake() override;
   void Start() override;
   void Update() override;
-  // In the room list, the next scan (every discoveryTime seconds); in a player's wait room, the
-  // next look at whether the seat was taken or the room fell silent; in a group game, when the
-  // room's silence would close it.
+  // A state to enter at once; in the lobby's states (the room list's scans, a player's wait
+  // room, a group game's room) when the lobby next has something to decide.
   std::int64_t NextDeadlineMicros() const override;
+
+  // The one way the state changes; the new state's entry action runs on the next frame.
+  void SetState(GameState state);
 
   void UpdatePlayerName();
   void ShowInstructions();
@@ -106,24 +113,8 @@ class GameManager : public platform::Component {
   // solo one. The claim, the exit menu and the called-cards strip all ask here.
   GameController& InPlay() const;
 
-  // The lobby: the room list, the create-room screen and the wait rooms.
-  void FillServerList();
-  void CreateRoom();
-  void HideWaitRoom();
-  void JoinRoom(std::int32_t indexServer);
-  std::int32_t GetLocalServerIndexFromIP(const std::string& serverIP) const;
-  std::int32_t GetLocalServerIndexFromIP() const;
-  void ReadyOrStartGame();
-  // The lobby's notices: a join that was not taken, a room that is gone (told by its host, or
-  // silent too long), and their buttons' way back to the room list.
-  void ShowRoomFull();
-  void ShowRoomClosed();
-  void RoomClosed();
-  void HideRoomNotice();
-
-  // The group game: the host's deal, and the start on every phone dealt a board.
-  void SendStartData();
-  void StartPlayWithFriendsGame(const ToFrom& gameData);
+  // The start of a group game on a phone the room dealt `board` to, at the room's `level`.
+  void StartPlayWithFriendsGame(std::int32_t board, std::int32_t level);
 
  private:
   friend struct GameManagerPeer;  // tests read the private fields
@@ -136,30 +127,12 @@ class GameManager : public platform::Component {
   void OnChangeState();
   void OnState();
   void EnterState(GameState state);
-  void CleanRoomList();
-  void CleanWaitRoom();
-  void LeaveJoinedRoom();
-  void WatchJoinedRoom();
-  std::int64_t JoinedRoomDeadlineMicros() const;
   // The difficulty table: the pitch of sfx and the game's time between cards.
   void ApplyDifficulty(GameController& game);
-  // The lobby's part of the menus' states, beside the lobby's operations: the room list's scans,
-  // the create-room screen, the host's wait room, the watch over a group game's room, this
-  // phone's name on the network, and leaving any room with the game.
-  void OpenRoomList();
-  void RescanRoomList();
-  void WatchCreateRoom();
-  void OpenHostWaitRoom();
-  void WatchRoomInGame();
-  std::int64_t RoomInGameDeadlineMicros() const;
-  void NameThisPhone();
-  void LeaveAnyRoom();
   platform::Routine EnableNameText();
 
   // Which controller plays: set by the choice of solo or group play; read only by InPlay.
   bool isMultiplayer = false;
   platform::Ref<platform::AudioSource> sfx{"sfx"};
   GameState oldState = GameState::ENDGAME;
-  double discoverTimer = 0;
-  std::int32_t selectedServerIndex = 0;
 };

@@ -4,12 +4,10 @@
 #include <utility>
 
 namespace {
-constexpr std::array<std::pair<GameState, std::string_view>, 9> kNames{{
+constexpr std::array<std::pair<GameState, std::string_view>, 7> kNames{{
     {GameState::MAIN_MENU, "MAIN_MENU"},
     {GameState::GAMEPLAY, "GAMEPLAY"},
     {GameState::MP_CREATE_ROOM, "MP_CREATE_ROOM"},
-    {GameState::MP_HOST, "MP_HOST"},
-    {GameState::MP_CLIENT, "MP_CLIENT"},
     {GameState::MP_JOIN_ROOM, "MP_JOIN_ROOM"},
     {GameState::MP_HOST_WAIT_ROOM, "MP_HOST_WAIT_ROOM"},
     {GameState::MP_CLIENT_WAIT_ROOM, "MP_CLIENT_WAIT_ROOM"},

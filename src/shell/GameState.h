@@ -3,12 +3,11 @@
 #include <optional>
 #include <string_view>
 
+// Each state keeps its number; 3 and 4 name none.
 enum class GameState : std::int32_t {
   MAIN_MENU = 0,
   GAMEPLAY = 1,
   MP_CREATE_ROOM = 2,
-  MP_HOST = 3,
-  MP_CLIENT = 4,
   MP_JOIN_ROOM = 5,
   MP_HOST_WAIT_ROOM = 6,
   MP_CLIENT_WAIT_ROOM = 7,

@@ -1,0 +1,154 @@
+#pragma once
+// The lobby of group play: the room list (in pages of its rows), the create-room screen, the
+// wait room (the host's room or the room this phone joined), and the notices of a room that was
+// full or is gone. It owns their widgets and their operations, knows this phone's part in a room
+// (none, its host or a player) and watches the room joined; it hands the host's deal to the
+// group controller and a room's start to the shell.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "net/ToFrom.h"
+#include "platform/ref.h"
+#include "platform/widgets.h"
+#include "shell/LobbyControl.h"
+
+class Discovery;
+class GameManager;
+class GamePlayFriends;
+
+class Lobby : public LobbyControl {
+ public:
+  // This phone's part in a room: set when it creates or joins one, none again once it leaves.
+  enum class Role { kNone, kHost, kPlayer };
+
+  platform::Ref<GameManager> shell{"shell"};
+  platform::Ref<GamePlayFriends> game{"playWithFriends"};
+  platform::Ref<Discovery> discovery{"discovery"};
+  // Seconds between two scans of the room list.
+  float discoveryTime = 5;
+
+  // Room list: row i is roomName[i], roomPlayers[i], roomJoinButton[i], and roomAddress[i],
+  // the host's address, shown when two rows share a name. More rooms than rows are shown in
+  // pages: the page buttons and "1 / 2" show only then.
+  platform::RefArray<platform::Text> roomName{"roomName"};
+  platform::RefArray<platform::Text> roomPlayers{"roomPlayers"};
+  platform::RefArray<platform::Button> roomJoinButton{"roomJoinButton"};
+  platform::RefArray<platform::Text> roomAddress{"roomAddress"};
+  platform::Ref<platform::Button> roomPagePrevButton{"roomPagePrevButton"};
+  platform::Ref<platform::Button> roomPageNextButton{"roomPageNextButton"};
+  platform::Ref<platform::Text> roomPageText{"roomPageText"};
+  // Create-room screen.
+  platform::Ref<platform::InputField> newRoomName{"newRoomName"};
+  platform::Ref<platform::Text> maxPlayersText{"maxPlayersText"};
+  platform::Ref<platform::Button> createRoomButton{"createRoomButton"};
+  // The room size chosen on the create-room screen, host included.
+  std::int32_t maxPlayerConfig = 2;
+  // Wait room: its title, the count, the button (the host's start, a player's ready) with its
+  // picture and caption for each part; row i is playerNames[i], readyIcon[i], waitIcon[i].
+  platform::Ref<platform::Text> waitRoomTitle{"waitRoomTitle"};
+  platform::Ref<platform::Text> waitRoomCurrentPlayers{"waitRoomCurrentPlayers"};
+  platform::Ref<platform::Button> waitRoomButton{"waitRoomButton"};
+  platform::Ref<platform::Text> waitRoomButtonLabel{"waitRoomButton.label"};
+  platform::Sprite hostPicture;
+  platform::Sprite playerPicture;
+  platform::RefArray<platform::Text> playerNames{"playerNames"};
+  platform::RefArray<platform::Image> readyIcon{"readyIcon"};
+  platform::RefArray<platform::Image> waitIcon{"waitIcon"};
+  // Wait room: "La partida ya empezó", over the player count, on a phone dealt no board.
+  platform::Ref<platform::Text> waitRoomStartedNotice{"waitRoomStartedNotice"};
+  // The lobby's notices: a join that was not taken, and a room that is gone. Each is drawn over
+  // every screen; its button takes the player back to the room list, or from a game whose room
+  // closed to the main menu, and its caption says which.
+  platform::Ref<platform::GameObject> roomFullPanel{"roomFullPanel"};
+  platform::Ref<platform::Button> roomFullButton{"roomFullButton"};
+  platform::Ref<platform::GameObject> roomClosedPanel{"roomClosedPanel"};
+  platform::Ref<platform::Button> roomClosedButton{"roomClosedButton"};
+  platform::Ref<platform::Text> roomClosedLabel{"roomClosedButton.label"};
+
+  // The shell's menu states: the room list scans on entry and every discoveryTime seconds; the
+  // create-room screen's button follows the name; the wait rooms show their part; a player's
+  // wait room watches its room; a group game's room is watched by the group controller.
+  void EnterState(GameState state) override;
+  void RunState(GameState state) override;
+  std::int64_t StateDeadlineMicros(GameState state) const override;
+  void NameThisPhone(const std::string& name) override;
+  void LeaveAnyRoom() override;
+
+  Role role() const { return role_; }
+
+  // Room list.
+  void FillServerList();
+  void NextRoomPage();
+  void PreviousRoomPage();
+  // How many pages the rooms listed take (at least one).
+  std::size_t RoomPages() const;
+  // The host's address of each row of the page shown, in the order shown.
+  const std::vector<std::string>& RoomsShown() const { return roomsShown; }
+  void JoinRoom(std::int32_t indexServer);
+  // The room this phone asked to join (the host's address).
+  const std::string& selectedServerIP() const { return selectedServer; }
+
+  // Create-room screen and wait rooms.
+  void maxPlayerIncrement();
+  void maxPlayerDecrement();
+  void CreateRoom();
+  void HideWaitRoom();
+  void ReadyOrStartGame();
+  void UpdatePlayersJoinList(const std::vector<ToFrom>& clientList);
+  void UpdatePlayersReadyList(const std::vector<ToFrom>& readyList);
+  // The room's game started without this phone (no board came, its cards do): the wait room
+  // says so, and its button cannot be pressed.
+  void GameStartedWithoutMe();
+
+  // The lobby's notices: a join that was not taken, a room that is gone (told by its host, or
+  // silent too long), and their buttons' way back to the room list.
+  void ShowRoomFull();
+  void ShowRoomClosed();
+  void RoomClosed();
+  void HideRoomNotice();
+  bool ShowsRoomClosed() const;
+
+  // A room's start on this phone, handed to the shell.
+  void StartPlayWithFriendsGame(const ToFrom& gameData);
+
+ private:
+  friend struct LobbyPeer;  // tests read the private state
+
+  void OpenRoomList();
+  void RescanRoomList();
+  void CleanRoomList();
+  void ShowRoomPage();
+  void ShowPageButtons();
+  void WatchCreateRoom();
+  void ShowRoomSize();
+  void ShowWaitRoomButton(const platform::Sprite& picture, const char* caption);
+  void CleanWaitRoom();
+  void ClearLocalReadyList();
+  // The host's deal, one board a ready player, and its caller's start.
+  void SendStartData();
+  // A join was sent at `now`: the seat and the room's lists are waited for from then.
+  void StartWatchingRoom(double now);
+  void LeaveJoinedRoom();
+  void WatchJoinedRoom();
+  std::int64_t JoinedRoomDeadlineMicros() const;
+  std::int32_t GetLocalServerIndexFromIP(const std::string& serverIP) const;
+  // Whether the first joined list names this phone; no: the room full notice.
+  bool TakesTheSeat(const std::vector<ToFrom>& clientList);
+
+  Role role_ = Role::kNone;
+  double discoverTimer = 0;
+  // The rooms listed, in their hosts' order, of which the page shown is rows page_ * rows on.
+  std::vector<ToFrom> roomsListed;
+  std::size_t page_ = 0;
+  std::vector<std::string> roomsShown;
+  std::string selectedServer;
+  // The room joined, as its lists show it: the seat is given once the first joined list names
+  // this phone; the room is heard from while lists come.
+  std::vector<ToFrom> localReadyList;
+  std::vector<std::string> playersIP;
+  bool seatTaken = false;
+  double joinedAt = 0;
+  double lastRoomListAt = 0;
+  bool startedWithoutMe = false;
+};

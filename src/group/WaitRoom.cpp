@@ -1,0 +1,256 @@
+// The lobby's create-room screen and wait rooms: the room's size, the host's room, the room a
+// player joined with the watch over its seat and its silence, the player rows with their marks,
+// and the host's deal.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "group/GamePlayFriends.h"
+#include "group/Lobby.h"
+#include "net/Discovery.h"
+#include "platform/clock.h"
+#include "platform/fault.h"
+#include "platform/log.h"
+#include "shell/Blank.h"
+#include "shell/GameManager.h"
+
+using platform::At;
+
+namespace {
+
+// A join is taken when the first joined list names this phone; none within this time, and it
+// was not. Lists come every 3 s: none for this long, and the room is gone.
+constexpr double kSeatWaitSeconds = 2;
+constexpr double kRoomSilenceSeconds = 7;
+
+}  // namespace
+
+// ---- Create room -----------------------------------------------------------------------------
+
+void Lobby::maxPlayerIncrement() {
+  if (maxPlayerConfig > 7) return;
+  ++maxPlayerConfig;
+  ShowRoomSize();
+}
+
+void Lobby::maxPlayerDecrement() {
+  if (maxPlayerConfig < 3) return;
+  --maxPlayerConfig;
+  ShowRoomSize();
+}
+
+void Lobby::ShowRoomSize() {
+  maxPlayersText->SetText(std::to_string(maxPlayerConfig) + " Jugadores");
+  // A phone that answers scans before it creates its room announces the size chosen so far.
+  discovery->maxPlayers = maxPlayerConfig;
+}
+
+void Lobby::WatchCreateRoom() { createRoomButton->SetInteractable(!IsBlank(newRoomName->text())); }
+
+void Lobby::CreateRoom() {
+  Discovery& network = *discovery;
+  // A new room starts from nothing: no room this phone was in, nobody who joined it while it
+  // was in the menus; the host registers first when its wait room opens.
+  LeaveJoinedRoom();
+  network.CloseRoom();
+  network.serverName = newRoomName->text();
+  network.maxPlayers = maxPlayerConfig;
+  network.difficulty = static_cast<std::int32_t>(shell->difficulty);
+  network.IsServing = true;
+  role_ = Role::kHost;
+  waitRoomTitle->SetText(network.serverName);
+  // The host's own row and the count "1 / N" come with its own joined list, a frame or more on.
+  waitRoomCurrentPlayers->SetText("0 /" + std::to_string(network.maxPlayers));
+  CleanWaitRoom();
+  shell->uiAnimator->SetTrigger("ShowWaitGame");
+  shell->SetState(GameState::MP_HOST_WAIT_ROOM);
+}
+
+// ---- Wait rooms ------------------------------------------------------------------------------
+
+void Lobby::CleanWaitRoom() {
+  for (std::size_t i = 0; i < waitIcon.size(); ++i) {
+    waitIcon[i]->SetEnabled(false);
+    readyIcon[i]->SetEnabled(false);
+    playerNames[i]->SetText("");
+  }
+  waitRoomStartedNotice->gameObject()->SetActive(false);
+  waitRoomCurrentPlayers->gameObject()->SetActive(true);
+  waitRoomButton->SetInteractable(true);
+}
+
+void Lobby::HideWaitRoom() {
+  if (shell->currentState == GameState::MP_HOST_WAIT_ROOM) {
+    // The host closes its room: its players are told, and no scan finds it any more.
+    shell->uiAnimator->SetTrigger("HideWaitGame");
+    shell->SetState(GameState::MP_CREATE_ROOM);
+    discovery->CloseRoom();
+    ClearLocalReadyList();
+    discovery->IsServing = false;
+    role_ = Role::kNone;
+  } else {
+    // A player leaves the room it joined, and tells it so, back to a fresh scan.
+    LeaveJoinedRoom();
+    roomClosedPanel->SetActive(false);
+    shell->uiAnimator->SetTrigger("HideClientWaitRoom");
+    shell->SetState(GameState::MP_JOIN_ROOM);
+  }
+}
+
+void Lobby::StartWatchingRoom(double now) {
+  seatTaken = false;
+  startedWithoutMe = false;
+  joinedAt = lastRoomListAt = now;
+}
+
+// Leaving drops all this phone holds of the room: its rows' addresses, its stored ready marks.
+void Lobby::LeaveJoinedRoom() {
+  discovery->LeaveServer();
+  localReadyList = {};
+  playersIP.clear();
+  seatTaken = false;
+  startedWithoutMe = false;
+  if (role_ == Role::kPlayer) role_ = Role::kNone;
+}
+
+void Lobby::WatchJoinedRoom() {
+  if (roomClosedPanel->activeSelf() || startedWithoutMe) return;
+  const double now = time().time();
+  if (!seatTaken) {
+    if (now - joinedAt >= kSeatWaitSeconds) ShowRoomFull();
+  } else if (now - lastRoomListAt >= kRoomSilenceSeconds) {
+    ShowRoomClosed();
+  }
+}
+
+// When WatchJoinedRoom next has something to decide: the seat's wait running out, or the room's
+// silence growing too long (a loop that sleeps between frames wakes for it).
+std::int64_t Lobby::JoinedRoomDeadlineMicros() const {
+  if (roomClosedPanel->activeSelf() || startedWithoutMe) return platform::Clock::kNever;
+  const double at = seatTaken ? lastRoomListAt + kRoomSilenceSeconds : joinedAt + kSeatWaitSeconds;
+  return platform::Clock::ToMicros(at);
+}
+
+void Lobby::GameStartedWithoutMe() {
+  if (startedWithoutMe || shell->currentState != GameState::MP_CLIENT_WAIT_ROOM) return;
+  startedWithoutMe = true;
+  waitRoomStartedNotice->gameObject()->SetActive(true);
+  waitRoomCurrentPlayers->gameObject()->SetActive(false);
+  waitRoomButton->SetInteractable(false);
+}
+
+void Lobby::ClearLocalReadyList() {
+  localReadyList = {};
+  discovery->ClearClientLists();
+}
+
+bool Lobby::TakesTheSeat(const std::vector<ToFrom>& clientList) {
+  lastRoomListAt = time().time();
+  if (seatTaken) return true;
+  // The first list tells whether the join was taken: a room that is full leaves it out.
+  const std::string& self = discovery->LocalIP();
+  if (std::none_of(clientList.begin(), clientList.end(),
+                   [&](const ToFrom& r) { return r.client == self; })) {
+    ShowRoomFull();
+    return false;
+  }
+  seatTaken = true;
+  return true;
+}
+
+void Lobby::UpdatePlayersJoinList(const std::vector<ToFrom>& clientList) {
+  const bool player = shell->currentState == GameState::MP_CLIENT_WAIT_ROOM;
+  if (player && !TakesTheSeat(clientList)) return;
+
+  // 1-2. One row a player, in the order they joined, each waiting until the ready marks come
+  // back; the rows past the list are emptied, since a player that left is gone from it.
+  const std::size_t rows = playerNames.size();
+  playersIP.assign(rows, std::string());
+  for (std::size_t i = 0; i < rows; ++i) {
+    const bool held = i < clientList.size();
+    playerNames[i]->SetText(held ? clientList[i].clientName : "");
+    if (held) playersIP[i] = clientList[i].client;
+    waitIcon[i]->SetEnabled(held);
+    readyIcon[i]->SetEnabled(false);
+  }
+
+  // 3. The room's size: as the room announced it when this phone found it, or this phone's own.
+  std::int32_t maximum = discovery->maxPlayers;
+  if (player) {
+    const std::int32_t k = GetLocalServerIndexFromIP(selectedServer);
+    if (k == -1) {
+      // The room is gone from the list this phone joined it from: back to the room list.
+      HideWaitRoom();
+      return;
+    }
+    maximum = At(discovery->servers, k, "servers").maxPlayers;
+  }
+
+  // 4-5. The count covers the whole list; the ready marks shown last come back.
+  waitRoomCurrentPlayers->SetText(std::to_string(clientList.size()) + " / " +
+                                  std::to_string(maximum));
+  if (!localReadyList.empty()) UpdatePlayersReadyList(std::vector<ToFrom>(localReadyList));
+}
+
+void Lobby::UpdatePlayersReadyList(const std::vector<ToFrom>& readyList) {
+  if (shell->currentState == GameState::MP_CLIENT_WAIT_ROOM) lastRoomListAt = time().time();
+  // Each row with a player shows whether the list holds it: a player that joined again, or
+  // left, is not ready any more. A row without a player (no address) is never marked.
+  for (std::size_t i = 0; i < playersIP.size() && i < waitIcon.size(); ++i) {
+    const std::string& ip = playersIP[i];
+    if (ip.empty()) continue;
+    const bool ready = std::any_of(readyList.begin(), readyList.end(),
+                                   [&](const ToFrom& r) { return r.client == ip; });
+    waitIcon[i]->SetEnabled(!ready);
+    readyIcon[i]->SetEnabled(ready);
+  }
+  localReadyList = readyList;
+}
+
+void Lobby::ReadyOrStartGame() {
+  const GameState state = shell->currentState;
+  if (state == GameState::MP_CLIENT_WAIT_ROOM) {
+    // A room this phone has left (it closed, or had no seat for it) is not told it is ready.
+    if (discovery->JoinedServer() != selectedServer) {
+      platform::log::Line("Not in the room " + selectedServer + ": no ready");
+      return;
+    }
+    // This phone's ready mark comes back with the host's ready list.
+    discovery->SendReady2ServerMsg(selectedServer);
+    return;
+  }
+  // Only a host deals, from its wait room: a phone that watched another's game, now over, is
+  // no host.
+  if (state != GameState::MP_HOST_WAIT_ROOM) {
+    platform::log::Line("Not in a host's wait room: no deal");
+    return;
+  }
+  // A host deals once: a second press before its own start message is back would start a
+  // second caller on the same deck.
+  if (game->isServer) {
+    platform::log::Line("The game has already started: no second deal");
+    return;
+  }
+  discovery->IsServing = false;
+  discovery->IsAcceptingClients = false;
+  SendStartData();
+}
+
+// ---- The group game --------------------------------------------------------------------------
+
+void Lobby::SendStartData() {
+  // The i-th ready player, the host first, gets the board at place i of the host's shuffle, so
+  // no two players get the same board. Players beyond the last board get none.
+  const std::vector<ToFrom> ready = discovery->clientsThatAreReady;
+  const std::vector<BoardRef>& boards = shell->boards;
+  for (std::size_t i = 0; i < ready.size() && i < boards.size(); ++i) {
+    const Board& dealt = platform::Deref(boards[i].get(), "board record");
+    discovery->SendStart2Client(dealt.id, ready[i].client);
+  }
+  game->isServer = true;
+  game->SingCard();
+}
+
+void Lobby::StartPlayWithFriendsGame(const ToFrom& gameData) {
+  shell->StartPlayWithFriendsGame(gameData.playSet, gameData.difficulty);
+}
