@@ -392,18 +392,31 @@ const ToFrom& StoredRoom(const Registry& rooms, const std::string& server) {
   return *room;
 }
 
+bool Names(const std::vector<ToFrom>& list, const std::string& client) {
+  return std::any_of(list.begin(), list.end(), [&](const ToFrom& r) { return r.client == client; });
+}
+
 }  // namespace
 
+// A join and a ready go out again until a list of the room names this phone (seated, ready),
+// and no more once it left: a lost one would turn the player away from a room with seats, or
+// leave it unready. A copy that the host takes after its answer changes nothing it keeps.
 void Discovery::SendJoin2ServerMsg(const std::string& server) {
-  const ToFrom& room = StoredRoom(servers, server);
+  const ToFrom room = StoredRoom(servers, server);
   joinedServerIP = server;
-  SendOSCMessage(room, SERVER_JOIN, server);
+  seated_ = false;
+  SendCopies([this, room, server] {
+    if (joinedServerIP == server && !seated_) SendOSCMessage(room, SERVER_JOIN, server);
+  }, kRepeats, kRepeatGap);
 }
 
 void Discovery::SendReady2ServerMsg(const std::string& server) {
-  const ToFrom& room = StoredRoom(servers, server);
+  const ToFrom room = StoredRoom(servers, server);
   joinedServerIP = server;
-  SendOSCMessage(room, SERVER_CLIENT_IS_READY, server);
+  readied_ = false;
+  SendCopies([this, room, server] {
+    if (joinedServerIP == server && !readied_) SendOSCMessage(room, SERVER_CLIENT_IS_READY, server);
+  }, kRepeats, kRepeatGap);
 }
 
 void Discovery::SendWon2ServerMsg(const std::string& server) {
@@ -431,6 +444,7 @@ void Discovery::LeaveServer() {
 void Discovery::ClientsJoinedListHandler(const Message& message) {
   if (!FromOwnRoom(message)) return;
   if (std::optional<ToFromArrayWrapper> w = DecodeMessageArray(message)) {
+    seated_ = seated_ || Names(w->elements, localIP);
     OnClientJoinedList.Invoke(w->elements);
   }
 }
@@ -438,6 +452,7 @@ void Discovery::ClientsJoinedListHandler(const Message& message) {
 void Discovery::ClientsReadyListHandler(const Message& message) {
   if (!FromOwnRoom(message)) return;
   if (std::optional<ToFromArrayWrapper> w = DecodeMessageArray(message)) {
+    readied_ = readied_ || Names(w->elements, localIP);
     OnClientReadyList.Invoke(w->elements);
   }
 }
