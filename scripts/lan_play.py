@@ -314,6 +314,56 @@ def scenario_full_room(binary, workdir):
             g.close()
 
 
+def scenario_bench(binary, workdir):
+    """4 rooms of 5 playing at once and 4 phones idle on the room list, on 24 hosts: every
+    room's verdict, and what each kind of phone sent to port 7000 a game second."""
+    import threading
+    catalogue = load_catalogue()
+    scale = 4
+    games = [Game(binary, k, f"Jugador {k}", workdir, 7 * k, scale) for k in range(1, 25)]
+    rooms = [games[5 * r:5 * r + 5] for r in range(4)]
+    idle = games[20:]
+    verdicts, errors = {}, []
+    try:
+        addresses_found(games)
+        before = {g.i: sent(g) for g in games}
+        started = time.monotonic()
+        for g in games:
+            to_room_list(g)
+
+        def play(r, room):
+            try:
+                name = f"Sala {r + 1}"
+                create_room(room[0], name, 5)
+                fill_and_start(room[0], room[1:], name)
+                verdicts[name] = play_to_a_win(room, catalogue).name
+            except Fail as e:
+                errors.append(str(e))
+
+        threads = [threading.Thread(target=play, args=(r, room)) for r, room in enumerate(rooms)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        game_seconds = (time.monotonic() - started) * scale
+        check(not errors, "; ".join(errors))
+        for name, winner in sorted(verdicts.items()):
+            print(f"{name}: {winner} won, the other four show the lose panel")
+        after = {g.i: sent(g) for g in games}
+        print(f"over {game_seconds:.0f} game seconds ({scale} times real time), sent to port 7000:")
+        print("| phones | datagrams a second | bytes a second |")
+        print("|---|---|---|")
+        for what, group in [("all (24)", games), ("hosts (4)", [rm[0] for rm in rooms]),
+                            ("players (16)", [g for rm in rooms for g in rm[1:]]),
+                            ("idle on the room list (4)", idle)]:
+            n = sum(after[g.i][0] - before[g.i][0] for g in group) / len(group) / game_seconds
+            b = sum(after[g.i][1] - before[g.i][1] for g in group) / len(group) / game_seconds
+            print(f"| {what} | {n:.1f} | {b:.0f} |")
+    finally:
+        for g in games:
+            g.close()
+
+
 def load_catalogue():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     with open(os.path.join(root, "assets", "catalogue.json")) as f:
@@ -333,7 +383,7 @@ def main():
     print(f"ok ({time.monotonic() - started:.0f} s)")
 
 
-SCENARIOS = {"four": scenario_four, "full-room": scenario_full_room}
+SCENARIOS = {"four": scenario_four, "full-room": scenario_full_room, "bench": scenario_bench}
 
 if __name__ == "__main__":
     main()
