@@ -87,8 +87,9 @@ if [[ $# -ge 1 && $1 != -* ]]; then
       new=${4:?address}
       [[ $new == "$prefix"* ]] || die "an address of the bed is in ${prefix}0/24"
       old=$(ip -n "$ns" -4 -o addr show dev eth0 | awk '{ print $4 }' | cut -d/ -f1)
-      ip -n "$ns" addr add "$new/24" dev eth0
+      # The old one goes first: the kernel deletes the secondaries of a deleted primary.
       ip -n "$ns" addr del "$old/24" dev eth0
+      ip -n "$ns" addr add "$new/24" dev eth0
       for other in $(ip netns list | awk '{ print $1 }' | grep "^$bed-h"); do
         [[ $other == "$ns" ]] && continue
         ip -n "$other" neigh del "$old" dev eth0 2>/dev/null || true
