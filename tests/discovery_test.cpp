@@ -826,12 +826,19 @@ TEST(LossyLan, ListsHealByRepetitionAndDelayedDatagramsArriveLater) {
   playerPhone.discovery().SendJoin2ServerMsg("127.0.0.10");
   lan.RunFor(0.45);
   EXPECT_EQ(hostPhone.discovery().clients.size(), 1u);  // the join is still on its way
-  lan.RunFor(6.2);
+  // The join's copies (0.3 s apart, sent while no list names the player) are each answered
+  // with the lists at once: the answers to the join and to its first copy are lost.
+  lan.RunFor(0.75);
   EXPECT_EQ(hostPhone.discovery().clients.size(), 2u);
-  EXPECT_EQ(list.count, 0);  // the first list and the first repetition were lost
-  lan.RunFor(3.1);
+  EXPECT_EQ(list.count, 0);
+  lan.RunFor(0.5);
   EXPECT_EQ(list.count, 1);
   EXPECT_EQ(Clients(list.last), (std::vector<std::string>{"127.0.0.10", "127.0.0.11"}));
+  // Then the host's own repetition, 3 s after the last join it took.
+  lan.RunFor(2.8);
+  EXPECT_EQ(list.count, 1);
+  lan.RunFor(0.3);
+  EXPECT_EQ(list.count, 2);
 }
 
 }  // namespace

@@ -503,6 +503,47 @@ TEST_F(Group, AJoinThatWasNotTakenIsToldTheRoomIsFull) {
   }
 }
 
+// A real network loses the lobby's datagrams too: a player's join and its ready go out again
+// (kRepeatGap apart) until the room has answered, so that one lost datagram neither turns a
+// player away from a room with seats nor leaves it unready for good.
+TEST_F(Group, ALostJoinOrReadyOrTheirAnswerIsMadeUpByACopy) {
+  ThreePhonesOnTheRoomList();
+  CreateRoom(*host, "Sala de Ana", 4);
+  const std::string hostIp = host->ip, betoIp = beto->ip;
+  const struct {
+    const char* what;
+    std::string from, to, address;
+  } cases[] = {{"the join is lost", betoIp, hostIp, Discovery::SERVER_JOIN},
+               {"the joined list that answers it is lost", hostIp, betoIp,
+                Discovery::CLIENT_JOINED_LIST},
+               {"the ready is lost", betoIp, hostIp, Discovery::SERVER_CLIENT_IS_READY}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int lost = 0;
+    lan.network->drop = [&](const platform::MemoryNetwork::Datagram& d) {
+      const bool first = lost == 0 && d.from == c.from && d.to == c.to &&
+                         std::string(d.bytes.begin(), d.bytes.end()).rfind(c.address, 0) == 0;
+      if (first) ++lost;
+      return first;
+    };
+    const int row = RowOf(*beto, "Sala de Ana");
+    ASSERT_GE(row, 0);
+    Press(*beto, "roomJoinButton[" + std::to_string(row) + "]");
+    lan.RunFor(1);
+    Press(*beto, "waitRoomButton");
+    lan.RunFor(1.5);  // within the 2 s a join waits for its seat, and before the lists' repeat
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(State(*beto), GameState::MP_CLIENT_WAIT_ROOM);
+    EXPECT_EQ(Lobby(*beto)["roomFull"], false);
+    EXPECT_NE(host->discovery().clients.Find(beto->ip), nullptr);
+    EXPECT_NE(host->discovery().clientsThatAreReady.Find(beto->ip), nullptr);
+    lan.network->drop = nullptr;
+    Press(*beto, "waitRoomBackButton");
+    lan.RunFor(3.5);
+    EXPECT_EQ(host->discovery().clients.Find(beto->ip), nullptr);
+  }
+}
+
 TEST_F(Group, LeavingARoomLeavesItHowEverThePlayerGoes) {
   ThreePhonesOnTheRoomList();
   CreateRoom(*host, "Sala de Ana", 4);

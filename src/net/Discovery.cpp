@@ -476,6 +476,10 @@ const ToFrom& StoredRoom(const Registry& rooms, const std::string& server) {
   return *room;
 }
 
+bool Names(const std::vector<ToFrom>& list, const std::string& client) {
+  return std::any_of(list.begin(), list.end(), [&](const ToFrom& r) { return r.client == client; });
+}
+
 }  // namespace
 
 // What this phone says of its seat in the room at `server`: the room's record as its answer
@@ -486,6 +490,10 @@ ToFrom Discovery::SeatRecord(const std::string& server) const {
   return record;
 }
 
+// A join and a ready go out again until a list of the room names this phone (seated, ready),
+// and no more once it left: a lost one would turn the player away from a room with seats, or
+// leave it unready. A copy that the host takes after its answer changes nothing it keeps. Each
+// copy says what this phone knows of its seat when it goes.
 void Discovery::SendJoin2ServerMsg(const std::string& server) {
   const ToFrom& room = StoredRoom(servers, server);
   // A room with another id than the one this phone sat in is another room: a seat starts anew.
@@ -493,14 +501,24 @@ void Discovery::SendJoin2ServerMsg(const std::string& server) {
     playerSeat = room::PlayerSeat{server, room.room, {}, false};
   }
   joinedServerIP = server;
-  SendOSCMessage(SeatRecord(server), SERVER_JOIN, server);
+  seated_ = false;
+  SendCopies([this, server] {
+    if (joinedServerIP == server && !seated_) {
+      SendOSCMessage(SeatRecord(server), SERVER_JOIN, server);
+    }
+  }, kRepeats, kRepeatGap);
 }
 
 void Discovery::SendReady2ServerMsg(const std::string& server) {
-  const ToFrom record = SeatRecord(server);
+  StoredRoom(servers, server);  // a room this phone never found ends the operation here
   joinedServerIP = server;
   playerSeat.readySent = true;
-  SendOSCMessage(record, SERVER_CLIENT_IS_READY, server);
+  readied_ = false;
+  SendCopies([this, server] {
+    if (joinedServerIP == server && !readied_) {
+      SendOSCMessage(SeatRecord(server), SERVER_CLIENT_IS_READY, server);
+    }
+  }, kRepeats, kRepeatGap);
 }
 
 void Discovery::SendWon2ServerMsg(const std::string& server) {
@@ -535,26 +553,25 @@ void Discovery::ClientsJoinedListHandler(const Message& message) {
   if (!w) return;
   // The answer this phone joined from may be older than the room: until the room seats this
   // phone, the first list from its address that gives it a seat tells the room's id.
-  const bool seatsThisPhone = std::any_of(w->elements.begin(), w->elements.end(), [&](const ToFrom& e) {
+  const auto own = std::find_if(w->elements.begin(), w->elements.end(), [&](const ToFrom& e) {
     return e.client == localIP && e.seat && !e.seat->empty();
   });
-  if (seatsThisPhone && playerSeat.token.empty() && !joinedServerIP.empty() &&
-      message.source == playerSeat.room && message.source != localIP) {
+  const bool fromTheRoom =
+      !joinedServerIP.empty() && message.source == playerSeat.room && message.source != localIP;
+  if (own != w->elements.end() && fromTheRoom && playerSeat.token.empty()) {
     playerSeat.roomId = w->room;
   }
   if (!FromOwnRoom(message, w->room)) return;
   // The room names this phone's seat by its token in this phone's own copy of the list.
-  for (const ToFrom& e : w->elements) {
-    if (e.client == localIP && e.seat && !e.seat->empty() && message.source != localIP) {
-      playerSeat.token = *e.seat;
-    }
-  }
+  if (own != w->elements.end() && fromTheRoom) playerSeat.token = *own->seat;
+  seated_ = seated_ || Names(w->elements, localIP);
   OnClientJoinedList.Invoke(w->elements);
 }
 
 void Discovery::ClientsReadyListHandler(const Message& message) {
   std::optional<ToFromArrayWrapper> w = DecodeMessageArray(message);
   if (!w || !FromOwnRoom(message, w->room)) return;
+  readied_ = readied_ || Names(w->elements, localIP);
   OnClientReadyList.Invoke(w->elements);
 }
 

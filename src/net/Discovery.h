@@ -212,6 +212,9 @@ class Discovery : public platform::Component {
 
   // The room this phone asked to join or to be ready in (the shell's selectedServerIP).
   std::string joinedServerIP;
+  // Whether a list from that room named this phone since its join (seated) or ready (readied).
+  bool seated_ = false;
+  bool readied_ = false;
   // On the host: the address of the first winner it took, empty until then.
   std::string winnerIP;
   ToFrom stopSent;
