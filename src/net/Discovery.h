@@ -7,8 +7,15 @@
 // Every datagram is one OSC message to port 7000 with one text argument, a JSON ToFrom or
 // ToFromArrayWrapper. A message is acted on only when its datagram comes from the phone it
 // names (`client` of the four /server/ messages, `server` of "/client/server/on"); the other
-// /client/ messages only from this phone itself or the room it asked to join; a ready only from
-// a player that joined; and a win only after the deal, from a player dealt a board.
+// /client/ messages only from this phone itself or the room it joined, with that room's id once the
+// room announced one; a ready only from a player that joined; and a win only from a player dealt a
+// board whose every card was called (the host judges each claim, room/HostRoom.h).
+//
+// Our phones and our hosts speak a little more than every phone knows, in keys and addresses an
+// older phone ignores: a host names its room by a random id ("room") on every message, and gives
+// each seat a token ("seat"), sent only to that seat in its copy of the joined list; our phones
+// send it back with their ready, leave and win, and a seat whose phone has sent it back moves only
+// with it.
 //
 // Three messages go beyond the ten that every phone knows, and a phone that does not know them
 // ignores them, as it ignores any address it does not bind: "/server/leave" (a player tells its
