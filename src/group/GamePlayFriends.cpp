@@ -4,6 +4,7 @@
 #include <string>
 
 #include "group/Lobby.h"
+#include "group/SavedGames.h"
 #include "net/Discovery.h"
 #include "platform/engine.h"
 #include "platform/clock.h"
@@ -56,7 +57,10 @@ void GamePlayFriends::SingCard() { StartCoroutine(SingSequence(), "SingSequence"
 platform::Routine GamePlayFriends::SingSequence() {
   // 1-2. The first card goes out 3 s after the deal; after the deck's last card, calling is over.
   if (cardShowedCount == 0) co_await WaitSeconds(3);
-  if (static_cast<std::size_t>(cardShowedCount) >= Shell().cards.size()) co_return;
+  if (static_cast<std::size_t>(cardShowedCount) >= Shell().cards.size()) {
+    ForgetRoom();
+    co_return;
+  }
 
   // 3-7. Call the next card of the host's deck: every id called so far goes out, the new one last.
   const Card& next = Deref(At(Shell().cards, cardShowedCount, "cards").get(), "card record");
@@ -65,6 +69,7 @@ platform::Routine GamePlayFriends::SingSequence() {
   // A phone that missed the deck's last card would wait for the end of the game forever.
   const bool last = static_cast<std::size_t>(cardShowedCount) == Shell().cards.size();
   Network().SendCard2Clients(serverCardShowedIndex, last ? Discovery::kRepeats : 1);
+  KeepRoom();
   // The caller sounds each card for the table; the host's own display is silent.
   sfx->PlayOneShot(next.cardSound);
 
@@ -151,6 +156,7 @@ void GamePlayFriends::CheckLoteria() {
 void GamePlayFriends::StopSingCards() {
   if (!isServer) return;
   StopAllCoroutines();
+  ForgetRoom();
   loseButton->SetInteractable(true);
   // A player's win: the host's own stop is on its way, but the host, which took the win,
   // shows its loss now rather than count on that datagram.
@@ -206,3 +212,91 @@ void GamePlayFriends::ShowLosePanel() {
   losePanel->SetActive(true);
   Shell().currentState = GameState::ENDGAME;
 }
+
+// ---- A game kept past a phone that died ------------------------------------------------------
+
+void GamePlayFriends::Update() {
+  GamePlayAlone::Update();
+  KeepSeat();
+}
+
+std::optional<room::SavedSeat> GamePlayFriends::SeatNow() const {
+  if (!gameStarted || shownVerdict != Verdict::kNone || !lobby || lobby->ShowsRoomClosed()) {
+    return std::nullopt;
+  }
+  const Discovery& network = Network();
+  room::SavedSeat seat;
+  if (isServer) {
+    const room::HostRoom::Seat* own = network.hostedRoom().SeatOf(network.LocalIP());
+    if (own == nullptr) return std::nullopt;
+    seat.host = network.LocalIP();
+    seat.roomId = network.hostedRoom().id();
+    seat.token = own->token;
+  } else {
+    seat.host = network.seat().room;
+    seat.roomId = network.seat().roomId;
+    seat.token = network.seat().token;
+  }
+  // A seat with no token (a room of an older host) cannot be taken back: nothing to keep.
+  if (seat.token.empty() || seat.host.empty()) return std::nullopt;
+  seat.board = idBoard;
+  for (std::size_t i = 0; i < beansToggles.size() && i < room::kBeanPlaces; ++i) {
+    seat.beans[i] = beansToggles[i]->isOn();
+  }
+  seat.calls = longestCardList;
+  return seat;
+}
+
+void GamePlayFriends::KeepSeat() {
+  std::optional<room::SavedSeat> now = SeatNow();
+  if (now == keptSeat) return;
+  platform::PrefStore& prefs = engine().prefs();
+  if (now) {
+    prefs.SetString(saved::kSeatKey, room::WriteSeat(*now));
+  } else {
+    saved::Forget(prefs, saved::kSeatKey);
+  }
+  keptSeat = std::move(now);
+}
+
+void GamePlayFriends::RestoreSeat(const room::SavedSeat& seat) {
+  if (!gameStarted || seat.board != idBoard) {
+    platform::log::Line("The kept seat is for another board: its beans and calls stay behind");
+    return;
+  }
+  for (std::size_t i = 0; i < beansToggles.size() && i < room::kBeanPlaces; ++i) {
+    beansToggles[i]->SetIsOn(seat.beans[i]);
+  }
+  // The calls as this phone had taken them; the room's own list, on its way, continues them.
+  longestCardList = seat.calls;
+  cardShowedIndex = seat.calls;
+  platform::log::Line("Seat taken back: " + std::to_string(seat.beans.count()) + " beans, " +
+                      std::to_string(seat.calls.size()) + " calls");
+}
+
+void GamePlayFriends::ResumeCalling(const std::vector<std::int32_t>& called,
+                                    const std::optional<room::SavedSeat>& own) {
+  isServer = true;
+  if (own) RestoreSeat(*own);
+  serverCardShowedIndex = called;
+  longestCardList = called;
+  cardShowedIndex = called;
+  cardShowedCount = static_cast<std::int32_t>(called.size());
+  KeepRoom();
+  // The next call goes out at once: the players have waited long enough.
+  SingCard();
+}
+
+void GamePlayFriends::KeepRoom() {
+  const Discovery& network = Network();
+  if (!isServer || !network.GameInProgress()) return;
+  room::SavedRoom kept;
+  kept.host = network.LocalIP();
+  kept.name = network.serverName;
+  kept.level = network.difficulty;
+  for (const CardRef& c : Shell().cards) kept.deck.push_back(Deref(c.get(), "card record").id);
+  kept.room = network.hostedRoom();
+  engine().prefs().SetString(saved::kRoomKey, room::WriteRoom(kept));
+}
+
+void GamePlayFriends::ForgetRoom() { saved::Forget(engine().prefs(), saved::kRoomKey); }
