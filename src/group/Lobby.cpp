@@ -25,9 +25,6 @@ namespace {
 // after a game. Over the wait room it leads back to the room list.
 bool ClosedUnderAGame(GameState state) { return state == GameState::GAMEPLAY; }
 
-// A seat asked back is given up when no start came within this time (its copies go out for
-// the first second of it).
-constexpr double kSeatWaitSecondsForResume = 2;
 
 }  // namespace
 
@@ -62,7 +59,6 @@ void Lobby::RunState(GameState state) {
   switch (state) {
     case GameState::MP_JOIN_ROOM:
       RescanRoomList();
-      WatchResume();
       break;
     case GameState::MP_CREATE_ROOM:
       WatchCreateRoom();
@@ -264,16 +260,8 @@ void Lobby::RejoinRoom(std::int32_t indexServer) {
   LeaveJoinedRoom();
   selectedServer = room.server;
   role_ = Role::kPlayer;
-  resumeAskedAt = time().time();
   discovery->SendResume2ServerMsg(room.server, kept->roomId, kept->token);
   resuming = std::move(kept);
-}
-
-void Lobby::WatchResume() {
-  if (!resuming || time().time() - resumeAskedAt < kSeatWaitSecondsForResume) return;
-  platform::log::Line("No start from the room " + selectedServer + ": the seat stays where it is");
-  resuming.reset();
-  if (role_ == Role::kPlayer) role_ = Role::kNone;
 }
 
 void Lobby::OfferSavedGame() {

@@ -156,8 +156,6 @@ class Lobby : public LobbyControl {
   std::optional<room::SavedSeat> SeatKeptIn(const ToFrom& room) const;
   // A room row: its seats and join, or its game under way and, for a kept seat, Volver.
   void ShowRoomRow(std::size_t i, const ToFrom& room, bool twinName);
-  // A seat asked back that no start answered within the seat's wait is given up.
-  void WatchResume();
 
   Role role_ = Role::kNone;
   double discoverTimer = 0;
@@ -174,7 +172,7 @@ class Lobby : public LobbyControl {
   double joinedAt = 0;
   double lastRoomListAt = 0;
   bool startedWithoutMe = false;
-  // The seat asked back with Volver, until the room's start comes or the wait runs out.
+  // The seat asked back with Volver, until the room's start comes or this phone leaves the room
+  // (a refused word is not answered: Volver may be pressed again).
   std::optional<room::SavedSeat> resuming;
-  double resumeAskedAt = 0;
 };

@@ -111,6 +111,7 @@ void Lobby::LeaveJoinedRoom() {
   discovery->LeaveServer();
   localReadyList = {};
   playersIP.clear();
+  resuming.reset();
   seatTaken = false;
   startedWithoutMe = false;
   if (role_ == Role::kPlayer) role_ = Role::kNone;
