@@ -173,6 +173,19 @@ class Group : public ::testing::Test {
   }
   void ExpectAWinEndsTheGame(bool hostWins);
   void ExpectASeatTakenBack(bool newAddress);
+  // Beto covers his board once all of it has been called, and claims: he wins, Ana and Cata lose.
+  void BetoWins() {
+    ASSERT_TRUE(lan.StepUntil([&] { return BoardAllCalled(*beto, 1); }, 130));
+    lan.Step(2);
+    FillBoard(*beto);
+    Press(*beto, "loteriaButton");
+    EXPECT_TRUE(Active(*beto, "winPanel"));
+    lan.Step(3);
+    for (Phone* p : {host, cata}) {
+      EXPECT_TRUE(Active(*p, "losePanel")) << p->ip;
+      EXPECT_FALSE(Active(*p, "winPanel")) << p->ip;
+    }
+  }
 
   int CardSounds(Phone& p) {
     int n = 0;
@@ -1278,16 +1291,7 @@ void Group::ExpectASeatTakenBack(bool newAddress) {
                             GamePlayFriends::CallInterval(kT) + 0.1))
       << "the next card";
 
-  ASSERT_TRUE(lan.StepUntil([&] { return BoardAllCalled(*beto, 1); }, 130));
-  lan.Step(2);
-  FillBoard(*beto);
-  Press(*beto, "loteriaButton");
-  EXPECT_TRUE(Active(*beto, "winPanel"));
-  lan.Step(3);
-  for (Phone* p : {host, cata}) {
-    EXPECT_TRUE(Active(*p, "losePanel")) << p->ip;
-    EXPECT_FALSE(Active(*p, "winPanel")) << p->ip;
-  }
+  ASSERT_NO_FATAL_FAILURE(BetoWins());
   EXPECT_FALSE(beto->engine().prefs().HasKey("groupSeat")) << "a seat is kept no longer than its game";
   EXPECT_FALSE(host->engine().prefs().HasKey("hostedRoom"));
 }
@@ -1337,13 +1341,7 @@ TEST_F(Group, AHostStartedAgainGoesOnCallingAndAPlayerStillThereWins) {
     EXPECT_EQ(Record(*p), Friends(*host).calledByHost()) << p->ip;
   }
 
-  ASSERT_TRUE(lan.StepUntil([&] { return BoardAllCalled(*beto, 1); }, 130));
-  lan.Step(2);
-  FillBoard(*beto);
-  Press(*beto, "loteriaButton");
-  EXPECT_TRUE(Active(*beto, "winPanel"));
-  lan.Step(3);
-  for (Phone* p : {host, cata}) EXPECT_TRUE(Active(*p, "losePanel")) << p->ip;
+  ASSERT_NO_FATAL_FAILURE(BetoWins());
   EXPECT_FALSE(host->engine().prefs().HasKey("hostedRoom")) << "a room is kept no longer than its game";
 }
 
