@@ -1345,6 +1345,45 @@ TEST_F(Group, AHostStartedAgainGoesOnCallingAndAPlayerStillThereWins) {
   EXPECT_FALSE(host->engine().prefs().HasKey("hostedRoom")) << "a room is kept no longer than its game";
 }
 
+// Beto's link goes down in the game: his room falls silent and he sees it closed, but his seat
+// stays kept; once the link is back he goes to the menu, finds the game under way and takes his
+// seat back. A room its host closes keeps no seat.
+TEST_F(Group, APlayerWhoseRoomFellSilentTakesItsSeatBackOnceItsLinkIsBack) {
+  ThreePhonesInTheRoom();
+  Start({beto, cata});
+  ASSERT_TRUE(lan.StepUntil([&] { return Record(*beto).size() >= 3; }, 30));
+  bool linkDown = true;
+  lan.network->drop = [&](const platform::MemoryNetwork::Datagram& d) {
+    return linkDown && (d.to == beto->ip || d.from == beto->ip);
+  };
+  ASSERT_TRUE(lan.StepUntil([&] { return Shown(*beto, "roomClosedPanel"); },
+                            5 * GamePlayFriends::CallInterval(kT)));
+  lan.Step(2);
+  EXPECT_TRUE(beto->engine().prefs().HasKey("groupSeat")) << "a silent room may come back";
+  linkDown = false;
+  Press(*beto, "roomClosedButton");
+  lan.Step(2);
+  EXPECT_TRUE(beto->engine().prefs().HasKey("groupSeat"));
+  ToRoomList(*beto, "Beto");
+  const int row = RowOfGameUnderWay(*beto, lan, "Sala de Ana");
+  ASSERT_GE(row, 0);
+  Press(*beto, "roomRejoinButton[" + std::to_string(row) + "]");
+  EXPECT_TRUE(lan.StepUntil(
+      [&] {
+        return State(*beto) == GameState::GAMEPLAY && Record(*beto) == Friends(*host).calledByHost();
+      },
+      2));
+  EXPECT_FALSE(Shown(*beto, "roomClosedPanel"));
+
+  // Ana leaves her game: the room is closed for Beto, and his seat is kept no more.
+  Press(*host, "exitButton");
+  Press(*host, "exitLeaveButton");
+  lan.Step(3);
+  EXPECT_TRUE(Shown(*beto, "roomClosedPanel"));
+  EXPECT_FALSE(beto->engine().prefs().HasKey("groupSeat"));
+  EXPECT_FALSE(host->engine().prefs().HasKey("hostedRoom"));
+}
+
 // A seat is taken back only with its token, in its room's game: not before the deal, not with
 // a wrong or missing token, not from an address that holds another seat, and not into a later
 // room of the same host.

@@ -177,6 +177,19 @@ class Process {
   std::string buffer_;
 };
 
+// Adds to `shown` the card `p` shows and the strip's four before it (their sprites' keys).
+void NoteCardsShown(Process& p, std::set<std::string>& shown) {
+  if (const json card = p.Dump("card"); card.contains("sprite")) {
+    shown.insert(card["sprite"].get<std::string>());
+  }
+  for (int i = 0; i < 4; ++i) {
+    const json before = p.Dump("calledCards[" + std::to_string(i) + "]");
+    if (before.value("shown", false) && before.contains("sprite")) {
+      shown.insert(before["sprite"].get<std::string>());
+    }
+  }
+}
+
 class GroupOverUdp : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -313,15 +326,7 @@ TEST_F(GroupOverUdp, ThreeProcessesPlayToAWinAndThenToTheDecksEnd) {
   std::set<std::string> shown;
   ASSERT_TRUE(beto->WaitFor(
       [&] {
-        if (const json card = beto->Dump("card"); card.contains("sprite")) {
-          shown.insert(card["sprite"].get<std::string>());
-        }
-        for (int i = 0; i < 4; ++i) {
-          const json before = beto->Dump("calledCards[" + std::to_string(i) + "]");
-          if (before.value("shown", false) && before.contains("sprite")) {
-            shown.insert(before["sprite"].get<std::string>());
-          }
-        }
+        NoteCardsShown(*beto, shown);
         for (int id : catalogue.boards.at(static_cast<std::size_t>(board))) {
           if (!shown.contains("card:" + std::to_string(id))) return false;
         }
@@ -474,17 +479,7 @@ TEST_F(GroupOverUdp, KilledPhonesComeBackToTheirGameAndOneOfThemWinsIt) {
   ASSERT_GE(board, 0);
   // What Cata, who plays throughout, has seen called: the card on screen and the strip's four.
   std::set<std::string> shown;
-  auto watch = [&] {
-    if (const json card = cata->Dump("card"); card.contains("sprite")) {
-      shown.insert(card["sprite"].get<std::string>());
-    }
-    for (int i = 0; i < 4; ++i) {
-      const json before = cata->Dump("calledCards[" + std::to_string(i) + "]");
-      if (before.value("shown", false) && before.contains("sprite")) {
-        shown.insert(before["sprite"].get<std::string>());
-      }
-    }
-  };
+  auto watch = [&] { NoteCardsShown(*cata, shown); };
   auto isOn = [](Process& p, int i) {
     return p.Dump("beansToggles[" + std::to_string(i) + "]").value("isOn", false);
   };

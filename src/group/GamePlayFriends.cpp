@@ -248,6 +248,8 @@ std::optional<room::SavedSeat> GamePlayFriends::SeatNow() const {
 }
 
 void GamePlayFriends::KeepSeat() {
+  // A room gone silent may be there again: the seat stays kept as it was last.
+  if (lobby && lobby->RoomMayComeBack()) return;
   std::optional<room::SavedSeat> now = SeatNow();
   if (now == keptSeat) return;
   platform::PrefStore& prefs = engine().prefs();

@@ -96,8 +96,8 @@ void Lobby::NameThisPhone(const std::string& name) { discovery->clientName = nam
 void Lobby::LeaveAnyRoom() {
   discovery->CloseRoom();
   discovery->LeaveServer();
-  // A game left is not taken back.
-  saved::Forget(engine().prefs(), saved::kSeatKey);
+  // A game left is not taken back; but for a room that fell silent under it.
+  if (!keepSeatOnLeaving) saved::Forget(engine().prefs(), saved::kSeatKey);
   saved::Forget(engine().prefs(), saved::kRoomKey);
 }
 
@@ -260,6 +260,7 @@ void Lobby::RejoinRoom(std::int32_t indexServer) {
   LeaveJoinedRoom();
   selectedServer = room.server;
   role_ = Role::kPlayer;
+  roomSaidClosed = false;
   discovery->SendResume2ServerMsg(room.server, kept->roomId, kept->token);
   resuming = std::move(kept);
 }
@@ -327,9 +328,12 @@ void Lobby::RoomClosed() {
   const GameState state = shell->currentState;
   if (state == GameState::MP_CLIENT_WAIT_ROOM ||
       (state == GameState::GAMEPLAY && game->PlayingForARoom())) {
+    roomSaidClosed = true;
     ShowRoomClosed();
   }
 }
+
+bool Lobby::RoomMayComeBack() const { return ShowsRoomClosed() && !roomSaidClosed; }
 
 void Lobby::HideRoomNotice() {
   roomFullPanel->SetActive(false);
@@ -337,6 +341,8 @@ void Lobby::HideRoomNotice() {
     HideWaitRoom();
   }
   if (roomClosedPanel->activeSelf() && ClosedUnderAGame(shell->currentState)) {
+    // A room that only fell silent (a link down, say) may be there again: its seat stays kept.
+    keepSeatOnLeaving = RoomMayComeBack();
     shell->RestartGame();
     return;
   }

@@ -125,6 +125,9 @@ class Lobby : public LobbyControl {
   void RoomClosed();
   void HideRoomNotice();
   bool ShowsRoomClosed() const;
+  // Whether the closed-room notice shows for a room that fell silent, not one its host closed:
+  // it may be there again, and the seat kept in it stays kept.
+  bool RoomMayComeBack() const;
 
   // A room's start on this phone, handed to the shell.
   void StartPlayWithFriendsGame(const ToFrom& gameData);
@@ -175,4 +178,8 @@ class Lobby : public LobbyControl {
   // The seat asked back with Volver, until the room's start comes or this phone leaves the room
   // (a refused word is not answered: Volver may be pressed again).
   std::optional<room::SavedSeat> resuming;
+  // The room joined said it closed (rather than fell silent).
+  bool roomSaidClosed = false;
+  // Leaving keeps the seat kept in a room that fell silent.
+  bool keepSeatOnLeaving = false;
 };

@@ -101,6 +101,7 @@ void Lobby::HideWaitRoom() {
 }
 
 void Lobby::StartWatchingRoom(double now) {
+  roomSaidClosed = false;
   seatTaken = false;
   startedWithoutMe = false;
   joinedAt = lastRoomListAt = now;
