@@ -164,7 +164,7 @@ class Group : public ::testing::Test {
   bool BoardAllCalled(Phone& p, std::size_t extra = 0) {
     const std::vector<std::int32_t>& called = Friends(*host).calledByHost();
     std::size_t last = 0;
-    for (std::int32_t id : Peer::idCards(Friends(p))) {
+    for (std::int32_t id : Peer::boardCards(Friends(p))) {
       const auto it = std::find(called.begin(), called.end(), id);
       if (it == called.end()) return false;
       last = std::max(last, static_cast<std::size_t>(it - called.begin()));
@@ -774,8 +774,8 @@ TEST_F(Group, TheHostDealsBoardsInReadyOrderAndEachIsTitledByItsId) {
   }
   // The phones shuffled differently: Cata's board sits elsewhere in her own list.
   EXPECT_NE(cata->gm().boards[1]->id, shell.boards[1]->id);
-  EXPECT_TRUE(Friends(*host).isServer);
-  EXPECT_FALSE(Friends(*beto).isServer);
+  EXPECT_TRUE(Friends(*host).isHost);
+  EXPECT_FALSE(Friends(*beto).isHost);
   EXPECT_FALSE(W<platform::Button>(*host, "loseButton").interactable());
   EXPECT_FALSE(host->discovery().IsServing);
   EXPECT_FALSE(host->discovery().IsAcceptingClients);
@@ -1251,7 +1251,7 @@ TEST_F(Group, WithOneDatagramInFiveLostTheLobbyConvergesAndAFullBoardStillWins) 
   auto endsEarly = [&](Phone& p) {
     const std::vector<CardRef>& deck = host->gm().cards;
     std::size_t last = 0;
-    for (std::int32_t id : Peer::idCards(Friends(p))) {
+    for (std::int32_t id : Peer::boardCards(Friends(p))) {
       const auto it = std::find_if(deck.begin(), deck.end(),
                                    [&](const CardRef& c) { return c->id == id; });
       last = std::max(last, static_cast<std::size_t>(it - deck.begin()));
