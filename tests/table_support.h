@@ -23,7 +23,6 @@ struct LobbyPeer {
 };
 
 struct GamePlayFriendsPeer {
-  static std::int32_t callCount(const GamePlayFriends& g) { return g.callCount; }
   static const CardIds& boardCards(const GamePlayFriends& g) { return *g.boardCards; }
   // What an older phone does with a copy: it shows the card again as if it were new.
   static void TakeNextCardAsNew(GamePlayFriends& g) { g.longestCardList.clear(); }

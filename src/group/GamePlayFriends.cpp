@@ -10,6 +10,7 @@
 #include "platform/fault.h"
 #include "platform/log.h"
 #include "room/PlayerSeat.h"
+#include "rules/CallSchedule.h"
 #include "rules/Deck.h"
 #include "shell/GameManager.h"
 
@@ -20,6 +21,10 @@ using platform::WaitSeconds;
 namespace {
 
 Discovery& Network() { return Deref(Discovery::instance, "Discovery.instance"); }
+
+// The host's caller: the countdown in one step, then a card every call interval in one wait.
+constexpr rules::CallSchedule::Shape kHostCaller{.countdownSteps = 1, .putsAway = false,
+                                                 .waitsAfterTheDeck = false};
 
 }  // namespace
 
@@ -42,7 +47,6 @@ void GamePlayFriends::StartGame() {
   // shows the cards as their messages arrive.
   if (isHost) loseButton->SetInteractable(false);
   ClearBeanPlaces();
-  callCount = 0;
   calls.clear();
   longestCardList.clear();
   missingCards.clear();
@@ -51,28 +55,34 @@ void GamePlayFriends::StartGame() {
   gameStarted = true;
 }
 
-void GamePlayFriends::SingCard() { StartCoroutine(SingSequence(), "SingSequence"); }
+void GamePlayFriends::SingCard() {
+  // The host calls its deck on the solo caller's pace, but puts no card away itself (every
+  // phone's display does) and waits for nothing once the deck is spent. Its pace is the room's
+  // from the deal on: the host's own start, which sets it too, may come back after a card.
+  if (const auto row = Shell().DifficultyRowOf(Network().difficulty)) timeBetweenCards = row->time;
+  schedule_ = rules::CallSchedule(kHostCaller, timeBetweenCards);
+  schedule_.Begin(time().time(), Shell().cards.size());
+  StartCoroutine(SingSequence(), "SingSequence");
+}
 
 platform::Routine GamePlayFriends::SingSequence() {
-  // 1-2. The first card goes out 3 s after the deal; after the deck's last card, calling is over.
-  if (callCount == 0) co_await WaitSeconds(3);
-  if (static_cast<std::size_t>(callCount) >= Shell().cards.size()) co_return;
+  // 1. The first card goes out 3 s after the deal.
+  co_await WaitSeconds(StepDone());
 
-  // 3-7. Call the next card of the host's deck: every id called so far goes out, the new one last.
-  const Card& next = Deref(At(Shell().cards, callCount, "cards").get(), "card record");
-  hostCalls.push_back(next.id);
-  ++callCount;
-  // A phone that missed the deck's last card would wait for the end of the game forever.
-  const bool last = static_cast<std::size_t>(callCount) == Shell().cards.size();
-  Network().SendCard2Clients(hostCalls, last ? Discovery::kRepeats : 1);
-  // The caller sounds each card for the table; the host's own display is silent.
-  sfx->PlayOneShot(next.cardSound);
-
-  // 8-9. The same pace as the solo caller, then the next call.
-  co_await WaitSeconds(timeBetweenCards * 0.5);
-  co_await WaitSeconds(kPutAwaySeconds);
-  co_await WaitSeconds(timeBetweenCards * 0.5);
-  StartCoroutine(SingSequence(), "SingSequence");
+  // 2-9. Call the next card of the host's deck, every call interval, until the deck is spent:
+  // every id called so far goes out, the new one last.
+  while (schedule_.step() == rules::CallStep::kCall) {
+    const Card& next =
+        Deref(At(Shell().cards, schedule_.called(), "cards").get(), "card record");
+    hostCalls.push_back(next.id);
+    // A phone that missed the deck's last card would wait for the end of the game forever.
+    const bool last = schedule_.called() + 1 == schedule_.cards();
+    Network().SendCard2Clients(hostCalls, last ? Discovery::kRepeats : 1);
+    // The caller sounds each card for the table; the host's own display is silent.
+    sfx->PlayOneShot(next.cardSound);
+    co_await WaitSeconds(StepDone());
+  }
+  StepDone();  // calling is over
 }
 
 void GamePlayFriends::ShowCard(const ToFrom& cardMessage) {
@@ -112,15 +122,16 @@ platform::Routine GamePlayFriends::ShowCardSequence(std::vector<std::int32_t> ca
 
   // 4. The card is sounded by the host's caller, not here: one clip a call.
 
-  // 5-7. The card panel's animation, as in solo play.
+  // 5-7. The card panel's animation, on the solo caller's pace (rules/CallSchedule.h).
   cardPanel->SetActive(true);
   animCard->SetTrigger("ShowCard");
-  co_await WaitSeconds(timeBetweenCards * 0.5);
+  co_await WaitSeconds(rules::CallSchedule::ShownSeconds(timeBetweenCards));
   animCard->SetTrigger("HideCard");
   co_await WaitSeconds(kPutAwaySeconds);
   cardPanel->SetActive(false);
 
-  // 8-9. After the deck's last card the game is lost, unless a stop or a claim came first.
+  // 8-9. After the deck's last card the game is lost, unless a stop or a claim came first, once
+  // the solo game's wait after the deck is over.
   if (callList.size() != Shell().cards.size()) co_return;
   loseButton->SetInteractable(true);
   co_await WaitSeconds(timeBetweenCards);
