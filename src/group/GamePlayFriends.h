@@ -37,6 +37,8 @@ class GamePlayFriends : public GamePlayAlone {
   // win this phone showed becomes its loss.
   void ClaimTooEarly(const std::vector<std::int32_t>& missing);
   const std::vector<std::int32_t>& missingAtClaim() const { return missingCards; }
+  // The host's caller, started by the deal: the shell's deck called for the whole room on the
+  // call schedule (rules/CallSchedule.h), 3 s from the deal, then a card every call interval.
   void SingCard();
 
   // The verdict this phone shows. Once one shows, no later step shows another, but for one
