@@ -297,7 +297,7 @@ void Lobby::ResumeHostedRoom() {
   role_ = Role::kHost;
   resumeRoomButton->gameObject()->SetActive(false);
   shell->ShowWithFriendsMode();
-  game->isServer = true;
+  game->isHost = true;
   shell->StartPlayWithFriendsGame(board, network.difficulty);
   game->ResumeCalling(called, own);
   platform::log::Line("The room goes on after " + std::to_string(called.size()) + " calls");

@@ -143,7 +143,7 @@ class Discovery : public platform::Component {
   void CloseRoom();
   void JoinServer(const ToFrom& data);
   void RegisterClientAsReady(const ToFrom& data);
-  void SendStart2Client(std::int32_t playSet, const std::string& client);
+  void SendStart2Client(std::int32_t board, const std::string& client);
   // `copies` of the card message, kRepeatGap seconds apart (the deck's last card goes out
   // kRepeats times: a phone that misses it would wait for the end of the game forever).
   void SendCard2Clients(const std::vector<std::int32_t>& playedCards, int copies = 1);
