@@ -34,6 +34,23 @@ void Engine::SetAudioMuted(bool muted) {
   if (audio != nullptr) audio->SetMuted(muted);
 }
 
+void Engine::SetLanguage(Language language) {
+  if (language_ == language) return;
+  language_ = language;
+  if (scene_ == nullptr) return;
+  for (Component* c : scene_->components()) {
+    if (auto* text = dynamic_cast<Text*>(c)) Guard("language", [text] { text->Retranslate(); });
+  }
+  scene_->languageChanged.Invoke();
+  scene_->Touch();
+}
+
+AudioClip Engine::Spoken(AudioClip clip) const {
+  if (!clip.speech.empty()) clip.speech = Tr(clip.speech);
+  clip.language = language_;
+  return clip;
+}
+
 void Engine::BuildScene() {
   deadlineFaults_.clear();
   scene_ = std::make_unique<Scene>(*this);
