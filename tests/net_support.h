@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,10 @@ class Lan {
 
   Lan() : network(std::make_shared<platform::MemoryNetwork>()) {}
 
-  // A phone at `ip`; phones with different seeds shuffle their decks and boards differently.
-  Phone& Add(const std::string& ip, std::uint64_t seed = 3) {
+  // A phone at `ip`; phones with different seeds shuffle their decks and boards differently. It
+  // starts in `language` when one is given, else in the tests' Spanish.
+  Phone& Add(const std::string& ip, std::uint64_t seed = 3,
+             std::optional<platform::Language> language = std::nullopt) {
     auto phone = std::make_unique<Phone>();
     phone->ip = ip;
     scene::GameOptions options;
@@ -51,6 +54,7 @@ class Lan {
     options.ip = ip;
     options.assetsDir = std::filesystem::path(LOTERIA_SOURCE_DIR) / "assets";
     options.network = network;
+    options.language = language;
     phone->game = scene::MakeGame(options);
     phones_.push_back(std::move(phone));
     return *phones_.back();

@@ -63,6 +63,7 @@ class Reader {
         continue;
       }
       if (c == '#') {
+        if (entry_.hasStr) Finish(messages);  // a comment opens the next entry
         if (s_.substr(pos_).starts_with("#,") && LineHas("fuzzy")) entry_.fuzzy = true;
         SkipLine();
         continue;

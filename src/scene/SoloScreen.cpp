@@ -51,7 +51,7 @@ GameObject* BuildSoloScreen(Builder& b, GameManager& gm, platform::Toggle*& vers
                           SecondsText(GamePlayAlone::CallInterval(row->time), engine.language())});
   };
   b.scene.languageChanged.AddListener(
-      [showPace, singleSlider] { showPace(singleSlider->value()); });
+      [showPace, shell] { showPace(static_cast<float>(shell->difficulty)); });
   singleSlider->onValueChanged.AddListener([shell](float v) { shell->SetDifficulty(v); });
   singleSlider->onValueChanged.AddListener(showPace);
   showPace(static_cast<float>(gm.difficulty));
