@@ -33,7 +33,7 @@ MenuScreens BuildMenus(Builder& b, GameManager& gm, TableCaller& caller) {
                                             N_("Escribe tu nombre"),
                                             platform::names::kPlayerNameLength);
   nameField->holdsName = true;
-  platform::Text* errorName = b.Label("errorName", nameArea, {-50, 230, 900, 80},
+  platform::Text* errorName = b.Label("errorName", nameArea, {-50, 210, 900, 120},
                                       N_("Escribe tu nombre para poder jugar."), 46, kWarning, true);
   errorName->gameObject()->SetActive(false);
 
@@ -45,9 +45,9 @@ MenuScreens BuildMenus(Builder& b, GameManager& gm, TableCaller& caller) {
   platform::Button* instructionsButton = b.MakeButton(
       "instructionsButton", screens.mainMenu, {290, 300, 500, 130}, N_("Cómo jugar"), kTeal, 56);
   // Sound off or on, remembered beside the name: a box and its caption.
-  GameObject* muteObject = b.Group("muteToggle", screens.mainMenu, {350, 490, 380, 90});
+  GameObject* muteObject = b.Group("muteToggle", screens.mainMenu, {340, 490, 400, 90});
   auto* muteToggle = muteObject->AddComponent<platform::Toggle>();
-  b.Label("muteToggle.label", muteObject, {100, 0, 280, 90}, N_("Sin sonido"), 48, kCream, true,
+  b.Label("muteToggle.label", muteObject, {100, 0, 300, 90}, N_("Sin sonido"), 48, kCream, true,
           platform::TextAlign::kLeft)
       ->wrap = false;
   auto* mute = muteObject->AddComponent<MuteSetting>();

@@ -83,13 +83,13 @@ BoardCheck* BuildCheck(Builder& b, VerseSetting& cardTexts) {
   platform::Button* judge =
       b.MakeButton("checkBoardButton", panel, {670, 190, 270, 130}, N_("Revisar"), kRosa, 56);
   judge->submits = true;
-  // The verdict names every missing card: room for five lines of them.
+  // The verdict names every missing card: room for six lines of them (sixteen names in English).
   check->checkVerdict =
-      b.Label("checkVerdict", panel, {50, 330, 980, 250}, "", 40, kWarning, true);
+      b.Label("checkVerdict", panel, {50, 330, 980, 290}, "", 40, kWarning, true);
   check->checkBoardTitle =
-      b.Label("checkBoardTitle", panel, {0, 590, W, 80}, "", 60, kCream, true);
+      b.Label("checkBoardTitle", panel, {0, 625, W, 80}, "", 60, kCream, true);
   constexpr float kCheckWidth = 580;
-  constexpr Rect kCheckBoard{(W - kCheckWidth) / 2, 680, kCheckWidth,
+  constexpr Rect kCheckBoard{(W - kCheckWidth) / 2, 715, kCheckWidth,
                              kCheckWidth * BoardLayout::kHeight / BoardLayout::kWidth};
   platform::Image* board = b.Picture("checkBoard", panel, kCheckBoard, "");
   check->checkBoard = board;
