@@ -318,7 +318,7 @@ TEST_F(Languages, TheCallerScreenItsRecordAndItsCheckInEnglish) {
       << caller["name"];
   EXPECT_EQ(Text("callerPauseButton.label"), "Pause");
   Do({"press callerPauseButton"});
-  EXPECT_EQ(Text("callerPauseButton.label"), "Resume");
+  EXPECT_EQ(Text("callerPauseButton.label"), "Go on");
   Do({"press callerCheckButton"});
   EXPECT_EQ(Dump("check")["verdict"], "Type the board's number");
   Do({"type checkBoardNumber 30", "press checkBoardButton"});

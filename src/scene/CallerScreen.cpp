@@ -85,7 +85,7 @@ GameObject* BuildCallerScreen(Builder& b, TableCaller& caller, VerseSetting& ver
   // A box and its caption, as the main menu's "Sin sonido".
   GameObject* versesObject = b.Group("callerVersesToggle", screen, Upright("callerVersesToggle"));
   versesToggle = versesObject->AddComponent<platform::Toggle>();
-  b.Label("callerVersesToggle.label", versesObject, {98, -25, 140, 140}, N_("Con versos"), 38,
+  b.Label("callerVersesToggle.label", versesObject, {98, -25, 152, 140}, N_("Con versos"), 38,
           kCream, true, platform::TextAlign::kLeft);
   caller.callerPrintResult =
       b.Label("callerPrintResult", screen, Upright("callerPrintResult"), "", 30, kCream);

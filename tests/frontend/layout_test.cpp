@@ -4,7 +4,7 @@
 // renderer draws it: DejaVu Sans at the text's size in output pixels, wrapped at its box's width
 // when it wraps, centred on its box; it must be no wider than its box, and take no more lines
 // than the box has room for (one line always has room: a font's line is taller than its
-// letters). What a player types is left out: a field holds what it is given. The screens are played to
+// letters), and no word of it may be cut across two lines (a word wider than the box). What a player types is left out: a field holds what it is given. The screens are played to
 // the state that fills their texts: a solo game with verses and a called card, its pause menu,
 // the caller with a verse, its record and a check listing the cards a board still misses, a
 // room being made and its wait room, and the notices and end panels opened where they lie.
@@ -88,7 +88,20 @@ std::vector<std::string> Overflowing(const platform::Scene& scene, WindowSize si
     const int lines = static_cast<int>(std::lround(static_cast<float>(s->h) / lineSkip));
     const int room = std::max(1, static_cast<int>((box.h + kSlack) * scale / lineSkip));
     SDL_FreeSurface(s);
-    if (w > box.w + kSlack || lines > room) {
+    std::string cut;  // the first word wider than the box
+    for (std::size_t at = 0; text->wrap && at < text->text().size() && cut.empty();) {
+      const std::size_t end = std::min(text->text().find_first_of(" \n", at), text->text().size());
+      const std::string word = text->text().substr(at, end - at);
+      int ww = 0, wh = 0;
+      if (!word.empty() && TTF_SizeUTF8(font, word.c_str(), &ww, &wh) == 0 &&
+          static_cast<float>(ww) / scale > box.w + kSlack) {
+        cut = word;
+      }
+      at = end + 1;
+    }
+    if (!cut.empty()) {
+      out.push_back(go->name() + " '" + text->text() + "': the word '" + cut + "' is cut");
+    } else if (w > box.w + kSlack || lines > room) {
       out.push_back(go->name() + " '" + text->text() + "': " + std::to_string(std::lround(w)) +
                     "x" + std::to_string(std::lround(h)) + " in " +
                     std::to_string(std::lround(box.w)) + "x" + std::to_string(std::lround(box.h)));
