@@ -20,6 +20,7 @@
 #include "driver/Headless.h"
 #include "net/Discovery.h"
 #include "platform/language.h"
+#include "platform/log.h"
 #include "platform/po.h"
 #include "net_support.h"
 #include "scene/Game.h"
@@ -153,14 +154,16 @@ class Languages : public ::testing::Test {
   void TearDown() override { Stop(); }
 
   // A game with this test's preference file (kept across starts), in `language` if given.
-  void Start(std::optional<Language> language = std::nullopt) {
+  void Start(std::optional<Language> language = std::nullopt,
+             const std::filesystem::path& assets = std::filesystem::path(LOTERIA_SOURCE_DIR) /
+                                                   "assets") {
     Stop();
     scene::GameOptions options;
     options.prefsPath = dir_.path() / "prefs.json";
     options.seed = 7;
     options.ip = testing_support::PhoneAddress(1);
     options.network = std::make_shared<platform::MemoryNetwork>();
-    options.assetsDir = std::filesystem::path(LOTERIA_SOURCE_DIR) / "assets";
+    options.assetsDir = assets;
     options.language = language;
     game_ = scene::MakeGame(options);
     driver_ = std::make_unique<driver::Headless>(*game_.engine, driver::Options{1, false, kFrame});
@@ -204,6 +207,7 @@ class Languages : public ::testing::Test {
     }
     return texts;
   }
+  platform::Engine& Engine() { return *game_.engine; }
   const std::vector<platform::AudioSource::Played>& Sounds(const std::string& object) {
     return game_.engine->scene().FindComponent<platform::AudioSource>(object)->history();
   }
@@ -266,6 +270,45 @@ TEST_F(Languages, SwitchingOnTheMainMenuChangesEveryTextAtOnceAndIsRemembered) {
   EXPECT_EQ(Differences(AllTexts(), spanish), "");
   Start();
   EXPECT_EQ(Differences(AllTexts(), spanish), "");
+}
+
+// A texts file that is broken, missing or not a file never stops the game: it is logged, and its
+// language shows the texts as the code writes them.
+TEST_F(Languages, ABrokenTextsFileLeavesItsLanguageInTheCodesSpanish) {
+  testing_support::TempDir assets;
+  const std::filesystem::path source = std::filesystem::path(LOTERIA_SOURCE_DIR) / "assets";
+  std::filesystem::copy_file(source / "catalogue.json", assets.path() / "catalogue.json");
+  std::filesystem::create_directory(assets.path() / "po");
+  std::ofstream(assets.path() / "po" / "en.po") << "msgid \"Jugar\"\nmsgstr \"Play";  // left open
+  ASSERT_EQ(mkfifo((assets.path() / "po" / "es.po").c_str(), 0600), 0);
+  platform::log::Capture log;
+  for (const Language language : {Language::kEnglish, Language::kSpanish}) {
+    Start(language, assets.path());
+    EXPECT_EQ(Text("playButton.label"), "Jugar");
+  }
+  EXPECT_TRUE(log.Contains("en.po: line 2: a string left open"));
+  EXPECT_TRUE(log.Contains("es.po: not a regular file"));
+}
+
+// A component that asks for another language while it is told of a change gets it after that
+// change, whole: no change runs inside another, and the texts end in the last one asked for.
+TEST_F(Languages, AChangeAskedForDuringAChangeComesAfterIt) {
+  Start(Language::kEnglish);
+  const std::map<std::string, std::string> english = AllTexts();
+  Start(Language::kSpanish);
+  platform::Engine& engine = Engine();
+  int told = 0;
+  engine.scene().languageChanged.AddListener([&engine, &told] {
+    ++told;
+    if (engine.language() == Language::kEnglish) {
+      engine.SetLanguage(Language::kSpanish);  // straight back, twice over
+      engine.SetLanguage(Language::kEnglish);
+    }
+  });
+  engine.SetLanguage(Language::kEnglish);
+  EXPECT_EQ(engine.language(), Language::kEnglish);
+  EXPECT_EQ(told, 1) << "the last asked was the language already there: nothing more to tell";
+  EXPECT_EQ(Differences(AllTexts(), english), "");
 }
 
 TEST_F(Languages, TheCommandLineOutranksTheStoredChoiceForOneRunAndTheLocaleComesLast) {

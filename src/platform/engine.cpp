@@ -1,6 +1,7 @@
 #include "platform/engine.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/animator.h"
 #include "platform/fault.h"
@@ -35,14 +36,23 @@ void Engine::SetAudioMuted(bool muted) {
 }
 
 void Engine::SetLanguage(Language language) {
-  if (language_ == language) return;
-  language_ = language;
-  if (scene_ == nullptr) return;
-  for (Component* c : scene_->components()) {
-    if (auto* text = dynamic_cast<Text*>(c)) Guard("language", [text] { text->Retranslate(); });
+  // A change asked for while one is being made (by a component told of it) comes after it.
+  if (changingLanguage_) {
+    nextLanguage_ = language;
+    return;
   }
-  scene_->languageChanged.Invoke();
-  scene_->Touch();
+  changingLanguage_ = true;
+  for (std::optional<Language> next = language; next; next = std::exchange(nextLanguage_, {})) {
+    if (language_ == *next) continue;
+    language_ = *next;
+    if (scene_ == nullptr) continue;
+    for (Component* c : scene_->components()) {
+      if (auto* text = dynamic_cast<Text*>(c)) Guard("language", [text] { text->Retranslate(); });
+    }
+    scene_->languageChanged.Invoke();
+    scene_->Touch();
+  }
+  changingLanguage_ = false;
 }
 
 AudioClip Engine::Spoken(AudioClip clip) const {

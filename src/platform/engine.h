@@ -159,6 +159,8 @@ class Engine {
   bool reloadRequested_ = false;
   bool audioMuted_ = false;
   Language language_ = Language::kSpanish;
+  bool changingLanguage_ = false;
+  std::optional<Language> nextLanguage_;
   bool onScreen_ = true;
   std::uint64_t revisionAfterUpdates_ = 0;
   mutable std::set<const Component*> deadlineFaults_;  // told once each, for this scene
