@@ -35,6 +35,9 @@ LOOKS_SHOWN = re.compile(r"[ÁÉÍÓÚáéíóúñÑ¿¡]|(?i:\b(?:de|la|el|los|
                          r"en|se|que|sin|cada|otra|salir|jugar|sala|tabla|carta)\b)")
 # Lines whose texts are not shown: log lines, faults, errors for the log, comments.
 NOT_SHOWN = re.compile(r"log::Line|Fault\(|Error\(|throw |//|#include|static_assert|RecordProperty")
+# The scene's builders: every literal they are given but the object's name is a text shown.
+BUILDER_CALL = re.compile(r"\b(?:b\.Label|b\.MakeButton|b\.Input|b\.ModalSheet|ModalSheet)\(")
+SIGNS = {"×", "‹", "›", "−", "+", ""}
 # Texts that are the same in every language, or never shown: the language button names each
 # language in its own words; the harp is known by its catalogue name.
 AS_THEY_ARE = {"English", "Español", "el arpa"}
@@ -72,6 +75,7 @@ def gather():
             # Where, by file alone: a line number would go stale with every edit above it.
             found.setdefault(msgid, [rel])
         marked_spans = [m.span() for m in MARKED.finditer(text)]
+        unmarked += builder_texts(rel, text, marked_spans)
         for no, line in enumerate(text.split("\n"), 1):
             if NOT_SHOWN.search(line):
                 continue
@@ -91,6 +95,44 @@ def gather():
             if card.get(key):
                 found.setdefault(card[key], ["assets/catalogue.json"])
     return found, unmarked
+
+
+def call_arguments(text, at):
+    """The (start, end) of each argument of the call whose "(" is just before `at`."""
+    args, depth, start, i = [], 0, at, at
+    while i < len(text):
+        c = text[i]
+        if c == '"':
+            m = ANY_LITERAL.match(text, i)
+            i = m.end() if m else i + 1
+            continue
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            if depth == 0:
+                args.append((start, i))
+                return args
+            depth -= 1
+        elif c == "," and depth == 0:
+            args.append((start, i))
+            start = i + 1
+        i += 1
+    return args
+
+
+def builder_texts(rel, text, marked_spans):
+    out = []
+    for call in BUILDER_CALL.finditer(text):
+        args = call_arguments(text, call.end())
+        first = 1 if call.group(0).startswith("ModalSheet(") else 0  # (b, name, ...)
+        for a, b in args[first + 1:]:
+            arg = text[a:b].strip()
+            lit = ANY_LITERAL.fullmatch(arg)
+            if not lit or unescape(arg) in SIGNS or any(x <= a < y for x, y in marked_spans):
+                continue
+            at = a + len(text[a:b]) - len(text[a:b].lstrip())
+            out.append(f"{rel}:{text.count(chr(10), 0, at) + 1}: {arg}")
+    return out
 
 
 def read_po(path):
@@ -182,7 +224,7 @@ def update():
 
 def check():
     found, unmarked = gather()
-    problems = [f"{u}: a text shown without N_()" for u in unmarked]
+    problems = [f"{u}: a text shown without N_()" for u in dict.fromkeys(unmarked)]
     with tempfile.TemporaryDirectory() as tmp:
         pot = os.path.join(tmp, "loteria.pot")
         write_po(pot, found, {}, None)

@@ -381,8 +381,8 @@ std::vector<platform::MemoryNetwork::Datagram> PlayAMixedTable(Language host, La
                                                                std::string* playerTitle,
                                                                std::vector<platform::AudioClip>* calls) {
   testing_support::Lan lan;
-  testing_support::Phone& ana = lan.Add(testing_support::PhoneAddress(2), 11, host);
-  testing_support::Phone& beto = lan.Add(testing_support::PhoneAddress(3), 22, player);
+  testing_support::Phone& ana = lan.Add(testing_support::PhoneAddress(2), 11, {}, host);
+  testing_support::Phone& beto = lan.Add(testing_support::PhoneAddress(3), 22, {}, player);
   auto press = [&lan](testing_support::Phone& p, const std::string& name) {
     lan.Use(p);
     p.engine().scene().FindComponent<platform::Button>(name)->Click();

@@ -42,14 +42,15 @@ class Lan {
 
   Lan() : network(std::make_shared<platform::MemoryNetwork>()) {}
 
-  // A phone at `ip`; phones with different seeds shuffle their decks and boards differently. It
-  // starts in `language` when one is given, else in the tests' Spanish.
-  Phone& Add(const std::string& ip, std::uint64_t seed = 3,
+  // A phone at `ip`; phones with different seeds shuffle their decks and boards differently.
+  // Its preferences are its address's own file, or `prefs` (a phone started again elsewhere).
+  // It starts in `language` when one is given, else in the tests' Spanish.
+  Phone& Add(const std::string& ip, std::uint64_t seed = 3, std::filesystem::path prefs = {},
              std::optional<platform::Language> language = std::nullopt) {
     auto phone = std::make_unique<Phone>();
     phone->ip = ip;
     scene::GameOptions options;
-    options.prefsPath = dir_.path() / (ip + ".json");
+    options.prefsPath = prefs.empty() ? PrefsOf(ip) : prefs;
     options.seed = seed;
     options.ip = ip;
     options.assetsDir = std::filesystem::path(LOTERIA_SOURCE_DIR) / "assets";
@@ -58,6 +59,13 @@ class Lan {
     phone->game = scene::MakeGame(options);
     phones_.push_back(std::move(phone));
     return *phones_.back();
+  }
+
+  std::filesystem::path PrefsOf(const std::string& ip) const { return dir_.path() / (ip + ".json"); }
+  // The phone dies at once, as one whose battery ran out: its game is gone, nothing more leaves
+  // it, and datagrams to its address go nowhere.
+  void Remove(Phone& phone) {
+    std::erase_if(phones_, [&](const std::unique_ptr<Phone>& p) { return p.get() == &phone; });
   }
 
   void Step(int frames = 1) {
