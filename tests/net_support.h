@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,9 @@ class Lan {
 
   // A phone at `ip`; phones with different seeds shuffle their decks and boards differently.
   // Its preferences are its address's own file, or `prefs` (a phone started again elsewhere).
-  Phone& Add(const std::string& ip, std::uint64_t seed = 3, std::filesystem::path prefs = {}) {
+  // It starts in `language` when one is given, else in the tests' Spanish.
+  Phone& Add(const std::string& ip, std::uint64_t seed = 3, std::filesystem::path prefs = {},
+             std::optional<platform::Language> language = std::nullopt) {
     auto phone = std::make_unique<Phone>();
     phone->ip = ip;
     scene::GameOptions options;
@@ -52,6 +55,7 @@ class Lan {
     options.ip = ip;
     options.assetsDir = std::filesystem::path(LOTERIA_SOURCE_DIR) / "assets";
     options.network = network;
+    options.language = language;
     phone->game = scene::MakeGame(options);
     phones_.push_back(std::move(phone));
     return *phones_.back();
