@@ -54,6 +54,9 @@ HostRoom::Joined HostRoom::Join(const Word& word, const std::string& name) {
     if (Seat* other = FindByAddress(word.address); other != nullptr && other != seat) {
       return Joined::kRefused;  // that address holds another seat
     }
+    if (seat->address == word.address && seat->name == name && (dealt_ || !seat->ready)) {
+      return Joined::kRepeat;
+    }
     seat->address = word.address;
     seat->name = name;
     if (!dealt_) seat->ready = false;
@@ -64,6 +67,9 @@ HostRoom::Joined HostRoom::Join(const Word& word, const std::string& name) {
     // before the deal one of ours at the seat's own address may start it over (a phone that
     // restarted): it gets a new token, sent to that address alone.
     if (seat->tokenShown && (!ours || dealt_)) return Joined::kRefused;
+    if (!seat->tokenShown && seat->name == name && !seat->ready && seat->speaksTokens == ours) {
+      return Joined::kRepeat;
+    }
     if (seat->tokenShown) seat->token = NewToken();
     seat->tokenShown = false;
     seat->name = name;
