@@ -797,9 +797,9 @@ TEST_F(Room, ABadMessageIsDroppedAndTheNextOneHandled) {
   lan.Step(2);
   EXPECT_EQ(Clients(host().clients), (std::vector<std::string>{"127.0.0.10", ip(1)}));
   EXPECT_EQ(list.count, 1);
-  // The five drops of one kind from one sender in one frame: one line.
+  // The five drops of one kind from one sender: one line.
   EXPECT_TRUE(log.Contains("Dropped /server/join from " + ip(1) +
-                           " 5 times this frame: its argument is not a JSON record"));
+                           " 5 times in the last second: its argument is not a JSON record"));
 }
 
 TEST_F(Room, HostileLeaveAndClosedMessagesChangeNothingButWhatTheySay) {
