@@ -31,6 +31,18 @@ struct Phone {
   Lobby& lobby() { return *engine().scene().FindComponent<Lobby>("gameManager"); }
 };
 
+// A phone's game at `ip`, its preferences in `dir`; phones with different seeds shuffle their
+// decks and boards differently. Real UDP unless `options.network` is set.
+inline scene::GameOptions PhoneOptions(const TempDir& dir, const std::string& ip,
+                                       std::uint64_t seed) {
+  scene::GameOptions options;
+  options.prefsPath = dir.path() / (ip + ".json");
+  options.seed = seed;
+  options.ip = ip;
+  options.assetsDir = std::filesystem::path(LOTERIA_SOURCE_DIR) / "assets";
+  return options;
+}
+
 // Phones on one MemoryNetwork. Step runs one frame on every phone, each with the class-wide
 // instances switched to it, then lets network time move on.
 class Lan {
@@ -45,11 +57,7 @@ class Lan {
   Phone& Add(const std::string& ip, std::uint64_t seed = 3) {
     auto phone = std::make_unique<Phone>();
     phone->ip = ip;
-    scene::GameOptions options;
-    options.prefsPath = dir_.path() / (ip + ".json");
-    options.seed = seed;
-    options.ip = ip;
-    options.assetsDir = std::filesystem::path(LOTERIA_SOURCE_DIR) / "assets";
+    scene::GameOptions options = PhoneOptions(dir_, ip, seed);
     options.network = network;
     phone->game = scene::MakeGame(options);
     phones_.push_back(std::move(phone));

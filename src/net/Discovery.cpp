@@ -351,8 +351,8 @@ void Discovery::ServerJoinHandler(const Message& message) {
   std::optional<ToFrom> record = RecordFromItsSender(message, &ToFrom::client);
   if (!record) return;
   platform::log::Line("Client joined server From: " + record->client);
-  // The lists are repeated from a join the room took; a refused one or a repeat leaves the
-  // repetition as it was, so that no stream of joins holds it off or hurries it.
+  // The lists are repeated from a join the room took; a refused one, or a repeat that changes
+  // nothing, leaves the repetition as it was.
   if (!JoinServer(*record)) return;
   StopAllCoroutines();
   StartCoroutine(BroadcastClientLists(), "BroadcastClientLists");
