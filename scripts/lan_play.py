@@ -83,6 +83,10 @@ class Game:
         answer = self.do("dump " + name)
         return json.loads(answer[3:]) if answer.startswith("ok {") else {}
 
+    def game_time(self):
+        """The game's own clock, in game seconds."""
+        return self.dump("")["time"]
+
     def state(self):
         return self.ok("state")[3:]
 
@@ -277,8 +281,12 @@ def scenario_four(binary, workdir):
 
         # The host's link goes down for good: every player sees the closed room in time.
         lan("link", ana.i, "down")
+        # Every game's clock runs on while another is waited for: each one's time since the link
+        # went down is read off its own clock.
+        down_at = {g.name: g.game_time() for g in (beto, cata)}
         for g in (beto, cata):
-            waited = g.wait_for(lambda: closed_under_the_game(g), LONG, 0.25)
+            g.wait_for(lambda: closed_under_the_game(g), LONG, 0.25)
+            waited = round(g.game_time() - down_at[g.name], 1)
             check(waited <= 4 * CALL_INTERVAL + 1,
                   f"{g.name} saw the room closed {waited} game s after the host's link went down")
             print(f"host's link down for good: {g.name} sees the closed room after {waited} game s"

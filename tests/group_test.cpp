@@ -164,7 +164,7 @@ class Group : public ::testing::Test {
   bool BoardAllCalled(Phone& p, std::size_t extra = 0) {
     const std::vector<std::int32_t>& called = Friends(*host).calledByHost();
     std::size_t last = 0;
-    for (std::int32_t id : Peer::idCards(Friends(p))) {
+    for (std::int32_t id : Peer::boardCards(Friends(p))) {
       const auto it = std::find(called.begin(), called.end(), id);
       if (it == called.end()) return false;
       last = std::max(last, static_cast<std::size_t>(it - called.begin()));
@@ -774,8 +774,8 @@ TEST_F(Group, TheHostDealsBoardsInReadyOrderAndEachIsTitledByItsId) {
   }
   // The phones shuffled differently: Cata's board sits elsewhere in her own list.
   EXPECT_NE(cata->gm().boards[1]->id, shell.boards[1]->id);
-  EXPECT_TRUE(Friends(*host).isServer);
-  EXPECT_FALSE(Friends(*beto).isServer);
+  EXPECT_TRUE(Friends(*host).isHost);
+  EXPECT_FALSE(Friends(*beto).isHost);
   EXPECT_FALSE(W<platform::Button>(*host, "loseButton").interactable());
   EXPECT_FALSE(host->discovery().IsServing);
   EXPECT_FALSE(host->discovery().IsAcceptingClients);
@@ -819,6 +819,46 @@ TEST_F(Group, AWholeDeckWithNoClaimEndsInALossEverywhere) {
   // The caller's last run ends without a 55th card.
   lan.RunFor(5);
   EXPECT_EQ(CardsSentTo(*beto).size(), static_cast<std::size_t>(kDeck + 2));
+}
+
+// The host's caller keeps its own pace from the deal: the first card 3 s after it, then one
+// every call interval, each card of its deck once, also when the host's own start comes back
+// to it only after the first card went out.
+TEST_F(Group, TheHostCallsItsDeckOnThePaceOfTheDealWhenItsOwnStartComesLate) {
+  ThreePhonesInTheRoom();
+  for (Phone* p : {beto, cata}) Press(*p, "waitRoomButton");
+  lan.Step(5);
+  const std::string self = host->ip;
+  lan.network->delayOf = [self](const platform::MemoryNetwork::Datagram& d) -> std::int64_t {
+    const std::string address(d.bytes.data(), std::min<std::size_t>(d.bytes.size(), 20));
+    const bool ownStart = d.from == self && d.to == self &&
+                          address.rfind(Discovery::CLIENT_GAME_START, 0) == 0;
+    return ownStart ? 4'000'000 : 0;
+  };
+  const double deal = host->engine().clock().time();
+  Press(*host, "waitRoomButton");
+
+  std::vector<double> calledAt;
+  const std::vector<std::int32_t>& called = Friends(*host).calledByHost();
+  const double interval = GamePlayFriends::CallInterval(kT);
+  lan.StepUntil(
+      [&] {
+        if (called.size() > calledAt.size()) calledAt.push_back(host->engine().clock().time());
+        return calledAt.size() == kDeck;
+      },
+      3 + kDeck * interval + 5);
+  ASSERT_EQ(calledAt.size(), static_cast<std::size_t>(kDeck));
+  EXPECT_NEAR(calledAt[0] - deal, 3, 1.5 * Lan::kFrame) << "the countdown from the deal";
+  for (std::size_t k = 1; k < calledAt.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(calledAt[k] - calledAt[k - 1], interval, 1.5 * Lan::kFrame);
+  }
+  std::vector<std::int32_t> hostDeck;
+  for (const auto& c : host->gm().cards) hostDeck.push_back(c->id);
+  EXPECT_EQ(called, hostDeck) << "every card once, in the deck's order";
+  lan.Step(5);
+  EXPECT_TRUE(Friends(*host).started()) << "its own start came at last";
+  EXPECT_EQ(Record(*host), hostDeck) << "and its record caught up with the next card";
 }
 
 TEST_F(Group, ALostClaimOnTheHostLeavesTheOthersPlaying) {
@@ -1251,7 +1291,7 @@ TEST_F(Group, WithOneDatagramInFiveLostTheLobbyConvergesAndAFullBoardStillWins) 
   auto endsEarly = [&](Phone& p) {
     const std::vector<CardRef>& deck = host->gm().cards;
     std::size_t last = 0;
-    for (std::int32_t id : Peer::idCards(Friends(p))) {
+    for (std::int32_t id : Peer::boardCards(Friends(p))) {
       const auto it = std::find_if(deck.begin(), deck.end(),
                                    [&](const CardRef& c) { return c->id == id; });
       last = std::max(last, static_cast<std::size_t>(it - deck.begin()));

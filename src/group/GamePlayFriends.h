@@ -20,7 +20,7 @@ class GamePlayFriends : public GamePlayAlone {
   // room's notice of a game started without this phone.
   platform::Ref<Lobby> lobby{"lobby"};
   // True on the phone that started the game as host.
-  bool isServer = false;
+  bool isHost = false;
   // Not interactable on the host while it calls the cards.
   platform::Ref<platform::Button> loseButton{"loseButton"};
 
@@ -30,13 +30,15 @@ class GamePlayFriends : public GamePlayAlone {
 
   // The solo controller's ShowCard() stays beside the group one.
   using GamePlayAlone::ShowCard;
-  void ShowCard(const ToFrom& cardData);
+  void ShowCard(const ToFrom& cardMessage);
   void StopSingCards();
   void YouLose();
   // The host judged this phone's claim too early: `missing` is what the board still lacks. The
   // win this phone showed becomes its loss.
   void ClaimTooEarly(const std::vector<std::int32_t>& missing);
   const std::vector<std::int32_t>& missingAtClaim() const { return missingCards; }
+  // The host's caller, started by the deal: the shell's deck called for the whole room on the
+  // call schedule (rules/CallSchedule.h), 3 s from the deal, then a card every call interval.
   void SingCard();
 
   // The verdict this phone shows. Once one shows, no later step shows another, but for one
@@ -52,12 +54,12 @@ class GamePlayFriends : public GamePlayAlone {
   bool PlayingForARoom() const;
 
   // The group caller's record: the ids called so far on the host, in call order.
-  const std::vector<std::int32_t>& calledByHost() const { return serverCardShowedIndex; }
+  const std::vector<std::int32_t>& calledByHost() const { return hostCalls; }
 
  protected:
   using GamePlayAlone::ShowCardSequence;
   platform::Routine SingSequence();
-  platform::Routine ShowCardSequence(std::vector<std::int32_t> cardsShowed);
+  platform::Routine ShowCardSequence(std::vector<std::int32_t> callList);
 
  private:
   friend struct GamePlayFriendsPeer;  // tests read the private state
@@ -73,5 +75,5 @@ class GamePlayFriends : public GamePlayAlone {
   // What the host said this phone's board lacked when it claimed.
   std::vector<std::int32_t> missingCards;
 
-  std::vector<std::int32_t> serverCardShowedIndex;
+  std::vector<std::int32_t> hostCalls;
 };

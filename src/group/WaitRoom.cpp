@@ -227,7 +227,7 @@ void Lobby::ReadyOrStartGame() {
   }
   // A host deals once: a second press before its own start message is back would start a
   // second caller on the same deck.
-  if (game->isServer) {
+  if (game->isHost) {
     platform::log::Line("The game has already started: no second deal");
     return;
   }
@@ -247,10 +247,10 @@ void Lobby::SendStartData() {
     const Board& dealt = platform::Deref(boards[i].get(), "board record");
     discovery->SendStart2Client(dealt.id, ready[i].client);
   }
-  game->isServer = true;
+  game->isHost = true;
   game->SingCard();
 }
 
 void Lobby::StartPlayWithFriendsGame(const ToFrom& gameData) {
-  shell->StartPlayWithFriendsGame(gameData.playSet, gameData.difficulty);
+  shell->StartPlayWithFriendsGame(gameData.dealtBoard(), gameData.difficulty);
 }

@@ -511,11 +511,11 @@ platform::Routine Discovery::SendLaterCopies(std::function<void()> send, int cop
   }
 }
 
-void Discovery::SendStart2Client(std::int32_t playSet, const std::string& client) {
+void Discovery::SendStart2Client(std::int32_t board, const std::string& client) {
   ToFrom start = FromThisRoom(ToFrom());
-  start.playSet = playSet;
+  start.playSet = board;
   start.difficulty = difficulty;
-  hostRoom.Deal(client, playSet, boardCards ? boardCards(playSet) : rules::CardList());
+  hostRoom.Deal(client, board, boardCards ? boardCards(board) : rules::CardList());
   SendCopies([this, start, client] { SendOSCMessage(start, CLIENT_GAME_START, client); },
              kRepeats, kStartRepeatGap);
 }

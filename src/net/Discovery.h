@@ -139,7 +139,7 @@ class Discovery : public platform::Component {
   // seat that changes nothing is answered with its own copy of the lists, at their pace.
   bool JoinServer(const ToFrom& data);
   void RegisterClientAsReady(const ToFrom& data);
-  void SendStart2Client(std::int32_t playSet, const std::string& client);
+  void SendStart2Client(std::int32_t board, const std::string& client);
   // `copies` of the card message, kRepeatGap seconds apart (the deck's last card goes out
   // kRepeats times: a phone that misses it would wait for the end of the game forever).
   void SendCard2Clients(const std::vector<std::int32_t>& playedCards, int copies = 1);

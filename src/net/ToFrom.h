@@ -44,6 +44,11 @@ struct ToFrom {
   // the board and the cards start over.
   ToFrom(RoomOf, const ToFrom& other);
 
+  // What a start and a card message say to the game: the board dealt, and every card called so
+  // far in call order.
+  std::int32_t dealtBoard() const { return playSet; }
+  const std::vector<std::int32_t>& calls() const { return playedCards; }
+
   bool operator==(const ToFrom&) const = default;
 };
 

@@ -47,13 +47,13 @@ double CallSchedule::Done(double now, float addedSeconds) {
       return Wait(now, static_cast<double>(addedSeconds + CallInterval(t_)));
     case CallStep::kShow:
       step_ = CallStep::kPutAway;
-      return Wait(now, t * 0.5 + addedSeconds);
+      return Wait(now, ShownSeconds(t) + addedSeconds);
     case CallStep::kPutAway:
       step_ = CallStep::kClear;
       return Wait(now, static_cast<double>(kPutAwaySeconds) + addedSeconds);
     case CallStep::kClear:
       step_ = AfterACard();
-      return Wait(now, t * 0.5 + addedSeconds);
+      return Wait(now, ShownSeconds(t) + addedSeconds);
     case CallStep::kDeckSpent:
       step_ = CallStep::kOver;
       return Wait(now, (shape_.waitsAfterTheDeck ? t : 0) + addedSeconds);

@@ -29,6 +29,8 @@ class CallSchedule {
   static constexpr float kPutAwaySeconds = 1.5f;
   // Seconds from one card to the next for a time between cards of t.
   static constexpr float CallInterval(float t) { return t + kPutAwaySeconds; }
+  // A card is up this long before it is put away, and gone this long after.
+  static constexpr double ShownSeconds(double t) { return t * 0.5; }
 
   struct Shape {
     // The countdown's 3 s in this many steps (the table caller shows "3", "2", "1").
