@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <set>
 
+#include "platform/json_int.h"
 #include "platform/json_nesting.h"
 
 namespace room {
@@ -67,13 +69,14 @@ HostRoom::Joined HostRoom::Join(const Word& word, const std::string& name) {
     // before the deal one of ours at the seat's own address may start it over (a phone that
     // restarted): it gets a new token, sent to that address alone.
     if (seat->tokenShown && (!ours || dealt_)) return Joined::kRefused;
-    if (!seat->tokenShown && seat->name == name && !seat->ready && seat->speaksTokens == ours) {
+    if (!seat->tokenShown && seat->name == name && (dealt_ || !seat->ready) &&
+        seat->speaksTokens == ours) {
       return Joined::kRepeat;
     }
     if (seat->tokenShown) seat->token = NewToken();
     seat->tokenShown = false;
     seat->name = name;
-    seat->ready = false;
+    if (!dealt_) seat->ready = false;
     seat->speaksTokens = ours;
     return Joined::kAgain;
   }
@@ -147,26 +150,75 @@ std::string HostRoom::Snapshot() const {
   return j.dump(-1, ' ', true, json::error_handler_t::replace);
 }
 
+namespace {
+
+// Each reader takes `key` of object `j` if it is there with the right type, and says whether it did.
+bool TakeText(const json& j, const char* key, std::string& out) {
+  const auto it = j.find(key);
+  if (it == j.end() || !it->is_string()) return false;
+  out = it->get<std::string>();
+  return true;
+}
+
+bool TakeFlag(const json& j, const char* key, bool& out) {
+  const auto it = j.find(key);
+  if (it == j.end() || !it->is_boolean()) return false;
+  out = it->get<bool>();
+  return true;
+}
+
+bool TakeInt(const json& j, const char* key, std::int32_t& out) {
+  const auto it = j.find(key);
+  return it != j.end() && platform::ReadInt32(*it, out);
+}
+
+bool TakeCards(const json& j, const char* key, rules::CardList& out) {
+  const auto it = j.find(key);
+  if (it == j.end() || !it->is_array()) return false;
+  out.clear();
+  for (const json& id : *it) {
+    std::int32_t card = 0;
+    if (!platform::ReadInt32(id, card)) return false;
+    out.push_back(card);
+  }
+  return true;
+}
+
+bool TakeSeat(const json& s, HostRoom::Seat& seat) {
+  return s.is_object() && TakeText(s, "address", seat.address) && TakeText(s, "name", seat.name) &&
+         TakeText(s, "token", seat.token) && TakeFlag(s, "speaksTokens", seat.speaksTokens) &&
+         TakeFlag(s, "tokenShown", seat.tokenShown) && TakeFlag(s, "ready", seat.ready) &&
+         TakeInt(s, "board", seat.board) && TakeCards(s, "cards", seat.cards);
+}
+
+}  // namespace
+
 std::optional<HostRoom> HostRoom::FromSnapshot(const std::string& text) {
   // A seat's record nests three deep; a text that nests deeper is no snapshot of ours.
   if (platform::JsonNesting(text, 4) > 4) return std::nullopt;
   const json j = json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
-  try {
-    HostRoom r(j.at("id").get<std::string>(), j.at("capacity").get<std::int32_t>());
-    r.dealt_ = j.at("dealt").get<bool>();
-    r.called_ = j.at("called").get<rules::CardList>();
-    r.winner_ = j.at("winner").get<std::string>();
-    for (const json& s : j.at("seats")) {
-      r.seats_.push_back(Seat{s.at("address").get<std::string>(), s.at("name").get<std::string>(),
-                              s.at("token").get<std::string>(), s.at("speaksTokens").get<bool>(),
-                              s.at("tokenShown").get<bool>(), s.at("ready").get<bool>(), s.at("board").get<std::int32_t>(),
-                              s.at("cards").get<rules::CardList>()});
-    }
-    return r;
-  } catch (const json::exception&) {
+  // Every key with its own type: a number where a flag goes, a fraction or an infinity where a
+  // whole number goes, makes it no snapshot.
+  HostRoom r;
+  if (!TakeText(j, "id", r.id_) || !TakeInt(j, "capacity", r.seatsMax_) ||
+      !TakeFlag(j, "dealt", r.dealt_) || !TakeCards(j, "called", r.called_) ||
+      !TakeText(j, "winner", r.winner_)) {
     return std::nullopt;
   }
+  const auto seats = j.find("seats");
+  if (seats == j.end() || !seats->is_array()) return std::nullopt;
+  // One seat an address, and one a token: the room finds a seat by either.
+  std::set<std::string> addresses, tokens;
+  for (const json& s : *seats) {
+    Seat seat;
+    if (!TakeSeat(s, seat) || !addresses.insert(seat.address).second ||
+        !tokens.insert(seat.token).second) {
+      return std::nullopt;
+    }
+    r.seats_.push_back(std::move(seat));
+  }
+  return r;
 }
 
 }  // namespace room
