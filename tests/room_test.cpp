@@ -213,6 +213,8 @@ TEST(HostRoomSnapshot, ATextThatIsNoSnapshotIsNothing) {
       Edited("\"capacity\":5", "\"capacity\":Infinity"),
       Edited("\"capacity\":5", "\"capacity\":1e999"),
       Edited("\"capacity\":5", "\"capacity\":-1e999"),
+      Edited("\"capacity\":5", "\"capacity\":1e300"),  // its conversion to an int is undefined
+      Edited("\"capacity\":5", "\"capacity\":-1e300"),
       Edited("\"capacity\":5", "\"capacity\":5.5"),
       Edited("\"capacity\":5", "\"capacity\":true"),
       Edited("\"capacity\":5", "\"capacity\":\"5\""),
@@ -221,6 +223,7 @@ TEST(HostRoomSnapshot, ATextThatIsNoSnapshotIsNothing) {
       Edited("\"capacity\":5", "\"capacity\":-2147483649"),
       Edited("\"capacity\":5,", ""),
       Edited("\"board\":3", "\"board\":1e999"),
+      Edited("\"board\":3", "\"board\":-1e300"),
       Edited("\"board\":3", "\"board\":false"),
       Edited("\"called\":[3,1,2]", "\"called\":[3,1.5,2]"),
       Edited("\"called\":[3,1,2]", "\"called\":[3,true,2]"),
