@@ -4,6 +4,7 @@
 #include <string>
 
 #include "group/Lobby.h"
+#include "group/SavedGames.h"
 #include "net/Discovery.h"
 #include "platform/engine.h"
 #include "platform/clock.h"
@@ -55,19 +56,21 @@ void GamePlayFriends::StartGame() {
   gameStarted = true;
 }
 
-void GamePlayFriends::SingCard() {
+void GamePlayFriends::SingCard(std::size_t alreadyCalled) {
   // The host calls its deck on the solo caller's pace, but puts no card away itself (every
   // phone's display does) and waits for nothing once the deck is spent. Its pace is the room's
   // from the deal on: the host's own start, which sets it too, may come back after a card.
   if (const auto row = Shell().DifficultyRowOf(Network().difficulty)) timeBetweenCards = row->time;
   schedule_ = rules::CallSchedule(kHostCaller, timeBetweenCards);
   schedule_.Begin(time().time(), Shell().cards.size());
+  // A host that started again takes its round up after the cards it had called: the next is due.
+  if (alreadyCalled > 0) schedule_.TakeUpAfter(time().time(), alreadyCalled);
   StartCoroutine(SingSequence(), "SingSequence");
 }
 
 platform::Routine GamePlayFriends::SingSequence() {
   // 1. The first card goes out 3 s after the deal.
-  co_await WaitSeconds(StepDone());
+  if (schedule_.step() == rules::CallStep::kCountdown) co_await WaitSeconds(StepDone());
 
   // 2-9. Call the next card of the host's deck, every call interval, until the deck is spent:
   // every id called so far goes out, the new one last.
@@ -78,11 +81,13 @@ platform::Routine GamePlayFriends::SingSequence() {
     // A phone that missed the deck's last card would wait for the end of the game forever.
     const bool last = schedule_.called() + 1 == schedule_.cards();
     Network().SendCard2Clients(hostCalls, last ? Discovery::kRepeats : 1);
+    KeepRoom();
     // The caller sounds each card for the table; the host's own display is silent.
     sfx->PlayOneShot(next.cardSound);
     co_await WaitSeconds(StepDone());
   }
   StepDone();  // calling is over
+  ForgetRoom();
 }
 
 void GamePlayFriends::ShowCard(const ToFrom& cardMessage) {
@@ -162,6 +167,7 @@ void GamePlayFriends::CheckLoteria() {
 void GamePlayFriends::StopSingCards() {
   if (!isHost) return;
   StopAllCoroutines();
+  ForgetRoom();
   loseButton->SetInteractable(true);
   // A player's win: the host's own stop is on its way, but the host, which took the win,
   // shows its loss now rather than count on that datagram.
@@ -217,3 +223,92 @@ void GamePlayFriends::ShowLosePanel() {
   losePanel->SetActive(true);
   Shell().currentState = GameState::ENDGAME;
 }
+
+// ---- A game kept past a phone that died ------------------------------------------------------
+
+void GamePlayFriends::Update() {
+  GamePlayAlone::Update();
+  KeepSeat();
+}
+
+std::optional<room::SavedSeat> GamePlayFriends::SeatNow() const {
+  if (!gameStarted || shownVerdict != Verdict::kNone || !lobby || lobby->ShowsRoomClosed()) {
+    return std::nullopt;
+  }
+  const Discovery& network = Network();
+  room::SavedSeat seat;
+  if (isHost) {
+    const room::HostRoom::Seat* own = network.hostedRoom().SeatOf(network.LocalIP());
+    if (own == nullptr) return std::nullopt;
+    seat.host = network.LocalIP();
+    seat.roomId = network.hostedRoom().id();
+    seat.token = own->token;
+  } else {
+    seat.host = network.seat().room;
+    seat.roomId = network.seat().roomId;
+    seat.token = network.seat().token;
+  }
+  // A seat with no token (a room of an older host) cannot be taken back: nothing to keep.
+  if (seat.token.empty() || seat.host.empty()) return std::nullopt;
+  seat.board = boardDealt;
+  for (std::size_t i = 0; i < beansToggles.size() && i < room::kBeanPlaces; ++i) {
+    seat.beans[i] = beansToggles[i]->isOn();
+  }
+  seat.calls = longestCardList;
+  return seat;
+}
+
+void GamePlayFriends::KeepSeat() {
+  // A room gone silent may be there again: the seat stays kept as it was last.
+  if (lobby && lobby->RoomMayComeBack()) return;
+  std::optional<room::SavedSeat> now = SeatNow();
+  if (now == keptSeat) return;
+  platform::PrefStore& prefs = engine().prefs();
+  if (now) {
+    prefs.SetString(saved::kSeatKey, room::WriteSeat(*now));
+  } else {
+    saved::Forget(prefs, saved::kSeatKey);
+  }
+  keptSeat = std::move(now);
+}
+
+void GamePlayFriends::RestoreSeat(const room::SavedSeat& seat) {
+  if (!gameStarted || seat.board != boardDealt) {
+    platform::log::Line("The kept seat is for another board: its beans and calls stay behind");
+    return;
+  }
+  for (std::size_t i = 0; i < beansToggles.size() && i < room::kBeanPlaces; ++i) {
+    beansToggles[i]->SetIsOn(seat.beans[i]);
+  }
+  // The calls as this phone had taken them; the room's own list, on its way, continues them.
+  longestCardList = seat.calls;
+  calls = seat.calls;
+  platform::log::Line("Seat taken back: " + std::to_string(seat.beans.count()) + " beans, " +
+                      std::to_string(seat.calls.size()) + " calls");
+}
+
+void GamePlayFriends::ResumeCalling(const std::vector<std::int32_t>& called,
+                                    const std::optional<room::SavedSeat>& own) {
+  isHost = true;
+  if (own) RestoreSeat(*own);
+  hostCalls = called;
+  longestCardList = called;
+  calls = called;
+  KeepRoom();
+  // The next call goes out at once: the players have waited long enough.
+  SingCard(called.size());
+}
+
+void GamePlayFriends::KeepRoom() {
+  const Discovery& network = Network();
+  if (!isHost || !network.GameInProgress()) return;
+  room::SavedRoom kept;
+  kept.host = network.LocalIP();
+  kept.name = network.serverName;
+  kept.level = network.difficulty;
+  for (const CardRef& c : Shell().cards) kept.deck.push_back(Deref(c.get(), "card record").id);
+  kept.room = network.hostedRoom();
+  engine().prefs().SetString(saved::kRoomKey, room::WriteRoom(kept));
+}
+
+void GamePlayFriends::ForgetRoom() { saved::Forget(engine().prefs(), saved::kRoomKey); }

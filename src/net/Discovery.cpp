@@ -38,6 +38,7 @@ void Discovery::Start() {
   bind(SERVER_LEAVE, &Discovery::ServerLeaveHandler);
   bind(CLIENT_ROOM_CLOSED, &Discovery::ClientRoomClosedHandler);
   bind(CLIENT_CLAIM_MISSING, &Discovery::ClaimMissingHandler);
+  bind(SERVER_RESUME, &Discovery::ServerResumeHandler);
 
   DetectLocalIP();
   GetIPPrefix();
@@ -164,6 +165,7 @@ ToFrom Discovery::ListedRecord(const ToFrom& record) {
   listed.room.clear();
   listed.seat.reset();
   listed.missing.clear();
+  listed.playing = false;
   return listed;
 }
 
@@ -234,14 +236,19 @@ void Discovery::DiscoverServers() {
     if (address == localIP) continue;
     ToFrom query(address, localIP);
     query.clientName = clientName;
+    query.playing = true;  // this phone lists rooms whose game is under way
     SendOSCMessage(query, IS_SERVER_QUERY, address);
   }
 }
 
 void Discovery::ServerQueryHandler(const Message& message) {
-  if (!IsServing) return;
+  if (!IsServing && !GameInProgress()) return;
   std::optional<ToFrom> record = RecordFromItsSender(message, &ToFrom::client);
   if (!record) return;
+  // A room whose game is under way answers only a phone that lists such rooms: an older one
+  // would offer a join that no host takes.
+  const bool inGame = !IsServing;
+  if (inGame && !record->playing) return;
   platform::log::Line("Server Query From: " + record->client);
   record->serverName = serverName;
   record->maxPlayers = maxPlayers;
@@ -250,6 +257,7 @@ void Discovery::ServerQueryHandler(const Message& message) {
   // Our own keys of the asker's record are not echoed; the room's id is told.
   *record = ListedRecord(*record);
   if (Hosting()) record->room = hostRoom.id();
+  record->playing = inGame;
   SendOSCMessage(*record, CLIENT_SERVER_ON, record->client);
 }
 
@@ -646,6 +654,7 @@ void Discovery::ClientGameStartHandler(const Message& message) {
     platform::log::Dropped(message.address, message.source, "this phone never said it was ready");
     return;
   }
+  resumeAnswered_ = true;
   OnClientGameStart.Invoke(*r);
 }
 

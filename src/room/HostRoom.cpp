@@ -6,8 +6,8 @@
 #include <random>
 #include <set>
 
-#include "platform/json_int.h"
 #include "platform/json_nesting.h"
+#include "room/JsonRead.h"
 
 namespace room {
 
@@ -99,6 +99,20 @@ bool HostRoom::Leave(const Word& word) {
   return true;
 }
 
+const HostRoom::Seat* HostRoom::Resume(const Word& word) {
+  if (!dealt_ || !word.token || word.token->empty()) return nullptr;
+  auto it = std::find_if(seats_.begin(), seats_.end(), [&](const Seat& s) {
+    return s.speaksTokens && s.token == *word.token;
+  });
+  if (it == seats_.end() || it->board < 0) return nullptr;
+  if (const Seat* other = FindByAddress(word.address); other != nullptr && other != &*it) {
+    return nullptr;  // that address holds another seat
+  }
+  it->address = word.address;
+  it->tokenShown = true;
+  return &*it;
+}
+
 void HostRoom::Deal(const std::string& address, std::int32_t board, rules::CardList cards) {
   dealt_ = true;
   Seat* seat = FindByAddress(address);
@@ -150,75 +164,41 @@ std::string HostRoom::Snapshot() const {
   return j.dump(-1, ' ', true, json::error_handler_t::replace);
 }
 
-namespace {
-
-// Each reader takes `key` of object `j` if it is there with the right type, and says whether it did.
-bool TakeText(const json& j, const char* key, std::string& out) {
-  const auto it = j.find(key);
-  if (it == j.end() || !it->is_string()) return false;
-  out = it->get<std::string>();
-  return true;
-}
-
-bool TakeFlag(const json& j, const char* key, bool& out) {
-  const auto it = j.find(key);
-  if (it == j.end() || !it->is_boolean()) return false;
-  out = it->get<bool>();
-  return true;
-}
-
-bool TakeInt(const json& j, const char* key, std::int32_t& out) {
-  const auto it = j.find(key);
-  return it != j.end() && platform::ReadInt32(*it, out);
-}
-
-bool TakeCards(const json& j, const char* key, rules::CardList& out) {
-  const auto it = j.find(key);
-  if (it == j.end() || !it->is_array()) return false;
-  out.clear();
-  for (const json& id : *it) {
-    std::int32_t card = 0;
-    if (!platform::ReadInt32(id, card)) return false;
-    out.push_back(card);
-  }
-  return true;
-}
-
-bool TakeSeat(const json& s, HostRoom::Seat& seat) {
-  return s.is_object() && TakeText(s, "address", seat.address) && TakeText(s, "name", seat.name) &&
-         TakeText(s, "token", seat.token) && TakeFlag(s, "speaksTokens", seat.speaksTokens) &&
-         TakeFlag(s, "tokenShown", seat.tokenShown) && TakeFlag(s, "ready", seat.ready) &&
-         TakeInt(s, "board", seat.board) && TakeCards(s, "cards", seat.cards);
-}
-
-}  // namespace
-
 std::optional<HostRoom> HostRoom::FromSnapshot(const std::string& text) {
   // A seat's record nests three deep; a text that nests deeper is no snapshot of ours.
   if (platform::JsonNesting(text, 4) > 4) return std::nullopt;
   const json j = json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
-  // Every key with its own type: a number where a flag goes, a fraction or an infinity where a
-  // whole number goes, makes it no snapshot.
-  HostRoom r;
-  if (!TakeText(j, "id", r.id_) || !TakeInt(j, "capacity", r.seatsMax_) ||
-      !TakeFlag(j, "dealt", r.dealt_) || !TakeCards(j, "called", r.called_) ||
-      !TakeText(j, "winner", r.winner_)) {
+  using jsonread::Bool;
+  using jsonread::Int;
+  using jsonread::Ints;
+  try {
+    // Numbers and flags are read as a snapshot of ours holds them: a number out of range, or of
+    // another kind, is no snapshot (converting it would be undefined).
+    HostRoom r(j.at("id").get<std::string>(), Int(j.at("capacity")));
+    r.dealt_ = Bool(j.at("dealt"));
+    r.called_ = Ints(j.at("called"));
+    r.winner_ = j.at("winner").get<std::string>();
+    const json& seats = j.at("seats");
+    if (!seats.is_array()) return std::nullopt;
+    // One seat an address, and one a token: the room finds a seat by either.
+    std::set<std::string> addresses, tokens;
+    for (const json& s : seats) {
+      Seat seat{s.at("address").get<std::string>(), s.at("name").get<std::string>(),
+                s.at("token").get<std::string>(), Bool(s.at("speaksTokens")),
+                Bool(s.at("tokenShown")), Bool(s.at("ready")), Int(s.at("board")),
+                Ints(s.at("cards"))};
+      if (!addresses.insert(seat.address).second || !tokens.insert(seat.token).second) {
+        return std::nullopt;
+      }
+      r.seats_.push_back(std::move(seat));
+    }
+    return r;
+  } catch (const json::exception&) {
+    return std::nullopt;
+  } catch (const jsonread::NotOurs&) {
     return std::nullopt;
   }
-  const auto seats = j.find("seats");
-  if (seats == j.end() || !seats->is_array()) return std::nullopt;
-  // One seat an address, and one a token: the room finds a seat by either.
-  std::set<std::string> addresses, tokens;
-  for (const json& s : *seats) {
-    Seat seat;
-    if (!TakeSeat(s, seat) || !addresses.insert(seat.address).second ||
-        !tokens.insert(seat.token).second) {
-      return std::nullopt;
-    }
-    r.seats_.push_back(std::move(seat));
-  }
-  return r;
 }
 
 }  // namespace room

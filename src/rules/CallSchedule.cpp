@@ -12,6 +12,15 @@ void CallSchedule::Begin(double now, std::size_t cards) {
   dueAt_ = now;
 }
 
+void CallSchedule::TakeUpAfter(double now, std::size_t called) {
+  called_ = called < cards_ ? called : cards_;
+  countdownDone_ = shape_.countdownSteps;
+  step_ = AfterACard();
+  held_ = false;
+  left_ = 0;
+  dueAt_ = now;
+}
+
 int CallSchedule::CountdownShown() const {
   const int steps = shape_.countdownSteps < 1 ? 1 : shape_.countdownSteps;
   return static_cast<int>(kCountdownSeconds) * (steps - countdownDone_) / steps;

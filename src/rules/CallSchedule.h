@@ -46,6 +46,9 @@ class CallSchedule {
 
   // A new round of a deck of `cards` cards: nothing called, the countdown due at `now`.
   void Begin(double now, std::size_t cards);
+  // The round begun taken up again after its first `called` cards (a caller that started
+  // again): no countdown, the next card due at `now`, or the deck spent.
+  void TakeUpAfter(double now, std::size_t called);
 
   CallStep step() const { return step_; }
   std::size_t called() const { return called_; }
