@@ -142,7 +142,7 @@ class Group : public ::testing::Test {
     CreateRoom(*host, "Sala de Ana", size);
     Join(*beto, "Sala de Ana");
     Join(*cata, "Sala de Ana");
-    lan.Step(5);
+    lan.RunFor(0.25);  // the list that names both goes at the host's lists' next turn
   }
   // The players get ready in `order`; then the host starts.
   void Start(const std::vector<Phone*>& order) {
@@ -280,7 +280,7 @@ TEST_F(Group, RoomSizesStayBetweenTwoAndEightAndAFullRoomCannotBeJoined) {
   Press(*host, "createRoomButton");
   ToRoomList(*beto, "Beto");
   Join(*beto, "Mesa chica");
-  lan.Step(3);
+  lan.RunFor(0.25);  // the host's lists go at most 5 times a second
   EXPECT_EQ(Text(*beto, "waitRoomCurrentPlayers"), "2 / 2");
 
   // Cata sees the full room with its join button shown but not usable.
@@ -598,9 +598,9 @@ TEST_F(Group, LeavingARoomLeavesItHowEverThePlayerGoes) {
     ASSERT_EQ(Lobby(*host)["waitRoom"]["players"].size(), 2u);
 
     way.leave();
-    lan.Step(3);
+    lan.RunFor(0.25);
     EXPECT_EQ(State(*beto), way.where);
-    // Ana's registries and rows drop him at once.
+    // Ana's registries drop him at once, her rows at her lists' next turn.
     EXPECT_EQ(host->discovery().clients.size(), 1u);
     EXPECT_EQ(host->discovery().clientsThatAreReady.size(), 1u);
     EXPECT_EQ(Lobby(*host)["waitRoom"]["players"],
@@ -757,7 +757,7 @@ TEST_F(Group, ANewRoomStartsFromNothingAndAJoinAgainIsNotReady) {
     join.clientName = name.sent;
     join.serverName = std::string(300, 's');
     lan.Inject(from, host->ip, Discovery::SERVER_JOIN, tofrom::ToJson(join));
-    lan.Step(3);
+    lan.RunFor(0.25);
     const ToFrom* stored = host->discovery().clients.Find(from);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->clientName, name.shown);

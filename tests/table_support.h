@@ -96,14 +96,16 @@ inline bool OlderPhoneKnows(const std::string& address) {
   return false;
 }
 
-// Fills the lobby: phone 0 hosts a room of `lan`'s size, the others join it and get ready.
-inline bool FillLobby(Lan& lan, std::vector<Phone*>& phones) {
+// Fills the lobby: phone 0 hosts a room of `seats` (0: as many as there are phones), the others
+// join it and get ready. `Table` steps the phones' frames (a Lan, or one on real sockets).
+template <class Table>
+bool FillLobby(Table& lan, std::vector<Phone*>& phones, std::int32_t seats = 0) {
   Phone& host = *phones[0];
   Lan::Use(host);
   host.gm().ShowWithFriendsMode();
   host.gm().ShowCreateRoom();
   host.lobby().newRoomName->SetText("Mesa");
-  host.lobby().maxPlayerConfig = static_cast<std::int32_t>(phones.size());
+  host.lobby().maxPlayerConfig = seats > 0 ? seats : static_cast<std::int32_t>(phones.size());
   host.lobby().CreateRoom();
   for (std::size_t k = 1; k < phones.size(); ++k) {
     Lan::Use(*phones[k]);
@@ -250,7 +252,8 @@ class TableGame {
 };
 
 // `size` phones at 127.x.y.(first) and on, their caller at the tests' pace.
-inline std::vector<Phone*> AddPhones(Lan& lan, int first, int size, std::mt19937_64& random) {
+template <class Table>
+std::vector<Phone*> AddPhones(Table& lan, int first, int size, std::mt19937_64& random) {
   std::vector<Phone*> phones;
   for (int k = 0; k < size; ++k) {
     Phone& p = lan.Add(PhoneAddress(first + k), random());

@@ -1,7 +1,7 @@
 #include "caller/BoardCheck.h"
 
 #include "platform/fault.h"
-#include "rules/Deck.h"
+#include "platform/language.h"
 #include "rules/Judge.h"
 #include "shell/GameManager.h"
 #include "shell/Verses.h"
@@ -27,7 +27,7 @@ void BoardCheck::Open(const std::vector<std::int32_t>& called, std::function<voi
   called_ = &called;
   whenClosed_ = std::move(whenClosed);
   checkBoardNumber->SetText("");
-  checkVerdict->SetText("Escribe el número de la tabla");
+  checkVerdict->SetMessage(N_("Escribe el número de la tabla"));
   ShowBoard(false);
   checkPanel->SetActive(true);
 }
@@ -44,15 +44,15 @@ void BoardCheck::Check() {
       BoardNumber(checkBoardNumber->text(), shell.sortedBoards.size());
   if (!number) {
     ShowBoard(false);
-    checkVerdict->SetText("No hay tabla con ese número: van del 1 al " +
-                          std::to_string(shell.sortedBoards.size()));
+    checkVerdict->SetMessage(N_("No hay tabla con ese número: van del 1 al %s"),
+                             {std::to_string(shell.sortedBoards.size())});
     return;
   }
   const Board& board =
       platform::Deref(platform::At(shell.sortedBoards, *number, "sortedBoards").get(), "board");
   const CardIds& ids = platform::Deref(board.ids.get(), "board ids");
   checkBoard->SetSprite(board.boardSprite);
-  checkBoardTitle->SetText(rules::BoardTitle(static_cast<std::int64_t>(*number)));
+  checkBoardTitle->SetMessage(kBoardTitle, {std::to_string(*number + 1)});
   ShowBoard(true);
   const std::vector<std::int32_t> missing = rules::MissingCards(ids, called);
   for (std::size_t i = 0; i < checkMarks.size(); ++i) {
@@ -61,13 +61,16 @@ void BoardCheck::Check() {
     checkMarks[i]->SetActive(marked);
   }
   if (missing.empty()) {
-    checkVerdict->SetText(kWon);
+    checkVerdict->SetMessage(kWon);
     return;
   }
   std::string names;
   for (std::int32_t id : missing) names += (names.empty() ? "" : ", ") + cardTexts->NameOf(id);
-  checkVerdict->SetText((missing.size() == 1 ? "Falta 1: " : "Faltan " +
-                         std::to_string(missing.size()) + ": ") + names);
+  if (missing.size() == 1) {
+    checkVerdict->SetMessage(N_("Falta 1: %s"), {names});
+  } else {
+    checkVerdict->SetMessage(N_("Faltan %s: %s"), {std::to_string(missing.size()), names});
+  }
 }
 
 void BoardCheck::Close() {

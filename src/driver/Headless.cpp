@@ -293,6 +293,7 @@ std::string Headless::Dump(const std::string& name) const {
   json all;
   GameManager* gm = GameManager::instance;
   all["state"] = gm ? std::string(GameStateName(gm->currentState)) : "";
+  all["language"] = platform::LanguageCode(engine_.language());
   all["time"] = engine_.clock().time();
   json objects = json::array();
   for (const auto& go : scene.objects()) objects.push_back(Describe(*go));

@@ -13,6 +13,7 @@
 #include "net/Discovery.h"
 #include "platform/clock.h"
 #include "platform/fault.h"
+#include "platform/language.h"
 #include "platform/log.h"
 #include "platform/parse.h"
 #include "shell/GameManager.h"
@@ -36,12 +37,12 @@ void Lobby::EnterState(GameState state) {
       OpenRoomList();
       break;
     case GameState::MP_HOST_WAIT_ROOM:
-      ShowWaitRoomButton(hostPicture, "Comenzar");
+      ShowWaitRoomButton(hostPicture, N_("Comenzar"));
       // The host registers first, so its own row and count come with its first joined list.
       discovery->RegisterServerAsClient();
       break;
     case GameState::MP_CLIENT_WAIT_ROOM:
-      ShowWaitRoomButton(playerPicture, "Estoy listo");
+      ShowWaitRoomButton(playerPicture, N_("Estoy listo"));
       break;
     default:
       break;
@@ -52,7 +53,7 @@ void Lobby::EnterState(GameState state) {
 // "Estoy listo", the caption beside the picture's own sign.
 void Lobby::ShowWaitRoomButton(const platform::Sprite& picture, const char* caption) {
   platform::Deref(waitRoomButton->image(), "waitRoomButton picture").SetSprite(picture);
-  waitRoomButtonLabel->SetText(caption);
+  waitRoomButtonLabel->SetMessage(caption);
 }
 
 void Lobby::RunState(GameState state) {
@@ -191,7 +192,7 @@ void Lobby::ShowRoomRow(std::size_t i, const ToFrom& room, bool twinName) {
   if (room.playing) {
     // A game under way takes no join; a phone that kept its seat there may take it back.
     roomPlayers[i]->SetText("");
-    roomState[i]->SetText("Partida en curso");
+    roomState[i]->SetMessage(N_("Partida en curso"));
     roomRejoinButton[i]->gameObject()->SetActive(SeatKeptIn(room).has_value());
     return;
   }
@@ -317,7 +318,8 @@ void Lobby::ShowRoomClosed() {
   // Over the wait room, until the player goes back to the room list; or over a game, until the
   // player goes back to the main menu.
   LeaveJoinedRoom();
-  roomClosedLabel->SetText(ClosedUnderAGame(shell->currentState) ? "Ir al menú" : "Ver salas");
+  roomClosedLabel->SetMessage(ClosedUnderAGame(shell->currentState) ? N_("Ir al menú")
+                                                                        : N_("Ver salas"));
   roomClosedPanel->SetActive(true);
   waitRoomButton->SetInteractable(false);
 }

@@ -3,10 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/engine.h"
 #include "scene/SceneBuilder.h"
 #include "scene/Screens.h"
 #include "shell/GameManager.h"
-#include "shell/SpanishNumbers.h"
+#include "shell/Numbers.h"
 #include "solo/GamePlayAlone.h"
 
 namespace scene {
@@ -16,8 +17,8 @@ using platform::GameObject;
 GameObject* BuildSoloScreen(Builder& b, GameManager& gm, platform::Toggle*& versesToggle) {
   GameObject* solo =
       b.Panel("soloPanel", b.scene.root(), {90, 880, 900, 900}, kCream, 60)->gameObject();
-  b.Label("soloTitle", solo, {0, 40, 900, 100}, "Juego solo", 76, kRosa, true);
-  b.Label("difficultyCaption", solo, {0, 150, 900, 70}, "¿Qué tan rápido canta el gritón?", 46);
+  b.Label("soloTitle", solo, {0, 40, 900, 100}, N_("Juego solo"), 76, kRosa, true);
+  b.Label("difficultyCaption", solo, {0, 150, 900, 70}, N_("¿Qué tan rápido canta el gritón?"), 46);
   platform::Slider* singleSlider =
       b.MakeSlider("singlePlayerSlider", solo, {110, 250, 680, 100}, 0, 2, true);
   DifficultyMarks(b, "singlePlayerSlider", solo, singleSlider->gameObject()->rect);
@@ -26,13 +27,13 @@ GameObject* BuildSoloScreen(Builder& b, GameManager& gm, platform::Toggle*& vers
   // The caller's verses before each name: a box and its caption, under the pace.
   GameObject* versesObject = b.Group("soloVersesToggle", solo, {300, 500, 380, 70});
   versesToggle = versesObject->AddComponent<platform::Toggle>();
-  b.Label("soloVersesToggle.label", versesObject, {90, 0, 290, 70}, "Con versos", 44, kNight,
+  b.Label("soloVersesToggle.label", versesObject, {90, 0, 290, 70}, N_("Con versos"), 44, kNight,
           true, platform::TextAlign::kLeft)
       ->wrap = false;
   platform::Button* startSolo =
-      b.MakeButton("startSoloButton", solo, {200, 600, 500, 150}, "Comenzar", kRosa, 72);
+      b.MakeButton("startSoloButton", solo, {200, 600, 500, 150}, N_("Comenzar"), kRosa, 72);
   platform::Button* soloBack =
-      b.MakeButton("soloBackButton", solo, {300, 780, 300, 100}, "Atrás", kNight, 50);
+      b.MakeButton("soloBackButton", solo, {300, 780, 300, 100}, N_("Atrás"), kNight, 50);
 
   gm.singlePlayerSlider = singleSlider;
 
@@ -44,9 +45,13 @@ GameObject* BuildSoloScreen(Builder& b, GameManager& gm, platform::Toggle*& vers
     const int level = static_cast<int>(std::floor(value));
     const std::optional<GameManager::DifficultyRow> row = shell->DifficultyRowOf(level);
     if (!row) return;
-    soloPace->SetText(std::string(DifficultyLabel(level)) + ": una carta cada " +
-                      SpanishSeconds(GamePlayAlone::CallInterval(row->time)) + " s");
+    platform::Engine& engine = soloPace->engine();
+    soloPace->SetMessage(N_("%s: una carta cada %s s"),
+                         {engine.Tr(DifficultyLabel(level)),
+                          SecondsText(GamePlayAlone::CallInterval(row->time), engine.language())});
   };
+  b.scene.languageChanged.AddListener(
+      [showPace, shell] { showPace(static_cast<float>(shell->difficulty)); });
   singleSlider->onValueChanged.AddListener([shell](float v) { shell->SetDifficulty(v); });
   singleSlider->onValueChanged.AddListener(showPace);
   showPace(static_cast<float>(gm.difficulty));

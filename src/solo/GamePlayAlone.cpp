@@ -34,7 +34,7 @@ void GamePlayAlone::SetBoard(std::int32_t boardID) {
   backgroundBoard->SetSprite(b.boardBackground);
   board->SetSprite(b.boardSprite);
   boardCards = b.ids;
-  boardTitle->SetText(rules::BoardTitle(b.id));
+  boardTitle->SetMessage(kBoardTitle, {std::to_string(b.id + 1)});
 }
 
 void GamePlayAlone::SetTimeBetweenCards(float timeCards) { timeBetweenCards = timeCards; }
@@ -84,7 +84,7 @@ platform::Routine GamePlayAlone::ShowCardSequence() {
       platform::Deref(At(Shell().cards, callCount, "cards").get(), "card record");
   card->SetSprite(next.cardSprite);
   calls.push_back(next.id);
-  sfx->PlayOneShot(verses ? verses->CallFor(next) : next.cardSound);
+  sfx->PlayOneShot(verses ? verses->CallFor(next) : engine().Spoken(next.cardSound));
   if (verses) cardVerse->SetText(verses->VerseShown(next.id));
   ++callCount;
   cardPanel->SetActive(true);
@@ -159,6 +159,6 @@ void GamePlayAlone::CheckLoteria() {
   StopAllCoroutines();
   winPanel->SetActive(true);
   const int pick = engine().random().Range(0, static_cast<int>(winAudios.size()));
-  sfx->PlayOneShot(At(winAudios, pick, "winAudios"));
+  sfx->PlayOneShot(engine().Spoken(At(winAudios, pick, "winAudios")));
   Shell().currentState = GameState::ENDGAME;
 }
