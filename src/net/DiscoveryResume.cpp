@@ -12,6 +12,8 @@ bool Discovery::GameInProgress() const {
   return Hosting() && hostRoom.dealt() && hostRoom.winner().empty() && winnerIP.empty();
 }
 
+bool Discovery::SeatsToTakeBack() const { return Hosting() && hostRoom.dealt(); }
+
 void Discovery::RestoreRoom(room::HostRoom room) {
   hostRoom = std::move(room);
   winnerIP.clear();
