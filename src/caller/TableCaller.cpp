@@ -60,6 +60,7 @@ void TableCaller::NewRound() {
   lastCall_ = {};
   paused_ = held_ = false;
   callerDeckEnd->SetActive(false);
+  callerPaused->SetActive(false);
   callerExitPanel->SetActive(false);
   callerCardPanel->SetActive(false);
   callerCardName->SetText("");
@@ -97,7 +98,10 @@ void TableCaller::CallNext() {
   const double now = time().time();
   if (schedule_.step() == rules::CallStep::kDeckSpent) {
     schedule_.Done(now);
-    callerDeckEnd->SetActive(true);  // "Ya salieron todas"
+    callerDeckEnd->SetActive(true);  // "Ya salieron todas", over the last card's name
+    callerPaused->SetActive(false);
+    callerCardName->SetText("");
+    callerVerse->SetText("");
     return;
   }
   if (schedule_.step() != rules::CallStep::kCall) return;
@@ -143,6 +147,8 @@ void TableCaller::PauseOrGoOn() {
   const bool was = paused_ || held_;
   paused_ = !paused_;
   callerPauseLabel->SetMessage(paused_ ? N_("Seguir") : N_("Pausa"));
+  // A spent deck has nothing left to hold: its end says so, not the pause.
+  callerPaused->SetActive(paused_ && !callerDeckEnd->activeSelf());
   Stopped(was);
 }
 

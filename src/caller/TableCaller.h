@@ -40,6 +40,8 @@ class TableCaller : public platform::Component {
   platform::Ref<platform::Button> callerFasterButton{"callerFasterButton"};
   platform::Ref<platform::Button> callerRepeatButton{"callerRepeatButton"};
   platform::Ref<platform::GameObject> callerDeckEnd{"callerDeckEnd"};
+  // "En pausa", shown over the card while the pause button holds the round.
+  platform::Ref<platform::GameObject> callerPaused{"callerPaused"};
   platform::Ref<platform::GameObject> callerExitPanel{"callerExitPanel"};
   platform::Ref<platform::Text> callerPrintResult{"callerPrintResult"};
   platform::Ref<CallRecord> record{"record"};

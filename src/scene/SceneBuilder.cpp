@@ -11,6 +11,7 @@
 #include "scene/ScreenShape.h"
 #include "scene/Screens.h"
 #include "shell/GameManager.h"
+#include "shell/MuteSetting.h"
 #include "shell/Verses.h"
 #include "solo/CallRecord.h"
 #include "group/GamePlayFriends.h"
@@ -258,6 +259,13 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   gameShape->uprightPanels = {scene.Find("recordPanel")};
   gameShape->places = GameScreenWidePlaces();
   verses->toggles = {soloVerses, callerVerses};
+  // One sound setting, with a toggle on the main menu, in the pause menu and on the caller.
+  auto* mute = scene.FindComponent<MuteSetting>("muteToggle");
+  for (const char* name : {"muteToggle", "exitMuteToggle", "callerMuteToggle"}) {
+    auto* toggle = scene.FindComponent<platform::Toggle>(name);
+    if (name != std::string("muteToggle")) mute->toggles.push_back(toggle);
+    toggle->onValueChanged.AddListener([mute](bool on) { mute->Apply(on); });
+  }
   for (platform::Toggle* t : {soloVerses, callerVerses}) {
     t->onValueChanged.AddListener([verses](bool on) { verses->Apply(on); });
   }
