@@ -1,6 +1,7 @@
 #include "caller/BoardCheck.h"
 
 #include "platform/fault.h"
+#include "platform/scene.h"
 #include "platform/language.h"
 #include "rules/Judge.h"
 #include "shell/GameManager.h"
@@ -35,6 +36,39 @@ void BoardCheck::Open(const std::vector<std::int32_t>& called, std::function<voi
 void BoardCheck::ShowBoard(bool shown) {
   checkBoard->gameObject()->SetActive(shown);
   checkBoardTitle->gameObject()->SetActive(shown);
+  if (!shown) ShowAsWon(false);
+}
+
+void BoardCheck::ShowAsWon(bool won) {
+  platform::GameObject& board = *checkBoard->gameObject();
+  platform::GameObject& title = *checkBoardTitle->gameObject();
+  if (markPlaces_.empty()) {  // the places the scene gave, taken at the first check
+    boardPlace_ = board.rect;
+    titlePlace_ = title.rect;
+    for (std::size_t i = 0; i < checkMarks.size(); ++i) {
+      markPlaces_.push_back(checkMarks[i]->rect);
+      const std::vector<platform::GameObject*>& beans = checkMarks[i]->children();
+      beanPlaces_.push_back(beans.empty() ? platform::Rect{} : beans.front()->rect);
+    }
+  }
+  checkWinPlate->SetActive(won);
+  checkVerdict->color = won ? wonVerdictColour : verdictColour;
+  checkVerdict->fontSize = won ? wonVerdictSize : verdictSize;
+  if (won == wonShown_) return;
+  wonShown_ = won;
+  const float k = won ? wonBoardScale : 1;
+  auto scaled = [k](platform::Rect r) { return platform::Rect{r.x * k, r.y * k, r.w * k, r.h * k}; };
+  board.rect = scaled(boardPlace_);
+  board.rect.x = boardPlace_.x + (boardPlace_.w - board.rect.w) / 2;
+  board.rect.y = won ? wonBoardTop : boardPlace_.y;
+  title.rect = titlePlace_;
+  title.rect.y = board.rect.y - (boardPlace_.y - titlePlace_.y);
+  for (std::size_t i = 0; i < checkMarks.size() && i < markPlaces_.size(); ++i) {
+    checkMarks[i]->rect = scaled(markPlaces_[i]);
+    const std::vector<platform::GameObject*>& beans = checkMarks[i]->children();
+    if (!beans.empty() && i < beanPlaces_.size()) beans.front()->rect = scaled(beanPlaces_[i]);
+  }
+  board.scene().Touch();
 }
 
 void BoardCheck::Check() {
@@ -60,8 +94,10 @@ void BoardCheck::Check() {
                         std::find(missing.begin(), missing.end(), ids[i]) == missing.end();
     checkMarks[i]->SetActive(marked);
   }
+  ShowAsWon(missing.empty());
   if (missing.empty()) {
     checkVerdict->SetMessage(kWon);
+    sfx->PlayOneShot(winSound);
     return;
   }
   std::string names;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "caller/BoardCheck.h"
 #include "caller/TableCaller.h"
 #include "net/Discovery.h"
 #include "platform/animator.h"
@@ -136,13 +137,13 @@ void SubscribeToTheNetwork(Discovery& discovery, Lobby& lobby, GamePlayFriends& 
 }
 
 // A tap on the strip of called cards opens the game's record; in solo play it holds the caller
-// as the exit menu does (in a group game that holds nothing, as there).
+// as the exit menu does, and says so (in a group game that holds nothing, as there).
 void OpenRecordFromTheStrip(platform::Button& strip, CallRecord& record, GamePlayAlone& solo,
                             GamePlayFriends& friends) {
   strip.onClick.AddListener([&record, solo = &solo, group = &friends] {
     GamePlayAlone* game = group->started() ? static_cast<GamePlayAlone*>(group) : solo;
     game->OpenRecord();
-    record.Open(game->calledCards(), [game] { game->CloseRecord(); });
+    record.Open(game->calledCards(), [game] { game->CloseRecord(); }, game == solo);
   });
 }
 
@@ -249,15 +250,20 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
 
   caller->record = records.record;
   caller->check = records.check;
+  records.check->sfx = callerObject->GetComponent<platform::AudioSource>();
   // The caller screen and the game screen fill a landscape window too.
   auto* callerShape = callerObject->AddComponent<ScreenShape>();
   callerShape->screen = scene.Find("callerScreen");
-  callerShape->uprightPanels = {scene.Find("recordPanel"), scene.Find("checkPanel")};
+  callerShape->uprightPanels = {scene.Find("checkPanel")};
   for (const CallerPlace& place : CallerPlaces()) callerShape->places.push_back({place.name, place.wide});
   auto* gameShape = gmObject->AddComponent<ScreenShape>();
   gameShape->screen = scene.Find("gameplayUI");
-  gameShape->uprightPanels = {scene.Find("recordPanel")};
   gameShape->places = GameScreenWidePlaces();
+  // The record turns with the screen it was opened over.
+  auto* recordShape = scene.Find("recordPanel")->AddComponent<ScreenShape>();
+  recordShape->screen = scene.Find("recordPanel");
+  recordShape->places = RecordWidePlaces();
+  recordShape->turnsCanvas = false;
   verses->toggles = {soloVerses, callerVerses};
   // One sound setting, with a toggle on the main menu, in the pause menu and on the caller.
   auto* mute = scene.FindComponent<MuteSetting>("muteToggle");

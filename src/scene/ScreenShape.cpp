@@ -144,6 +144,23 @@ std::vector<WidePlace> MakeGamePlaces() {
 
 }  // namespace
 
+const std::vector<WidePlace>& RecordWidePlaces() {
+  static const std::vector<WidePlace> places = {
+      {"recordPanel", {0, 0, H, W}},
+      {"recordPanel.backdrop", {0, 0, H, W}},
+      {"recordPanel.plate", {120, 36, H - 240, 108}},
+      {"recordPanel.title", {0, 30, H, 120}},
+      {"recordCount", {40, 190, 480, 70}},
+      {"recordWaits", {40, 262, 480, 60}},
+      {"recordOrderButton", {90, 370, 380, 96}},
+      {"recordGridButton", {90, 510, 380, 96}},
+      {"recordOrderView", {540, 170, 1350, 880}},
+      {"recordGridView", {540, 170, 1350, 880}},
+      {"recordCloseButton", {80, 900, 400, 110}},
+  };
+  return places;
+}
+
 const std::vector<WidePlace>& GameScreenWidePlaces() {
   static const std::vector<WidePlace> places = MakeGamePlaces();
   return places;
@@ -168,7 +185,7 @@ void ScreenShape::Update() {
   if (upright_.empty()) {
     for (const platform::GameObject* go : objects) upright_.push_back(go->rect);
   }
-  scene().SetCanvasSize(wide ? H : W, wide ? W : H);
+  if (turnsCanvas) scene().SetCanvasSize(wide ? H : W, wide ? W : H);
   for (std::size_t i = 0; i < objects.size(); ++i) {
     objects[i]->rect = wide ? places[i].wide : upright_[i];
   }
