@@ -241,7 +241,9 @@ TEST_F(ShellFixture, MenuOperationsFireTheirTriggersAndSetTheirStates) {
   const Case cases[] = {
       {&GameManager::ShowInstructions, {"ShowInstructions"}, GameState::MAIN_MENU},
       {&GameManager::NextInstructions, {"NextInstructions"}, GameState::MAIN_MENU},
-      {&GameManager::HideInstructions, {"reset:NextInstructions", "HideInstructions"},
+      {&GameManager::PreviousInstructions, {"PreviousInstructions"}, GameState::MAIN_MENU},
+      {&GameManager::HideInstructions,
+       {"reset:NextInstructions", "reset:PreviousInstructions", "HideInstructions"},
        GameState::MAIN_MENU},
       {&GameManager::HideSelectPlayMode, {"HideSelectPlayMode"}, GameState::MAIN_MENU},
       {&GameManager::ShowSingleMode, {"ShowSingleMode"}, GameState::GAMEPLAY},

@@ -84,6 +84,7 @@ void DeclareMenuStates(platform::Animator& ui, const MenuScreens& menus, GameObj
     std::vector<GameObject*> shows{instructions.panel,
                                    instructions.pages[static_cast<std::size_t>(p)]};
     if (p + 1 < kInstructionPages) shows.push_back(instructions.nextButton);
+    if (p > 0) shows.push_back(instructions.previousButton);
     ui.AddState("Instructions" + std::to_string(p + 1), shows);
   }
   ui.AddState("PlayMode", {menus.playMode});
@@ -98,6 +99,9 @@ void DeclareMenuStates(platform::Animator& ui, const MenuScreens& menus, GameObj
     const std::string page = "Instructions" + std::to_string(p);
     if (p < kInstructionPages) {
       ui.AddTransition(page, "NextInstructions", "Instructions" + std::to_string(p + 1), kOn);
+    }
+    if (p > 1) {
+      ui.AddTransition(page, "PreviousInstructions", "Instructions" + std::to_string(p - 1), kBack);
     }
     ui.AddTransition(page, "HideInstructions", "MainMenu", kSheetDown);
   }

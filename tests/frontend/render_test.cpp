@@ -2010,7 +2010,8 @@ TEST(Input, EnterGoesOnAndEscapeGoesBackOrOpensTheExitMenu) {
   // The instructions: Enter pages on, and on the last page closes; Escape closes at once.
   scene.FindComponent<platform::Button>("instructionsButton")->Click();
   e.Frame(0.02);
-  for (const char* page : {"Instructions2", "Instructions3", "Instructions4", "MainMenu"}) {
+  for (const char* page :
+       {"Instructions2", "Instructions3", "Instructions4", "Instructions5", "MainMenu"}) {
     key(SDLK_RETURN);
     EXPECT_EQ(ui->state(), page);
   }
