@@ -39,26 +39,26 @@ struct Listing {
 // from one coming back to it, absent from one that knows no tokens), or says so again.
 struct Join {
   HostRoom::Word word;
-  Listing listed;
+  Listing listed;  bool operator==(const Join&) const = default;
 };
 struct Ready {
   HostRoom::Word word;
-  Listing listed;
+  Listing listed;  bool operator==(const Ready&) const = default;
 };
 struct Leave {
   HostRoom::Word word;
-  Listing listed;
+  Listing listed;  bool operator==(const Leave&) const = default;
 };
 // "Lotería!": the seat says its board is full.
 struct Claim {
   HostRoom::Word word;
-  Listing listed;
+  Listing listed;  bool operator==(const Claim&) const = default;
 };
 // One of our phones takes its seat back in the game under way of room `roomId`.
 struct Resume {
   HostRoom::Word word;
   std::string roomId;
-  Listing listed;
+  Listing listed;  bool operator==(const Resume&) const = default;
 };
 
 // ---- To a player ---------------------------------------------------------------------------
@@ -68,37 +68,37 @@ struct Resume {
 struct JoinedList {
   std::string roomId;
   std::vector<Listing> seats;
-  std::optional<std::string> token;
+  std::optional<std::string> token;  bool operator==(const JoinedList&) const = default;
 };
 struct ReadyList {
   std::string roomId;
   std::vector<Listing> seats;
-  std::optional<std::string> token;
+  std::optional<std::string> token;  bool operator==(const ReadyList&) const = default;
 };
 // The deal: the board of the catalogue, and the pace of the calls (the room's difficulty).
 struct Start {
   std::string roomId;
   std::int32_t board = 0;
-  std::int32_t pace = 0;
+  std::int32_t pace = 0;  bool operator==(const Start&) const = default;
 };
 // Every card called so far, in call order.
 struct Calls {
   std::string roomId;
-  rules::CardList calls;
+  rules::CardList calls;  bool operator==(const Calls&) const = default;
 };
 // A claim too early: the cards the board still lacks.
 struct ClaimMissing {
   std::string roomId;
-  rules::CardList missing;
+  rules::CardList missing;  bool operator==(const ClaimMissing&) const = default;
 };
 // The game is won, by the seat listed.
 struct Stop {
   std::string roomId;
-  Listing winner;
+  Listing winner;  bool operator==(const Stop&) const = default;
 };
 // The room is gone.
 struct Closed {
-  std::string roomId;
+  std::string roomId;  bool operator==(const Closed&) const = default;
 };
 
 using Message = std::variant<Join, Ready, Leave, Claim, Resume, JoinedList, ReadyList, Start,

@@ -51,7 +51,7 @@ class MemoryNetwork {
     End(MemoryNetwork& network, std::string address)
         : network_(network), address_(std::move(address)) {}
     void Send(const std::string& to, const Message& message) override {
-      network_.queue_.push_back({address_, to, message});
+      if (!unplugged_) network_.queue_.push_back({address_, to, message});
     }
     std::string NameOf(const Message& message) const override {
       static const char* const kNames[] = {"join",  "ready", "leave",         "claim",
@@ -65,6 +65,7 @@ class MemoryNetwork {
     friend class MemoryNetwork;
     MemoryNetwork& network_;
     std::string address_;
+    bool unplugged_ = false;
   };
 
   // The end at `address`, made on first use; it lives as long as the network.
@@ -72,6 +73,17 @@ class MemoryNetwork {
     auto it = ends_.find(address);
     if (it == ends_.end()) it = ends_.emplace(address, std::make_unique<End>(*this, address)).first;
     return *it->second;
+  }
+
+  // The end at `address` goes dead (its phone died): nothing it sends leaves, and what is sent
+  // to that address is lost until At makes a new end there. The dead end stays, for whoever
+  // still holds it.
+  void Unplug(const std::string& address) {
+    auto it = ends_.find(address);
+    if (it == ends_.end()) return;
+    it->second->unplugged_ = true;
+    dead_.push_back(std::move(it->second));
+    ends_.erase(it);
   }
 
   // Delivers what waits, and what that sends, until nothing does; how many it delivered.
@@ -98,6 +110,7 @@ class MemoryNetwork {
     Message message;
   };
   std::map<std::string, std::unique_ptr<End>> ends_;
+  std::vector<std::unique_ptr<End>> dead_;
   std::deque<Sent> queue_;
 };
 
