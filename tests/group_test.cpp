@@ -1344,6 +1344,36 @@ TEST_F(Group, APlayerWhoseAppDiedTakesItsSeatBackOnANewAddressAndCanWin) {
   ExpectASeatTakenBack(true);
 }
 
+// Beto's app dies and the game is won while he is away: started again, he still finds the game
+// with Volver, and pressing it shows him his board and that he lost; his seat is kept no more.
+TEST_F(Group, APlayerBackAfterTheGameWasWonTakesItsSeatBackAndSeesItLost) {
+  ThreePhonesInTheRoom();
+  Start({beto, cata});
+  ASSERT_TRUE(lan.StepUntil([&] { return Record(*beto).size() >= 3; }, 30));
+  const std::string title = Text(*beto, "boardTitle");
+  const std::string ip = beto->ip;
+  lan.Remove(*beto);
+  ASSERT_TRUE(lan.StepUntil([&] { return BoardAllCalled(*cata, 1); }, 130));
+  FillBoard(*cata);
+  Press(*cata, "loteriaButton");
+  lan.Step(3);
+  ASSERT_TRUE(Active(*cata, "winPanel"));
+  ASSERT_TRUE(Active(*host, "losePanel"));
+
+  beto = &lan.Add(ip, 44, lan.PrefsOf(ip));
+  lan.Step();
+  ToRoomList(*beto, "Beto");
+  const int row = RowOfGameUnderWay(*beto, lan, "Sala de Ana");
+  ASSERT_GE(row, 0) << "a won game is still there to come back to";
+  Press(*beto, "roomRejoinButton[" + std::to_string(row) + "]");
+  lan.Step(3);
+  EXPECT_TRUE(Active(*beto, "losePanel"));
+  EXPECT_FALSE(Active(*beto, "winPanel"));
+  EXPECT_EQ(Text(*beto, "boardTitle"), title);
+  EXPECT_FALSE(beto->engine().prefs().HasKey("groupSeat"));
+  EXPECT_TRUE(Active(*cata, "winPanel")) << "the winner stays the winner";
+}
+
 // Ana's app dies in the game she hosts; started again with the same preferences, the play-mode
 // screen offers to go on, and her caller calls on from her kept deck where it stopped: the
 // players still there take the next cards as new, and Beto wins.

@@ -144,7 +144,11 @@ bool FillLobby(Table& lan, std::vector<Phone*>& phones, std::int32_t seats = 0) 
 class TableGame {
  public:
   TableGame(std::vector<Phone*> phones, std::mt19937_64& random)
-      : phones_(std::move(phones)), random_(random), claimAt_(phones_.size(), -1) {
+      : phones_(std::move(phones)),
+        random_(random),
+        claimAt_(phones_.size(), -1),
+        away_(phones_.size(), false),
+        deck_(phones_[0]->gm().cards.size()) {
     for (std::size_t k = 0; k < phones_.size(); ++k) looks_.push_back(Coin() >= 0.25);
   }
 
@@ -156,6 +160,7 @@ class TableGame {
 
   void AfterFrame(double now) {
     for (std::size_t k = 0; k < phones_.size(); ++k) {
+      if (away_[k]) continue;
       Phone& p = *phones_[k];
       if (!looks_[k] || !Playing(p) || HasVerdict(p) || ShowsClosedRoom(p)) continue;
       if (claimAt_[k] < 0 && BoardFull(p)) claimAt_[k] = now + 0.2 + 2.3 * Coin();
@@ -164,58 +169,82 @@ class TableGame {
         p.gm().CheckLoteriaButton();
       }
     }
-    const bool ended = HasVerdict(*phones_[0]) &&
-                       std::all_of(phones_.begin(), phones_.end(), [](Phone* p) {
-                         return HasVerdict(*p) || ShowsClosedRoom(*p) ||
-                                !p->friends().started();
-                       });
+    // A phone away (dead, or on its way back to its seat) has not ended its game.
+    bool ended = !away_[0] && HasVerdict(*phones_[0]);
+    for (std::size_t k = 0; ended && k < phones_.size(); ++k) {
+      Phone& p = *phones_[k];
+      ended = !away_[k] && (HasVerdict(p) || ShowsClosedRoom(p) || !p.friends().started());
+    }
     if (!ended) {
       endedSince_ = -1;
     } else if (endedSince_ < 0) {
       endedSince_ = now;
     }
-    GamePlayFriends& caller = phones_[0]->friends();
-    if (lastCardAt_ < 0 && caller.calledByHost().size() == Deck()) lastCardAt_ = now;
+    if (lastCardAt_ < 0 && !away_[0] && phones_[0]->friends().calledByHost().size() == deck_) {
+      lastCardAt_ = now;
+    }
     // The deck's last card shows t/2 + 1.5 s and the loss comes t s later; its copies leave
     // within 0.6 s.
     if (!stuckCounted_ && lastCardAt_ >= 0 && now >= lastCardAt_ + kT * 0.5 + 1.5 + kT + 1.1) {
       stuckCounted_ = true;
-      for (Phone* p : phones_) {
-        if (Unended(*p)) ++stuck_;
+      for (std::size_t k = 0; k < phones_.size(); ++k) {
+        if (Unended(k)) ++stuck_;
       }
     }
   }
 
+  // Seat k's phone died (`phone` null: it is away until its new one is back at its seat), or
+  // its new one is `phone`.
+  void Replace(std::size_t k, Phone* phone) {
+    if (phone != nullptr) phones_[k] = phone;
+    claimAt_[k] = -1;
+  }
+  void SetAway(std::size_t k, bool away) { away_[k] = away; }
+  bool Away(std::size_t k) const { return away_[k]; }
+  Phone& At(std::size_t k) const { return *phones_[k]; }
+  std::size_t Size() const { return phones_.size(); }
+  // Time given to a phone or a host that was away, on top of the deck's.
+  void AddTime(double seconds) { extraTime_ += seconds; }
+
   // Every phone has shown how its game ended (or never left its wait room) for 3 s, long
   // enough for a stop on its way to replace a win; or time is up.
   bool Done(double now) const {
-    const double limit = dealtAt_ + 3 + static_cast<double>(Deck()) * GamePlayFriends::CallInterval(kT) + 30;
+    const double limit =
+        dealtAt_ + 3 + static_cast<double>(deck_) * GamePlayFriends::CallInterval(kT) + 30 + extraTime_;
     return now >= limit || (endedSince_ >= 0 && now - endedSince_ >= 3);
   }
 
   void AddTo(TableTally& tally) const {
     ++tally.games;
     int winners = 0;
-    for (Phone* p : phones_) {
-      if (ShowsWin(*p)) ++winners;
-      if (ShowsClosedRoom(*p)) ++tally.closedPanels;
-      if (!p->friends().started()) ++tally.phonesStartLost;
-      if (Unended(*p)) ++tally.phonesUnended;
+    for (std::size_t k = 0; k < phones_.size(); ++k) {
+      if (Unended(k)) ++tally.phonesUnended;
+      if (away_[k]) continue;
+      Phone& p = *phones_[k];
+      if (ShowsWin(p)) ++winners;
+      if (ShowsClosedRoom(p)) ++tally.closedPanels;
+      if (!p.friends().started()) ++tally.phonesStartLost;
     }
     tally.phonesStuck += stuck_;
     (winners == 0 ? tally.noWinner : winners == 1 ? tally.oneWinner : tally.moreWinners) += 1;
   }
 
  private:
-  static bool Unended(Phone& p) { return Playing(p) && !HasVerdict(p) && !ShowsClosedRoom(p); }
-  std::size_t Deck() const { return phones_[0]->gm().cards.size(); }
+  bool Unended(std::size_t k) const {
+    if (away_[k]) return true;
+    Phone& p = *phones_[k];
+    return Playing(p) && !HasVerdict(p) && !ShowsClosedRoom(p);
+  }
   double Coin() { return std::uniform_real_distribution<double>(0, 1)(random_); }
 
   std::vector<Phone*> phones_;
   std::mt19937_64& random_;
   std::vector<double> claimAt_;
   std::vector<bool> looks_;
+  std::vector<bool> away_;
+  std::size_t deck_;
   double dealtAt_ = 0;
+  double extraTime_ = 0;
   double lastCardAt_ = -1;
   double endedSince_ = -1;
   bool stuckCounted_ = false;

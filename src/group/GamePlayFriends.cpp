@@ -283,6 +283,8 @@ void GamePlayFriends::RestoreSeat(const room::SavedSeat& seat) {
   // The calls as this phone had taken them; the room's own list, on its way, continues them.
   longestCardList = seat.calls;
   calls = seat.calls;
+  // The preferences hold this seat: once the game ends here, it is forgotten.
+  keptSeat = seat;
   platform::log::Line("Seat taken back: " + std::to_string(seat.beans.count()) + " beans, " +
                       std::to_string(seat.calls.size()) + " calls");
 }

@@ -254,7 +254,8 @@ void Discovery::DiscoverServers() {
 }
 
 void Discovery::ServerQueryHandler(const Message& message) {
-  if (!IsServing && !GameInProgress()) return;
+  // A won game is still listed: a phone back from the dead takes its seat and hears it lost.
+  if (!IsServing && !SeatsToTakeBack()) return;
   std::optional<ToFrom> record = RecordFromItsSender(message, &ToFrom::client);
   if (!record) return;
   // A room whose game is under way answers only a phone that lists such rooms: an older one
@@ -319,6 +320,8 @@ void Discovery::SendCard2Clients(const std::vector<std::int32_t>& playedCards, i
 }
 
 bool Discovery::GameInProgress() const { return host_.GameInProgress(); }
+
+bool Discovery::SeatsToTakeBack() const { return host_.SeatsToTakeBack(); }
 
 void Discovery::RestoreRoom(room::HostRoom room) {
   Host().Restore(std::move(room));

@@ -155,6 +155,8 @@ class Discovery : public platform::Component, public room::Transport {
   void SendCard2Clients(const std::vector<std::int32_t>& playedCards, int copies = 1);
   // Whether this phone hosts a room whose game is under way: dealt, and not won yet.
   bool GameInProgress() const;
+  // A dealt game, under way or won already, whose seats a phone that died may take back.
+  bool SeatsToTakeBack() const;
   // A host that started again goes on with the room it kept: its seats (their addresses, names
   // and ready marks) are its registries again, and it takes no joins.
   void RestoreRoom(room::HostRoom room);

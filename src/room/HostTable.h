@@ -59,6 +59,8 @@ class HostTable {
   bool Hosting() const;
   // Whether this phone hosts a room whose game is under way: dealt, and not won yet.
   bool GameInProgress() const;
+  // A dealt game, under way or won already, whose seats a phone that died may take back.
+  bool SeatsToTakeBack() const { return Hosting() && room_.dealt(); }
   // Whether a join is taken now.
   bool TakesJoins() const;
 
