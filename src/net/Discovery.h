@@ -91,7 +91,8 @@ class Discovery : public platform::Component, public room::Transport {
 
   // Rooms found by the last scan, by the room's address, in the order their first answers came.
   Registry servers{&ToFrom::server};
-  // The host's joined and ready registries, by the player's address, in registration order.
+  // The host's joined and ready registries, by the player's address, in registration order: the
+  // host table's lists (room/HostTable.h), copied whenever they change.
   Registry clients{&ToFrom::client};
   Registry clientsThatAreReady{&ToFrom::client};
 
@@ -188,7 +189,6 @@ class Discovery : public platform::Component, public room::Transport {
   std::string NameOf(const room::Message& message) const override;
 
  private:
-
   static platform::osc::Message EncodeMessage(const std::string& address, const ToFrom& record);
   static platform::osc::Message EncodeMessage(const std::string& address,
                                               const ToFromArrayWrapper& record);
