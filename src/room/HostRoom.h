@@ -37,6 +37,7 @@ class HostRoom {
   struct Word {
     std::string address;
     std::optional<std::string> token;
+    bool operator==(const Word&) const = default;
   };
 
   HostRoom() = default;
