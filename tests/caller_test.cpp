@@ -543,6 +543,7 @@ TEST_F(CallerFixture, WithVersesTheCallSaysTheVerseThenTheNameAndThePaceWaitsFor
   const std::string name = catalogue.cards[static_cast<std::size_t>(id)].name;
   EXPECT_EQ(Sounds().back().clip.speech, verse + " " + name);
   EXPECT_EQ(TextOf("callerVerse"), verse);
+  EXPECT_TRUE(Shown("callerVersePlate")) << "the verse on its plate";
   const double spoken = SpokenSeconds(verse + " " + name, Sounds().back().pitch);
   EXPECT_GT(spoken, 2);
   EXPECT_NEAR(RunToCall(2) - first, spoken + caller().Interval(), 2 * dt);
@@ -550,6 +551,7 @@ TEST_F(CallerFixture, WithVersesTheCallSaysTheVerseThenTheNameAndThePaceWaitsFor
   scene().FindComponent<platform::Toggle>("soloVersesToggle")->SetIsOn(false);
   const double second = RunToCall(3);
   EXPECT_EQ(TextOf("callerVerse"), "");
+  EXPECT_FALSE(Shown("callerVersePlate")) << "no empty plate";
   EXPECT_NEAR(RunToCall(4) - second, caller().Interval(), 2 * dt);
 }
 

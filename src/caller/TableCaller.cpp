@@ -64,7 +64,7 @@ void TableCaller::NewRound() {
   callerExitPanel->SetActive(false);
   callerCardPanel->SetActive(false);
   callerCardName->SetText("");
-  callerVerse->SetText("");
+  ShowVerse("");
   callerCount->SetMessage(N_("%s de %s"), {"0", std::to_string(n)});
   callerPauseLabel->SetMessage(N_("Pausa"));
   callerRepeatButton->SetInteractable(false);
@@ -101,7 +101,7 @@ void TableCaller::CallNext() {
     callerDeckEnd->SetActive(true);  // "Ya salieron todas", over the last card's name
     callerPaused->SetActive(false);
     callerCardName->SetText("");
-    callerVerse->SetText("");
+    ShowVerse("");
     return;
   }
   if (schedule_.step() != rules::CallStep::kCall) return;
@@ -113,7 +113,7 @@ void TableCaller::CallNext() {
   callerCardPanel->SetActive(true);
   animCaller->SetTrigger("ShowCard");
   callerCardName->SetText(verses->NameOf(id));
-  callerVerse->SetText(verses->VerseShown(id));
+  ShowVerse(verses->VerseShown(id));
   callerCount->SetMessage(N_("%s de %s"),
                           {std::to_string(called_.size()), std::to_string(deck_.size())});
   callerRepeatButton->SetInteractable(true);
@@ -171,6 +171,11 @@ void TableCaller::ChangePace(int step) {
     StopAllCoroutines();
     StartCoroutine(WaitThenCall(wait), "WaitThenCall");
   }
+}
+
+void TableCaller::ShowVerse(const std::string& verse) {
+  callerVerse->SetText(verse);
+  callerVersePlate->SetActive(!verse.empty());  // no empty plate without a verse
 }
 
 void TableCaller::Slower() { ChangePace(-1); }

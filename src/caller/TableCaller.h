@@ -32,6 +32,7 @@ class TableCaller : public platform::Component {
   platform::Ref<platform::Image> callerCard{"callerCard"};
   platform::Ref<platform::Text> callerCardName{"callerCardName"};
   platform::Ref<platform::Text> callerVerse{"callerVerse"};
+  platform::Ref<platform::GameObject> callerVersePlate{"callerVersePlate"};
   platform::Ref<platform::Text> callerCount{"callerCount"};
   platform::Ref<platform::Text> callerPace{"callerPace"};
   platform::Ref<platform::Text> callerCountdown{"callerCountdown"};
@@ -98,6 +99,7 @@ class TableCaller : public platform::Component {
   void Stopped(bool wasStopped);
   void ChangePace(int step);
   void ShowPace();
+  void ShowVerse(const std::string& verse);
 
   std::vector<std::int32_t> deck_;
   std::vector<std::int32_t> called_;

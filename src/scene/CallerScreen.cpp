@@ -75,8 +75,9 @@ GameObject* BuildCallerScreen(Builder& b, TableCaller& caller, VerseSetting& ver
   caller.callerCardName =
       b.Label("callerCardName", screen, Upright("callerCardName"), "", 104, kCream, true);
   // The verse on a dark plate, readable over the orange of the backdrop's lower half.
-  b.Panel("callerVersePlate", screen, Upright("callerVersePlate"), platform::Color{38, 20, 72, 170},
-          40);
+  caller.callerVersePlate =
+      b.Panel("callerVersePlate", screen, Upright("callerVersePlate"),
+              platform::Color{38, 20, 72, 170}, 40)->gameObject();
   caller.callerVerse = b.Label("callerVerse", screen, Upright("callerVerse"), "", 46, kWarning);
 
   platform::Button* slower =

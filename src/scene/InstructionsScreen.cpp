@@ -59,11 +59,11 @@ InstructionsScreen BuildInstructions(Builder& b, GameManager& gm) {
   }
   // Next first: Enter presses the first of these a player can press (SceneBuilder.cpp).
   platform::Button* nextInstructions = b.MakeButton(
-      "nextInstructionsButton", instructions, {710, 1480, 290, 130}, N_("Siguiente"), kRosa, 50);
+      "nextInstructionsButton", instructions, {705, 1480, 270, 130}, N_("Siguiente"), kRosa, 46);
   platform::Button* closeInstructions = b.MakeButton(
-      "closeInstructionsButton", instructions, {395, 1480, 290, 130}, N_("Cerrar"), kNight, 50);
+      "closeInstructionsButton", instructions, {405, 1480, 270, 130}, N_("Cerrar"), kNight, 46);
   platform::Button* previousInstructions = b.MakeButton(
-      "previousInstructionsButton", instructions, {80, 1480, 290, 130}, N_("Atrás"), kTeal, 50);
+      "previousInstructionsButton", instructions, {105, 1480, 270, 130}, N_("Atrás"), kTeal, 46);
   screen.nextButton = nextInstructions->gameObject();
   screen.previousButton = previousInstructions->gameObject();
 

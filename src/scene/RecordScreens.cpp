@@ -25,7 +25,8 @@ constexpr Color kLit{20, 8, 30, 170};
 
 GameObject* FullSheet(Builder& b, const std::string& name, const std::string& title) {
   GameObject* panel = b.Panel(name, b.scene.root(), {0, 0, W, H}, kNight)->gameObject();
-  b.Picture(name + ".backdrop", panel, {0, 0, W, H}, "ui:background");
+  b.Picture(name + ".backdrop", panel, {0, 0, W, H}, "ui:background")->preserveAspect =
+      false;  // stretched over either shape
   // The title on a dark plate, readable over the papel picado.
   b.Panel(name + ".plate", panel, {120, 46, W - 240, 108}, Color{38, 20, 72, 200}, 54);
   b.Label(name + ".title", panel, {0, 40, W, 120}, title, 76, kCream, true);
@@ -39,9 +40,9 @@ CallRecord* BuildRecord(Builder& b, int cards) {
   GameObject* panel = FullSheet(b, "recordPanel", N_("Ya salieron"));
   auto* record = panel->AddComponent<CallRecord>();
   record->recordPanel = panel;
-  record->recordCount = b.Label("recordCount", panel, {0, 146, W, 66}, "", 54, kWarning, true);
+  record->recordCount = b.Label("recordCount", panel, {0, 156, W, 56}, "", 46, kWarning, true);
   platform::Text* waits =
-      b.Label("recordWaits", panel, {0, 208, W, 52}, N_("El gritón espera"), 38, kCream, true);
+      b.Label("recordWaits", panel, {0, 216, W, 42}, N_("El gritón espera"), 33, kCream, true);
   record->recordWaits = waits->gameObject();
   platform::Button* order =
       b.MakeButton("recordOrderButton", panel, {140, 262, 380, 96}, N_("En orden"), kRosa, 48);
