@@ -928,7 +928,7 @@ TEST_F(Group, TheGameScreenNamesWhoPlaysCountsTheCallsAndSaysTheGameGoesOn) {
   }
   Press(*beto, "exitButton");
   EXPECT_EQ(Text(*beto, "exitPanel.text"),
-            "La partida sigue mientras este menú está abierto.\n¿Sigues jugando?");
+            "La partida sigue.\n¿Sigues jugando?");
   const std::size_t before = Record(*beto).size();
   lan.RunFor(6);
   EXPECT_GT(Record(*beto).size(), before) << "and it does";

@@ -41,8 +41,7 @@ void GameScreenInfo::Update() {
 
   if (group != groupShown_ || exitText->text().empty()) {
     groupShown_ = group;
-    exitText->SetMessage(group ? N_("La partida sigue mientras este menú está abierto.\n"
-                                    "¿Sigues jugando?")
+    exitText->SetMessage(group ? N_("La partida sigue.\n¿Sigues jugando?")
                                : N_("El gritón espera.\n¿Sigues jugando?"));
   }
 }

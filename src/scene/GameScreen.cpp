@@ -177,13 +177,13 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
   const Builder::Sheet exit =
       b.ModalSheet("exitPanel", gameplayUI, N_("Pausa"), kRosa, N_("El gritón espera.\n¿Sigues jugando?"));
   platform::Button* resumeButton =
-      b.MakeButton("resumeButton", exit.sheet, {90, 410, 330, 130}, N_("Seguir"), kTeal, 60);
+      b.MakeButton("resumeButton", exit.sheet, {90, 400, 330, 124}, N_("Seguir"), kTeal, 60);
   platform::Button* leaveButton =
-      b.MakeButton("exitLeaveButton", exit.sheet, {440, 410, 330, 130}, N_("Salir"), kNight, 60);
+      b.MakeButton("exitLeaveButton", exit.sheet, {440, 400, 330, 124}, N_("Salir"), kNight, 60);
   // Sound off, the main menu's own setting (SceneBuilder.cpp joins them).
-  GameObject* muteObject = b.Group("exitMuteToggle", exit.sheet, {240, 552, 380, 70});
+  GameObject* muteObject = b.Group("exitMuteToggle", exit.sheet, {240, 536, 380, 64});
   muteObject->AddComponent<platform::Toggle>();
-  b.Label("exitMuteToggle.label", muteObject, {84, 0, 296, 70}, N_("Sin sonido"), 42, kInk, true,
+  b.Label("exitMuteToggle.label", muteObject, {80, 0, 300, 64}, N_("Sin sonido"), 42, kInk, true,
           platform::TextAlign::kLeft);
   auto* animExit = exit.panel->AddComponent<platform::Animator>();
   animExit->AddState("Open");
