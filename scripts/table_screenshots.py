@@ -85,12 +85,16 @@ def solo(binary, tmp, ip, shot, extra=(), name="game-screen.png"):
         w.close()
 
 
+def to_caller(w):
+    w.do("type nameInputField Ana")
+    w.do("press playButton")
+    w.do("press callerButton")
+
+
 def caller(binary, tmp, ip, shot):
     w = PinnedWindow(binary, ip, os.path.join(tmp, "caller.json"), 7)
     try:
-        w.do("type nameInputField Ana")
-        w.do("press playButton")
-        w.do("press callerButton")
+        to_caller(w)
         w.do("press callerVersesToggle")
         w.wait_for(lambda: w.dump("caller")["called"] >= 4)
         card_up(w)
@@ -130,9 +134,7 @@ def deck(binary, tmp, ip, shot):
     """The caller at its fastest to the deck's end, then a check: every board wins."""
     w = PinnedWindow(binary, ip, os.path.join(tmp, "deck.json"), 9)
     try:
-        w.do("type nameInputField Ana")
-        w.do("press playButton")
-        w.do("press callerButton")
+        to_caller(w)
         for _ in range(2):
             w.do("press callerFasterButton")
         w.wait_for(lambda: w.dump("caller")["deckEnd"], 400)
@@ -150,9 +152,7 @@ def deck(binary, tmp, ip, shot):
 def landscape(binary, tmp, ip, shot):
     w = PinnedWindow(binary, ip, os.path.join(tmp, "wide.json"), 7, ["--fullscreen"])
     try:
-        w.do("type nameInputField Ana")
-        w.do("press playButton")
-        w.do("press callerButton")
+        to_caller(w)
         w.do("press callerVersesToggle")
         w.wait_for(lambda: w.dump("caller")["called"] >= 6)
         card_up(w)
