@@ -3,6 +3,7 @@
 #include "platform/fault.h"
 #include "rules/Deck.h"
 #include "rules/Judge.h"
+#include "rules/Pattern.h"
 #include "shell/GameManager.h"
 #include "shell/Verses.h"
 #include "solo/CallRecord.h"
@@ -23,8 +24,10 @@ std::optional<std::size_t> BoardNumber(const std::string& text, std::size_t boar
   return n - 1;
 }
 
-void BoardCheck::Open(const std::vector<std::int32_t>& called, std::function<void()> whenClosed) {
+void BoardCheck::Open(const std::vector<std::int32_t>& called, rules::Pattern pattern,
+                      std::function<void()> whenClosed) {
   called_ = &called;
+  pattern_ = pattern;
   whenClosed_ = std::move(whenClosed);
   checkBoardNumber->SetText("");
   checkVerdict->SetText("Escribe el número de la tabla");
@@ -54,20 +57,34 @@ void BoardCheck::Check() {
   checkBoard->SetSprite(board.boardSprite);
   checkBoardTitle->SetText(rules::BoardTitle(static_cast<std::int64_t>(*number)));
   ShowBoard(true);
-  const std::vector<std::int32_t> missing = rules::MissingCards(ids, called);
+  const rules::Cells called_cells = rules::CalledCells(ids, called);
   for (std::size_t i = 0; i < checkMarks.size(); ++i) {
-    const bool marked = i < ids.size() &&
-                        std::find(missing.begin(), missing.end(), ids[i]) == missing.end();
-    checkMarks[i]->SetActive(marked);
+    checkMarks[i]->SetActive(called_cells.Has(static_cast<int>(i)));
   }
-  if (missing.empty()) {
-    checkVerdict->SetText(kWon);
+  const rules::Judgement judged = rules::JudgeBoard(ids, called, pattern_);
+  const bool full = pattern_ == rules::Pattern::kFull;
+  ShowFigure(full ? rules::Cells::None() : judged.figure);
+  // The full board says what it always said; another pattern is named first.
+  const std::string named = full ? "" : rules::PatternName(pattern_) + ": ";
+  if (judged.wins) {
+    checkVerdict->SetText(full ? kWon : "¡Lotería! " + named + "todas salieron");
     return;
   }
   std::string names;
-  for (std::int32_t id : missing) names += (names.empty() ? "" : ", ") + cardTexts->NameOf(id);
-  checkVerdict->SetText((missing.size() == 1 ? "Falta 1: " : "Faltan " +
-                         std::to_string(missing.size()) + ": ") + names);
+  for (std::int32_t id : judged.missing) {
+    names += (names.empty() ? "" : ", ") + cardTexts->NameOf(id);
+  }
+  const std::size_t n = judged.missing.size();
+  checkVerdict->SetText(named + (n == 1 ? (full ? "Falta 1: " : "falta 1: ")
+                                        : (full ? "Faltan " : "faltan ") + std::to_string(n) +
+                                              ": ") +
+                        names);
+}
+
+void BoardCheck::ShowFigure(rules::Cells figure) {
+  for (std::size_t i = 0; i < checkPatternCells.size(); ++i) {
+    checkPatternCells[i]->SetEnabled(figure.Has(static_cast<int>(i)));
+  }
 }
 
 void BoardCheck::Close() {

@@ -67,7 +67,7 @@ std::vector<platform::Button*> PatternButtons(Builder& b, const std::string& nam
                   ChoiceFigure(choice));
     b.Label(button + ".name", btn->gameObject(),
                                     {4, w * 0.64f, w - 8, h - w * 0.66f},
-                                    rules::ChoiceName(choice), w * 0.13f, kWhite, true);
+                                    rules::ChoiceName(choice), w * 0.15f, kWhite, true);
     btn->onClick.AddListener([&options, choice] { options.Choose(choice); });
     buttons.push_back(btn);
   }

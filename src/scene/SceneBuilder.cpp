@@ -245,7 +245,7 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   const LobbyScreens lobbyScreens = BuildLobby(b, *gm, *lobby);
   platform::Button* stripButton = BuildGameScreen(b, *gm, *solo, *friends);
   platform::Toggle* callerVerses = nullptr;
-  BuildCallerScreen(b, *caller, *verses, callerVerses);
+  BuildCallerScreen(b, *caller, *verses, *playOptions, callerVerses);
   const RecordScreens records =
       BuildRecordScreens(b, static_cast<int>(catalogue.cards.size()), *verses);
   const InstructionsScreen instructions = BuildInstructions(b, *gm);

@@ -62,7 +62,7 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
 
 // The caller screen; its "Con versos" toggle is handed back for the verse setting.
 platform::GameObject* BuildCallerScreen(Builder& b, TableCaller& caller, VerseSetting& verses,
-                                        platform::Toggle*& versesToggle);
+                                        PlayOptions& options, platform::Toggle*& versesToggle);
 
 // The call record and the board check, over every other screen.
 struct RecordScreens {
