@@ -21,7 +21,7 @@ import time
 
 # After a player's link went down for 10 s mid-game: "closed" while a phone cannot come back
 # to a room it lost, "rejoins" once it can.
-AFTER_A_LOST_LINK = "closed"
+AFTER_A_LOST_LINK = "rejoins"
 # Game seconds per wall second. The delays are wall time, the lobby's timers game time: at 8
 # times, a datagram held 60 ms each way is 1 game second of the 2 s a join waits for its seat.
 TIME_SCALE = 8
@@ -274,8 +274,19 @@ def scenario_four(binary, workdir):
             dora.wait_for(lambda: closed_under_the_game(dora), LONG)
             print("Dora's link down for 10 s: she sees the closed room")
         else:
+            # Her room fell silent under her game; back on the network, she finds it under way
+            # and takes her seat back with Volver.
+            dora.wait_for(lambda: closed_under_the_game(dora), LONG)
+            dora.ok("press roomClosedButton")
+            dora.ok("wait 0.2")
+            dora.ok("press playButton")
+            dora.ok("press friendsButton")
+            rows = []
+            dora.wait_for(lambda: rows.extend(r["row"] for r in dora.lobby()["roomList"]["rooms"]
+                                              if r.get("rejoin")) or rows, LONG)
+            dora.ok(f"press roomRejoinButton[{rows[0]}]")
             dora.wait_for(lambda: dora.state() == "GAMEPLAY" and not dora.lobby()["roomClosed"], LONG)
-            print("Dora's link down for 10 s: she plays on")
+            print("Dora's link down for 10 s: she sees the room closed, then takes her seat back")
         for g in (beto, cata):
             check(g.state() == "GAMEPLAY" and not g.lobby()["roomClosed"], f"{g.name} left the game")
 

@@ -164,7 +164,7 @@ class Group : public ::testing::Test {
   bool BoardAllCalled(Phone& p, std::size_t extra = 0) {
     const std::vector<std::int32_t>& called = Friends(*host).calledByHost();
     std::size_t last = 0;
-    for (std::int32_t id : Peer::idCards(Friends(p))) {
+    for (std::int32_t id : Peer::boardCards(Friends(p))) {
       const auto it = std::find(called.begin(), called.end(), id);
       if (it == called.end()) return false;
       last = std::max(last, static_cast<std::size_t>(it - called.begin()));
@@ -172,6 +172,20 @@ class Group : public ::testing::Test {
     return called.size() > last + extra;
   }
   void ExpectAWinEndsTheGame(bool hostWins);
+  void ExpectASeatTakenBack(bool newAddress);
+  // Beto covers his board once all of it has been called, and claims: he wins, Ana and Cata lose.
+  void BetoWins() {
+    ASSERT_TRUE(lan.StepUntil([&] { return BoardAllCalled(*beto, 1); }, 130));
+    lan.Step(2);
+    FillBoard(*beto);
+    Press(*beto, "loteriaButton");
+    EXPECT_TRUE(Active(*beto, "winPanel"));
+    lan.Step(3);
+    for (Phone* p : {host, cata}) {
+      EXPECT_TRUE(Active(*p, "losePanel")) << p->ip;
+      EXPECT_FALSE(Active(*p, "winPanel")) << p->ip;
+    }
+  }
 
   int CardSounds(Phone& p) {
     int n = 0;
@@ -774,8 +788,8 @@ TEST_F(Group, TheHostDealsBoardsInReadyOrderAndEachIsTitledByItsId) {
   }
   // The phones shuffled differently: Cata's board sits elsewhere in her own list.
   EXPECT_NE(cata->gm().boards[1]->id, shell.boards[1]->id);
-  EXPECT_TRUE(Friends(*host).isServer);
-  EXPECT_FALSE(Friends(*beto).isServer);
+  EXPECT_TRUE(Friends(*host).isHost);
+  EXPECT_FALSE(Friends(*beto).isHost);
   EXPECT_FALSE(W<platform::Button>(*host, "loseButton").interactable());
   EXPECT_FALSE(host->discovery().IsServing);
   EXPECT_FALSE(host->discovery().IsAcceptingClients);
@@ -819,6 +833,46 @@ TEST_F(Group, AWholeDeckWithNoClaimEndsInALossEverywhere) {
   // The caller's last run ends without a 55th card.
   lan.RunFor(5);
   EXPECT_EQ(CardsSentTo(*beto).size(), static_cast<std::size_t>(kDeck + 2));
+}
+
+// The host's caller keeps its own pace from the deal: the first card 3 s after it, then one
+// every call interval, each card of its deck once, also when the host's own start comes back
+// to it only after the first card went out.
+TEST_F(Group, TheHostCallsItsDeckOnThePaceOfTheDealWhenItsOwnStartComesLate) {
+  ThreePhonesInTheRoom();
+  for (Phone* p : {beto, cata}) Press(*p, "waitRoomButton");
+  lan.Step(5);
+  const std::string self = host->ip;
+  lan.network->delayOf = [self](const platform::MemoryNetwork::Datagram& d) -> std::int64_t {
+    const std::string address(d.bytes.data(), std::min<std::size_t>(d.bytes.size(), 20));
+    const bool ownStart = d.from == self && d.to == self &&
+                          address.rfind(Discovery::CLIENT_GAME_START, 0) == 0;
+    return ownStart ? 4'000'000 : 0;
+  };
+  const double deal = host->engine().clock().time();
+  Press(*host, "waitRoomButton");
+
+  std::vector<double> calledAt;
+  const std::vector<std::int32_t>& called = Friends(*host).calledByHost();
+  const double interval = GamePlayFriends::CallInterval(kT);
+  lan.StepUntil(
+      [&] {
+        if (called.size() > calledAt.size()) calledAt.push_back(host->engine().clock().time());
+        return calledAt.size() == kDeck;
+      },
+      3 + kDeck * interval + 5);
+  ASSERT_EQ(calledAt.size(), static_cast<std::size_t>(kDeck));
+  EXPECT_NEAR(calledAt[0] - deal, 3, 1.5 * Lan::kFrame) << "the countdown from the deal";
+  for (std::size_t k = 1; k < calledAt.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(calledAt[k] - calledAt[k - 1], interval, 1.5 * Lan::kFrame);
+  }
+  std::vector<std::int32_t> hostDeck;
+  for (const auto& c : host->gm().cards) hostDeck.push_back(c->id);
+  EXPECT_EQ(called, hostDeck) << "every card once, in the deck's order";
+  lan.Step(5);
+  EXPECT_TRUE(Friends(*host).started()) << "its own start came at last";
+  EXPECT_EQ(Record(*host), hostDeck) << "and its record caught up with the next card";
 }
 
 TEST_F(Group, ALostClaimOnTheHostLeavesTheOthersPlaying) {
@@ -1194,6 +1248,249 @@ TEST_F(Group, UnknownBoardsAndCardsFromTheRoomEndOnlyThatOperation) {
 // With a fifth of all datagrams lost: rooms are still found, the wait rooms agree once players
 // retry as players do (join again, press ready again), and a board whose cards were all called
 // wins although card messages were lost on the way.
+// ---- A seat taken back, a room gone on with --------------------------------------------------
+
+// The row of `p`'s room list that shows `room`'s game under way, once a scan has found it; -1
+// when none does.
+int RowOfGameUnderWay(Phone& p, Lan& lan, const std::string& room) {
+  int row = -1;
+  lan.StepUntil(
+      [&] {
+        for (int i = 0; i < kRoomRows; ++i) {
+          const std::string idx = "[" + std::to_string(i) + "]";
+          auto* name = p.engine().scene().FindComponent<platform::Text>("roomName" + idx);
+          auto* state = p.engine().scene().FindComponent<platform::Text>("roomState" + idx);
+          if (name->text() == room && state->text() == "Partida en curso") {
+            row = i;
+            return true;
+          }
+        }
+        return false;
+      },
+      12);
+  return row;
+}
+
+// Beto's app dies in the game; started again with the same preferences, on its old address or
+// a new one, it lists the game under way with Volver, presses it and plays on: its board, beans
+// and calls come back, the next card comes, and it can win. Meanwhile the host kept its seat and
+// called on for Cata; a phone that kept no seat sees the game under way and nothing to press.
+void Group::ExpectASeatTakenBack(bool newAddress) {
+  ThreePhonesInTheRoom();
+  Start({beto, cata});
+  ASSERT_TRUE(lan.StepUntil([&] { return Record(*beto).size() >= 4; }, 30));
+  lan.Step(5);
+  for (int i : {0, 5}) W<platform::Toggle>(*beto, "beansToggles[" + std::to_string(i) + "]").SetIsOn(true);
+  lan.Step();
+  const std::string title = Text(*beto, "boardTitle");
+  const std::vector<std::int32_t> calls = Record(*beto);
+  const std::string oldIP = beto->ip;
+  lan.Remove(*beto);
+
+  const std::size_t before = Record(*cata).size();
+  lan.RunFor(3 * GamePlayFriends::CallInterval(kT));
+  EXPECT_GE(Record(*cata).size(), before + 2) << "the host calls on";
+  EXPECT_TRUE(host->discovery().clients.Contains(oldIP)) << "and keeps the silent seat";
+
+  beto = &lan.Add(newAddress ? PhoneAddress(9) : oldIP, 44, lan.PrefsOf(oldIP));
+  for (GameManager::DifficultyRow& row : beto->gm().difficultyTable) row.time = kT;
+  Phone& dora = AddPhone(5, 55);
+  ToRoomList(*beto, "Beto");
+  ToRoomList(dora, "Dora");
+  const int row = RowOfGameUnderWay(*beto, lan, "Sala de Ana");
+  ASSERT_GE(row, 0) << Lobby(*beto).dump();
+  const std::string idx = "[" + std::to_string(row) + "]";
+  EXPECT_TRUE(Shown(*beto, "roomRejoinButton" + idx));
+  EXPECT_FALSE(Shown(*beto, "roomJoinButton" + idx)) << "a game under way takes no join";
+  EXPECT_EQ(Lobby(*beto)["roomList"]["rooms"][0].value("rejoin", false), true);
+  const int doraRow = RowOfGameUnderWay(dora, lan, "Sala de Ana");
+  ASSERT_GE(doraRow, 0);
+  const std::string doraIdx = "[" + std::to_string(doraRow) + "]";
+  EXPECT_FALSE(Shown(dora, "roomRejoinButton" + doraIdx)) << "Dora kept no seat there";
+  EXPECT_FALSE(Shown(dora, "roomJoinButton" + doraIdx));
+
+  Press(*beto, "roomRejoinButton" + idx);
+  // Back in the game, with everything called so far, in under 2 s.
+  EXPECT_TRUE(lan.StepUntil(
+      [&] {
+        return State(*beto) == GameState::GAMEPLAY && Record(*beto) == Friends(*host).calledByHost();
+      },
+      2));
+  EXPECT_EQ(Text(*beto, "boardTitle"), title);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(W<platform::Toggle>(*beto, "beansToggles[" + std::to_string(i) + "]").isOn(),
+              i == 0 || i == 5)
+        << i;
+  }
+  ASSERT_GE(Record(*beto).size(), calls.size());
+  EXPECT_TRUE(std::equal(calls.begin(), calls.end(), Record(*beto).begin()));
+  EXPECT_EQ(host->discovery().clients.Contains(oldIP), !newAddress);
+  EXPECT_TRUE(host->discovery().clients.Contains(beto->ip));
+  const std::size_t had = Record(*beto).size();
+  EXPECT_TRUE(lan.StepUntil([&] { return Record(*beto).size() == had + 1; },
+                            GamePlayFriends::CallInterval(kT) + 0.1))
+      << "the next card";
+
+  ASSERT_NO_FATAL_FAILURE(BetoWins());
+  EXPECT_FALSE(beto->engine().prefs().HasKey("groupSeat")) << "a seat is kept no longer than its game";
+  EXPECT_FALSE(host->engine().prefs().HasKey("hostedRoom"));
+}
+
+TEST_F(Group, APlayerWhoseAppDiedTakesItsSeatBackOnItsOldAddressAndCanWin) {
+  ExpectASeatTakenBack(false);
+}
+
+TEST_F(Group, APlayerWhoseAppDiedTakesItsSeatBackOnANewAddressAndCanWin) {
+  ExpectASeatTakenBack(true);
+}
+
+// Ana's app dies in the game she hosts; started again with the same preferences, the play-mode
+// screen offers to go on, and her caller calls on from her kept deck where it stopped: the
+// players still there take the next cards as new, and Beto wins.
+TEST_F(Group, AHostStartedAgainGoesOnCallingAndAPlayerStillThereWins) {
+  ThreePhonesInTheRoom();
+  Start({beto, cata});
+  ASSERT_TRUE(lan.StepUntil([&] { return Friends(*host).calledByHost().size() >= 4; }, 30));
+  W<platform::Toggle>(*host, "beansToggles[2]").SetIsOn(true);
+  lan.Step();
+  const std::vector<std::int32_t> calls = Friends(*host).calledByHost();
+  std::vector<std::int32_t> deck;
+  for (const auto& c : host->gm().cards) deck.push_back(c->id);
+  const std::string title = Text(*host, "boardTitle");
+  const std::string ip = host->ip;
+  lan.Remove(*host);
+
+  host = &lan.Add(ip, 99, lan.PrefsOf(ip));
+  for (GameManager::DifficultyRow& row : host->gm().difficultyTable) row.time = kT;
+  lan.Step();
+  EXPECT_EQ(W<platform::InputField>(*host, "nameInputField").text(), "Ana") << "the name is kept";
+  Press(*host, "playButton");
+  EXPECT_TRUE(Shown(*host, "resumeRoomButton"));
+  EXPECT_FALSE(Shown(*host, "friendsHintText"));
+  Press(*host, "resumeRoomButton");
+  EXPECT_EQ(State(*host), GameState::GAMEPLAY);
+  EXPECT_EQ(Text(*host, "boardTitle"), title);
+  EXPECT_TRUE(W<platform::Toggle>(*host, "beansToggles[2]").isOn());
+  const std::vector<std::int32_t>& called = Friends(*host).calledByHost();
+  ASSERT_GT(called.size(), calls.size());
+  EXPECT_TRUE(std::equal(called.begin(), called.end(), deck.begin())) << "the kept deck, in order";
+  ASSERT_TRUE(lan.StepUntil([&] { return Record(*beto).size() > calls.size(); }, 1));
+  for (Phone* p : {beto, cata}) {
+    EXPECT_EQ(State(*p), GameState::GAMEPLAY) << p->ip;
+    EXPECT_FALSE(Shown(*p, "roomClosedPanel")) << p->ip;
+    EXPECT_EQ(Record(*p), Friends(*host).calledByHost()) << p->ip;
+  }
+
+  ASSERT_NO_FATAL_FAILURE(BetoWins());
+  EXPECT_FALSE(host->engine().prefs().HasKey("hostedRoom")) << "a room is kept no longer than its game";
+}
+
+// Beto's link goes down in the game: his room falls silent and he sees it closed, but his seat
+// stays kept; once the link is back he goes to the menu, finds the game under way and takes his
+// seat back. A room its host closes keeps no seat.
+TEST_F(Group, APlayerWhoseRoomFellSilentTakesItsSeatBackOnceItsLinkIsBack) {
+  ThreePhonesInTheRoom();
+  Start({beto, cata});
+  ASSERT_TRUE(lan.StepUntil([&] { return Record(*beto).size() >= 3; }, 30));
+  bool linkDown = true;
+  lan.network->drop = [&](const platform::MemoryNetwork::Datagram& d) {
+    return linkDown && (d.to == beto->ip || d.from == beto->ip);
+  };
+  ASSERT_TRUE(lan.StepUntil([&] { return Shown(*beto, "roomClosedPanel"); },
+                            5 * GamePlayFriends::CallInterval(kT)));
+  lan.Step(2);
+  EXPECT_TRUE(beto->engine().prefs().HasKey("groupSeat")) << "a silent room may come back";
+  linkDown = false;
+  Press(*beto, "roomClosedButton");
+  lan.Step(2);
+  EXPECT_TRUE(beto->engine().prefs().HasKey("groupSeat"));
+  ToRoomList(*beto, "Beto");
+  const int row = RowOfGameUnderWay(*beto, lan, "Sala de Ana");
+  ASSERT_GE(row, 0);
+  Press(*beto, "roomRejoinButton[" + std::to_string(row) + "]");
+  EXPECT_TRUE(lan.StepUntil(
+      [&] {
+        return State(*beto) == GameState::GAMEPLAY && Record(*beto) == Friends(*host).calledByHost();
+      },
+      2));
+  EXPECT_FALSE(Shown(*beto, "roomClosedPanel"));
+
+  // Ana leaves her game: the room is closed for Beto, and his seat is kept no more.
+  Press(*host, "exitButton");
+  Press(*host, "exitLeaveButton");
+  lan.Step(3);
+  EXPECT_TRUE(Shown(*beto, "roomClosedPanel"));
+  EXPECT_FALSE(beto->engine().prefs().HasKey("groupSeat"));
+  EXPECT_FALSE(host->engine().prefs().HasKey("hostedRoom"));
+}
+
+// A seat is taken back only with its token, in its room's game: not before the deal, not with
+// a wrong or missing token, not from an address that holds another seat, and not into a later
+// room of the same host.
+TEST_F(Group, ASeatIsTakenBackOnlyWithItsTokenInTheGameOfItsRoom) {
+  ThreePhonesInTheRoom();
+  Press(*beto, "waitRoomButton");
+  Press(*cata, "waitRoomButton");
+  lan.Step(5);
+  const std::string token = beto->discovery().seat().token;
+  const std::string id = host->discovery().hostedRoom().id();
+  ASSERT_FALSE(token.empty());
+  auto resume = [&](const std::string& from, const std::optional<std::string>& seat,
+                    const std::string& room) {
+    ToFrom r(host->ip, from);
+    r.clientName = "Beto";
+    r.room = room;
+    r.seat = seat;
+    auto startsTo = [&] {
+      const auto starts = lan.SentTo(Discovery::CLIENT_GAME_START);
+      return std::count_if(starts.begin(), starts.end(), [&](const Lan::Sent& m) { return m.to == from; });
+    };
+    const auto before = startsTo();
+    lan.Inject(from, host->ip, Discovery::SERVER_RESUME, tofrom::ToJson(r));
+    lan.RunFor(1.5);
+    return startsTo() - before;
+  };
+  const std::string stranger = PhoneAddress(77);
+  platform::log::Capture log;
+  EXPECT_EQ(resume(stranger, token, id), 0) << "no game is under way yet";
+  Press(*host, "waitRoomButton");
+  lan.RunFor(6);
+  const struct {
+    const char* what;
+    std::string from;
+    std::optional<std::string> seat;
+    std::string room;
+  } refused[] = {
+      {"a wrong token", stranger, "0123456789abcdef", id},
+      {"no token", stranger, std::nullopt, id},
+      {"an empty token", stranger, "", id},
+      {"another room's id", stranger, token, "fedcba9876543210"},
+      {"an address that holds another seat", cata->ip, token, id},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.what);
+    const std::size_t lines = log.Lines().size();
+    EXPECT_EQ(resume(r.from, r.seat, r.room), 0);
+    EXPECT_GT(log.Lines().size(), lines) << "a refusal says so";
+  }
+  EXPECT_TRUE(log.Contains("Resume refused from " + stranger));
+  EXPECT_EQ(resume(stranger, token, id), Discovery::kRepeats) << "the seat's own word holds";
+
+  // Ana leaves the game, hosts a new room and deals it: the old seat's word is no word there.
+  Press(*host, "exitButton");
+  Press(*host, "exitLeaveButton");
+  lan.Step(3);
+  ToRoomList(*host, "Ana");
+  CreateRoom(*host, "Otra", 2);
+  lan.Step(3);
+  Press(*host, "waitRoomButton");
+  lan.RunFor(4);
+  ASSERT_EQ(State(*host), GameState::GAMEPLAY);
+  const std::string later = PhoneAddress(78);
+  EXPECT_EQ(resume(later, token, id), 0);
+  EXPECT_EQ(resume(later, token, host->discovery().hostedRoom().id()), 0);
+}
+
 TEST_F(Group, WithOneDatagramInFiveLostTheLobbyConvergesAndAFullBoardStillWins) {
   std::mt19937 coin(2026);
   std::vector<platform::MemoryNetwork::Datagram> lost;
@@ -1251,7 +1548,7 @@ TEST_F(Group, WithOneDatagramInFiveLostTheLobbyConvergesAndAFullBoardStillWins) 
   auto endsEarly = [&](Phone& p) {
     const std::vector<CardRef>& deck = host->gm().cards;
     std::size_t last = 0;
-    for (std::int32_t id : Peer::idCards(Friends(p))) {
+    for (std::int32_t id : Peer::boardCards(Friends(p))) {
       const auto it = std::find_if(deck.begin(), deck.end(),
                                    [&](const CardRef& c) { return c->id == id; });
       last = std::max(last, static_cast<std::size_t>(it - deck.begin()));

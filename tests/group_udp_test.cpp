@@ -44,6 +44,10 @@ using Clock = std::chrono::steady_clock;
 // still answers in time.
 constexpr const char* kDeckTimeScale = "12";
 constexpr const char* kLobbyTimeScale = "4";
+// Phones that die and come back: a player's room takes four call intervals of silence (16 game
+// seconds at the fastest pace) as closed, within which a host's process must start again and be
+// told to go on; at 8 times that leaves it 2 s of wall time.
+constexpr const char* kComebackTimeScale = "8";
 // Game seconds to wait for something that only takes a datagram or two (over 80 s of wall time
 // at the deck's pace).
 constexpr const char* kLongWait = "1000";
@@ -51,12 +55,14 @@ constexpr const char* kLongWait = "1000";
 // One headless game in a process of its own, played a command at a time.
 class Process {
  public:
+  // Its preferences are its address's own file in `dir`, or `prefsFile` (a phone started again
+  // on another address).
   Process(const std::string& ip, const std::filesystem::path& dir, int seed,
-          const std::string& timeScale)
+          const std::string& timeScale, const std::filesystem::path& prefsFile = {})
       : ip_(ip) {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
-    const std::string prefs = (dir / (ip + ".json")).string();
+    const std::string prefs = (prefsFile.empty() ? dir / (ip + ".json") : prefsFile).string();
     const std::string log = (dir / (ip + ".log")).string();
     const std::string seedText = std::to_string(seed);
     const std::vector<std::string> args = {LOTERIA_BINARY, "--headless", "--ip", ip, "--prefs",
@@ -170,6 +176,19 @@ class Process {
   int out_ = -1;
   std::string buffer_;
 };
+
+// Adds to `shown` the card `p` shows and the strip's four before it (their sprites' keys).
+void NoteCardsShown(Process& p, std::set<std::string>& shown) {
+  if (const json card = p.Dump("card"); card.contains("sprite")) {
+    shown.insert(card["sprite"].get<std::string>());
+  }
+  for (int i = 0; i < 4; ++i) {
+    const json before = p.Dump("calledCards[" + std::to_string(i) + "]");
+    if (before.value("shown", false) && before.contains("sprite")) {
+      shown.insert(before["sprite"].get<std::string>());
+    }
+  }
+}
 
 class GroupOverUdp : public ::testing::Test {
  protected:
@@ -307,15 +326,7 @@ TEST_F(GroupOverUdp, ThreeProcessesPlayToAWinAndThenToTheDecksEnd) {
   std::set<std::string> shown;
   ASSERT_TRUE(beto->WaitFor(
       [&] {
-        if (const json card = beto->Dump("card"); card.contains("sprite")) {
-          shown.insert(card["sprite"].get<std::string>());
-        }
-        for (int i = 0; i < 4; ++i) {
-          const json before = beto->Dump("calledCards[" + std::to_string(i) + "]");
-          if (before.value("shown", false) && before.contains("sprite")) {
-            shown.insert(before["sprite"].get<std::string>());
-          }
-        }
+        NoteCardsShown(*beto, shown);
         for (int id : catalogue.boards.at(static_cast<std::size_t>(board))) {
           if (!shown.contains("card:" + std::to_string(id))) return false;
         }
@@ -453,6 +464,95 @@ TEST_F(GroupOverUdp, AFullRoomALeaverAndClosedRoomsBetweenProcesses) {
   dora.Kill();
   ASSERT_TRUE(seated->WaitFor([&] { return lobby(*seated)["roomClosed"] == true; }, 1000));
   EXPECT_EQ(state(*seated), "ok MP_CLIENT_WAIT_ROOM") << "over its wait room";
+}
+
+// Phones whose processes die in the game (kill -9) and start again with their preferences file:
+// Beto, once on his old address and once on a new one, takes his seat back with Volver; then
+// Ana, the host, goes on with her kept room and calls on; Cata plays throughout, and Beto wins.
+TEST_F(GroupOverUdp, KilledPhonesComeBackToTheirGameAndOneOfThemWinsIt) {
+  const scene::CatalogueData catalogue =
+      scene::LoadCatalogue(std::filesystem::path(LOTERIA_SOURCE_DIR) / "assets" / "catalogue.json");
+  Start(kComebackTimeScale);
+  ASSERT_NO_FATAL_FAILURE(PlayTheLobby("Sala de Ana"));
+  const std::string title = beto->Dump("boardTitle")["text"];
+  const int board = std::stoi(title.substr(std::string("Loteria ").size())) - 1;
+  ASSERT_GE(board, 0);
+  // What Cata, who plays throughout, has seen called: the card on screen and the strip's four.
+  std::set<std::string> shown;
+  auto watch = [&] { NoteCardsShown(*cata, shown); };
+  auto isOn = [](Process& p, int i) {
+    return p.Dump("beansToggles[" + std::to_string(i) + "]").value("isOn", false);
+  };
+  ASSERT_TRUE(cata->WaitFor([&] { watch(); return shown.size() >= 2; }, 100));
+  beto->Ok("press beansToggles[0]");
+  beto->Ok("press beansToggles[1]");
+
+  // Beto dies twice and comes back: on his own address, then on another with his file.
+  const std::string betoIP = beto->ip();
+  const std::filesystem::path betoPrefs = dir.path() / (betoIP + ".json");
+  for (const std::string& address : {betoIP, testing_support::PhoneAddress(6)}) {
+    SCOPED_TRACE(address);
+    beto->Kill();
+    cata->WaitFor([&] { watch(); return false; }, 6);  // the host calls on meanwhile
+    beto = std::make_unique<Process>(address, dir.path(), 505, timeScale, betoPrefs);
+    beto->Ok("wait 0.1");
+    beto->Ok("press playButton");
+    beto->Ok("press friendsButton");
+    int row = -1;
+    ASSERT_TRUE(beto->WaitFor(
+        [&] {
+          watch();
+          const json view = beto->Dump("lobby");
+          for (const json& r : view["roomList"]["rooms"]) {
+            if (r.value("name", "") == "Sala de Ana" && r.value("rejoin", false)) row = r["row"];
+          }
+          return row >= 0;
+        },
+        100))
+        << beto->Dump("lobby").dump();
+    EXPECT_EQ(beto->Dump("roomState[" + std::to_string(row) + "]")["text"], "Partida en curso");
+    beto->Ok("press roomRejoinButton[" + std::to_string(row) + "]");
+    EXPECT_EQ(beto->Do("until GAMEPLAY 2"), "ok GAMEPLAY") << "back in under 2 s";
+    EXPECT_EQ(beto->Dump("boardTitle")["text"], title);
+    EXPECT_TRUE(isOn(*beto, 0) && isOn(*beto, 1) && !isOn(*beto, 2)) << "his beans are back";
+    EXPECT_EQ(cata->Do("state"), "ok GAMEPLAY");
+  }
+
+  // Ana dies and comes back: the play-mode screen offers her room, and she calls on.
+  host->Kill();
+  host = std::make_unique<Process>(testing_support::PhoneAddress(2), dir.path(), 606, timeScale);
+  host->Ok("wait 0.1");
+  host->Ok("press playButton");
+  EXPECT_EQ(host->Dump("lobby")["resumeRoom"], true);
+  host->Ok("press resumeRoomButton");
+  EXPECT_EQ(host->Do("state"), "ok GAMEPLAY");
+  const std::size_t seen = shown.size();
+  ASSERT_TRUE(cata->WaitFor([&] { watch(); return shown.size() > seen + 1; }, 30))
+      << "the calls go on";
+  for (Process* p : {beto.get(), cata.get()}) {
+    EXPECT_EQ(p->Dump("lobby")["roomClosed"], false) << p->ip();
+  }
+
+  // Beto covers his board once every one of its cards has been called, and wins.
+  ASSERT_TRUE(cata->WaitFor(
+      [&] {
+        watch();
+        for (int id : catalogue.boards.at(static_cast<std::size_t>(board))) {
+          if (!shown.contains("card:" + std::to_string(id))) return false;
+        }
+        return true;
+      },
+      400))
+      << "cards shown: " << shown.size();
+  for (int i = 0; i < 16; ++i) {
+    if (!isOn(*beto, i)) beto->Ok("press beansToggles[" + std::to_string(i) + "]");
+  }
+  beto->Ok("press loteriaButton");
+  EXPECT_EQ(beto->Dump("winPanel")["shown"], true);
+  for (Process* p : {host.get(), cata.get()}) {
+    EXPECT_EQ(p->Do("until ENDGAME 30"), "ok ENDGAME") << p->ip();
+    EXPECT_EQ(p->Dump("losePanel")["shown"], true) << p->ip();
+  }
 }
 
 }  // namespace

@@ -42,11 +42,12 @@ class Lan {
   Lan() : network(std::make_shared<platform::MemoryNetwork>()) {}
 
   // A phone at `ip`; phones with different seeds shuffle their decks and boards differently.
-  Phone& Add(const std::string& ip, std::uint64_t seed = 3) {
+  // Its preferences are its address's own file, or `prefs` (a phone started again elsewhere).
+  Phone& Add(const std::string& ip, std::uint64_t seed = 3, std::filesystem::path prefs = {}) {
     auto phone = std::make_unique<Phone>();
     phone->ip = ip;
     scene::GameOptions options;
-    options.prefsPath = dir_.path() / (ip + ".json");
+    options.prefsPath = prefs.empty() ? PrefsOf(ip) : prefs;
     options.seed = seed;
     options.ip = ip;
     options.assetsDir = std::filesystem::path(LOTERIA_SOURCE_DIR) / "assets";
@@ -54,6 +55,13 @@ class Lan {
     phone->game = scene::MakeGame(options);
     phones_.push_back(std::move(phone));
     return *phones_.back();
+  }
+
+  std::filesystem::path PrefsOf(const std::string& ip) const { return dir_.path() / (ip + ".json"); }
+  // The phone dies at once, as one whose battery ran out: its game is gone, nothing more leaves
+  // it, and datagrams to its address go nowhere.
+  void Remove(Phone& phone) {
+    std::erase_if(phones_, [&](const std::unique_ptr<Phone>& p) { return p.get() == &phone; });
   }
 
   void Step(int frames = 1) {

@@ -387,6 +387,22 @@ TEST(CallScheduleTest, NoRoundBeforeBeginAndANewRoundStartsAfresh) {
   EXPECT_DOUBLE_EQ(s.WaitFrom(10), 0);
 }
 
+// A caller that started again takes its round up after the cards it had called: no countdown,
+// the next card due at once, and the deck spent after the rest.
+TEST(CallScheduleTest, ARoundTakenUpAfterItsCallsGoesOnWithTheNextCard) {
+  CallSchedule s({.countdownSteps = 1, .putsAway = false, .waitsAfterTheDeck = false}, 4);
+  s.Begin(0, 3);
+  s.TakeUpAfter(50, 2);
+  EXPECT_EQ(s.step(), CallStep::kCall);
+  EXPECT_EQ(s.called(), 2u);
+  EXPECT_DOUBLE_EQ(s.WaitFrom(50), 0);
+  EXPECT_DOUBLE_EQ(s.Done(50), CallSchedule::CallInterval(4));
+  EXPECT_EQ(s.step(), CallStep::kDeckSpent);
+  s.TakeUpAfter(60, 7);
+  EXPECT_EQ(s.called(), 3u) << "never past the deck";
+  EXPECT_EQ(s.step(), CallStep::kDeckSpent);
+}
+
 // A board's title and geometry ----------------------------------------------------------------
 
 TEST(BoardTest, TitleCountsFromOneAndCellsTileThePicture) {

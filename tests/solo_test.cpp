@@ -25,13 +25,13 @@
 
 struct GamePlayAlonePeer {
   static const std::vector<std::int32_t>& called(const GamePlayAlone& g) {
-    return g.cardShowedIndex;
+    return g.calls;
   }
-  static std::int32_t calledCount(const GamePlayAlone& g) { return g.cardShowedCount; }
+  static std::int32_t calledCount(const GamePlayAlone& g) { return g.callCount; }
   static bool paused(const GamePlayAlone& g) { return g.paused; }
   static bool gameStarted(const GamePlayAlone& g) { return g.gameStarted; }
-  static std::int32_t idBoard(const GamePlayAlone& g) { return g.idBoard; }
-  static const CardIds* idCards(const GamePlayAlone& g) { return g.idCards.get(); }
+  static std::int32_t boardDealt(const GamePlayAlone& g) { return g.boardDealt; }
+  static const CardIds* boardCards(const GamePlayAlone& g) { return g.boardCards.get(); }
 };
 
 namespace {
@@ -189,8 +189,8 @@ TEST_F(SoloFixture, SetBoardShowsTheBoardTitlesItFromOneAndSharesItsIds) {
     const Board& b = BoardInPlay();
     EXPECT_EQ(scene().FindComponent<platform::Text>("boardTitle")->text(),
               "Loteria " + std::to_string(id + 1));
-    EXPECT_EQ(Peer::idCards(solo()), b.ids.get()) << "the board's own array, not a copy";
-    EXPECT_EQ(Peer::idBoard(solo()), 0);
+    EXPECT_EQ(Peer::boardCards(solo()), b.ids.get()) << "the board's own array, not a copy";
+    EXPECT_EQ(Peer::boardDealt(solo()), 0);
     EXPECT_EQ(scene().FindComponent<platform::Image>("board")->sprite(), b.boardSprite);
     EXPECT_EQ(scene().FindComponent<platform::Image>("backgroundBoard")->sprite(),
               b.boardBackground);
@@ -582,7 +582,7 @@ TEST_F(SoloFixture, AMissingObjectOrABadIndexEndsOnlyThatOperationWithOneLine) {
       {"a board index out of range", [](SoloFixture&) {},
        [](SoloFixture& f) { platform::Guard("SetBoard", [&] { f.solo().SetBoard(-1); }); },
        "index -1 out of range for boards of size 20",
-       [](SoloFixture& f) { EXPECT_EQ(Peer::idBoard(f.solo()), -1); }},
+       [](SoloFixture& f) { EXPECT_EQ(Peer::boardDealt(f.solo()), -1); }},
       {"no win clip", [](SoloFixture& f) { f.solo().winAudios.clear(); },
        [](SoloFixture& f) {
          f.UseDeck(f.BoardThenOthers(0));

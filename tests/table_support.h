@@ -23,8 +23,7 @@ struct LobbyPeer {
 };
 
 struct GamePlayFriendsPeer {
-  static std::int32_t cardShowedCount(const GamePlayFriends& g) { return g.cardShowedCount; }
-  static const CardIds& idCards(const GamePlayFriends& g) { return *g.idCards; }
+  static const CardIds& boardCards(const GamePlayFriends& g) { return *g.boardCards; }
   // What an older phone does with a copy: it shows the card again as if it were new.
   static void TakeNextCardAsNew(GamePlayFriends& g) { g.longestCardList.clear(); }
 };
@@ -75,7 +74,7 @@ inline bool Playing(Phone& p) { return p.gm().currentState == GameState::GAMEPLA
 // Whether the player, looking at the board and the cards called, sees a full board.
 inline bool BoardFull(Phone& p) {
   GamePlayFriends& g = p.friends();
-  return g.started() && rules::MissingCards(GamePlayFriendsPeer::idCards(g), g.calledCards()).empty();
+  return g.started() && rules::MissingCards(GamePlayFriendsPeer::boardCards(g), g.calledCards()).empty();
 }
 
 // The datagram's OSC address, or "" when it is not one message.
@@ -289,7 +288,7 @@ inline TableTally PlayTable(int size, int games, TableNetwork net, std::uint64_t
         platform::osc::Decode(d.bytes.data(), d.bytes.size(), m);
         const std::optional<ToFrom> record = tofrom::ReadToFrom(*m.front().FirstText());
         if (m.front().address == Discovery::CLIENT_GAME_START && record) {
-          g.SetBoard(record->playSet);
+          g.SetBoard(record->dealtBoard());
           g.StartGame();
         } else if (m.front().address == Discovery::CLIENT_GAME_PLAY_CARD && record) {
           GamePlayFriendsPeer::TakeNextCardAsNew(g);

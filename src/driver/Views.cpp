@@ -45,6 +45,9 @@ json LobbyView(const Lobby& lobby) {
                 {"players", lobby.roomPlayers[i]->text()}};
     if (!lobby.roomAddress[i]->text().empty()) row["address"] = lobby.roomAddress[i]->text();
     if (join.gameObject()->activeSelf()) row["join"] = join.interactable() ? "open" : "full";
+    // A game under way: its state, and Volver on the row of a seat this phone kept.
+    if (!lobby.roomState[i]->text().empty()) row["state"] = lobby.roomState[i]->text();
+    if (lobby.roomRejoinButton[i]->gameObject()->activeSelf()) row["rejoin"] = true;
     rooms.push_back(std::move(row));
   }
 
@@ -77,6 +80,7 @@ json LobbyView(const Lobby& lobby) {
                        : lobby.role() == Lobby::Role::kPlayer ? "ready"
                                                               : ""},
             {"players", players}}},
+          {"resumeRoom", lobby.resumeRoomButton->gameObject()->activeSelf()},
           {"roomFull", lobby.roomFullPanel->activeSelf()},
           {"roomClosed", lobby.roomClosedPanel->activeSelf()}};
 }

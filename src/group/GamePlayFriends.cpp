@@ -4,12 +4,14 @@
 #include <string>
 
 #include "group/Lobby.h"
+#include "group/SavedGames.h"
 #include "net/Discovery.h"
 #include "platform/engine.h"
 #include "platform/clock.h"
 #include "platform/fault.h"
 #include "platform/log.h"
 #include "room/PlayerSeat.h"
+#include "rules/CallSchedule.h"
 #include "rules/Deck.h"
 #include "shell/GameManager.h"
 
@@ -21,18 +23,22 @@ namespace {
 
 Discovery& Network() { return Deref(Discovery::instance, "Discovery.instance"); }
 
+// The host's caller: the countdown in one step, then a card every call interval in one wait.
+constexpr rules::CallSchedule::Shape kHostCaller{.countdownSteps = 1, .putsAway = false,
+                                                 .waitsAfterTheDeck = false};
+
 }  // namespace
 
 // ---- The game --------------------------------------------------------------------------------
 
 void GamePlayFriends::SetBoard(std::int32_t boardID) {
-  idBoard = boardID;
+  boardDealt = boardID;
   // The board by its id, so that every phone shows exactly the board the host dealt it.
   const Board& b =
       Deref(At(Shell().sortedBoards, boardID, "sortedBoards").get(), "board record");
   backgroundBoard->SetSprite(b.boardBackground);
   board->SetSprite(b.boardSprite);
-  idCards = b.ids;
+  boardCards = b.ids;
   platform::log::Line(std::to_string(Deref(b.ids.get(), "board ids").size()));
   boardTitle->SetText(rules::BoardTitle(b.id));
 }
@@ -40,10 +46,9 @@ void GamePlayFriends::SetBoard(std::int32_t boardID) {
 void GamePlayFriends::StartGame() {
   // No countdown and no caller here: the host's caller started with the deal, and every phone
   // shows the cards as their messages arrive.
-  if (isServer) loseButton->SetInteractable(false);
+  if (isHost) loseButton->SetInteractable(false);
   ClearBeanPlaces();
-  cardShowedCount = 0;
-  cardShowedIndex.clear();
+  calls.clear();
   longestCardList.clear();
   missingCards.clear();
   shownVerdict = Verdict::kNone;
@@ -51,50 +56,60 @@ void GamePlayFriends::StartGame() {
   gameStarted = true;
 }
 
-void GamePlayFriends::SingCard() { StartCoroutine(SingSequence(), "SingSequence"); }
-
-platform::Routine GamePlayFriends::SingSequence() {
-  // 1-2. The first card goes out 3 s after the deal; after the deck's last card, calling is over.
-  if (cardShowedCount == 0) co_await WaitSeconds(3);
-  if (static_cast<std::size_t>(cardShowedCount) >= Shell().cards.size()) co_return;
-
-  // 3-7. Call the next card of the host's deck: every id called so far goes out, the new one last.
-  const Card& next = Deref(At(Shell().cards, cardShowedCount, "cards").get(), "card record");
-  serverCardShowedIndex.push_back(next.id);
-  ++cardShowedCount;
-  // A phone that missed the deck's last card would wait for the end of the game forever.
-  const bool last = static_cast<std::size_t>(cardShowedCount) == Shell().cards.size();
-  Network().SendCard2Clients(serverCardShowedIndex, last ? Discovery::kRepeats : 1);
-  // The caller sounds each card for the table; the host's own display is silent.
-  sfx->PlayOneShot(next.cardSound);
-
-  // 8-9. The same pace as the solo caller, then the next call.
-  co_await WaitSeconds(timeBetweenCards * 0.5);
-  co_await WaitSeconds(kPutAwaySeconds);
-  co_await WaitSeconds(timeBetweenCards * 0.5);
+void GamePlayFriends::SingCard(std::size_t alreadyCalled) {
+  // The host calls its deck on the solo caller's pace, but puts no card away itself (every
+  // phone's display does) and waits for nothing once the deck is spent. Its pace is the room's
+  // from the deal on: the host's own start, which sets it too, may come back after a card.
+  if (const auto row = Shell().DifficultyRowOf(Network().difficulty)) timeBetweenCards = row->time;
+  schedule_ = rules::CallSchedule(kHostCaller, timeBetweenCards);
+  schedule_.Begin(time().time(), Shell().cards.size());
+  // A host that started again takes its round up after the cards it had called: the next is due.
+  if (alreadyCalled > 0) schedule_.TakeUpAfter(time().time(), alreadyCalled);
   StartCoroutine(SingSequence(), "SingSequence");
 }
 
-void GamePlayFriends::ShowCard(const ToFrom& cardData) {
+platform::Routine GamePlayFriends::SingSequence() {
+  // 1. The first card goes out 3 s after the deal.
+  if (schedule_.step() == rules::CallStep::kCountdown) co_await WaitSeconds(StepDone());
+
+  // 2-9. Call the next card of the host's deck, every call interval, until the deck is spent:
+  // every id called so far goes out, the new one last.
+  while (schedule_.step() == rules::CallStep::kCall) {
+    const Card& next =
+        Deref(At(Shell().cards, schedule_.called(), "cards").get(), "card record");
+    hostCalls.push_back(next.id);
+    // A phone that missed the deck's last card would wait for the end of the game forever.
+    const bool last = schedule_.called() + 1 == schedule_.cards();
+    Network().SendCard2Clients(hostCalls, last ? Discovery::kRepeats : 1);
+    KeepRoom();
+    // The caller sounds each card for the table; the host's own display is silent.
+    sfx->PlayOneShot(next.cardSound);
+    co_await WaitSeconds(StepDone());
+  }
+  StepDone();  // calling is over
+  ForgetRoom();
+}
+
+void GamePlayFriends::ShowCard(const ToFrom& cardMessage) {
   lastHeardInGame = time().time();
   // A phone dealt no board only watches: the cards change nothing on it.
   if (!gameStarted) {
     lobby->GameStartedWithoutMe();
     return;
   }
-  StartCoroutine(ShowCardSequence(cardData.playedCards), "ShowCardSequence");
+  StartCoroutine(ShowCardSequence(cardMessage.calls()), "ShowCardSequence");
 }
 
-platform::Routine GamePlayFriends::ShowCardSequence(std::vector<std::int32_t> cardsShowed) {
+platform::Routine GamePlayFriends::ShowCardSequence(std::vector<std::int32_t> callList) {
   // Only a list the room can have sent counts: every id a card of the catalogue, none twice, no
   // longer than the deck, and one that continues what was called before (or a copy of part of it).
   const std::vector<CardRef>& catalogue = Shell().sortedCards;
   const room::CallList kind =
-      room::JudgeCallList(cardsShowed, longestCardList,
+      room::JudgeCallList(callList, longestCardList,
                           std::min(catalogue.size(), Shell().cards.size()));
   if (kind == room::CallList::kImpossible) {
     platform::log::Line("Card message with a list no caller sends (" +
-                        std::to_string(cardsShowed.size()) + " ids): nothing shown");
+                        std::to_string(callList.size()) + " ids): nothing shown");
     co_return;
   }
 
@@ -102,26 +117,27 @@ platform::Routine GamePlayFriends::ShowCardSequence(std::vector<std::int32_t> ca
   // a lost message costs nothing: the next one carries its card. Only a list longer than any
   // before it shows its newest card: a copy, or one overtaken on the way, shows nothing again.
   if (kind == room::CallList::kCopy) co_return;
-  for (std::int32_t id : cardsShowed) {
-    if (!WasCalled(id)) cardShowedIndex.push_back(id);
+  for (std::int32_t id : callList) {
+    if (!WasCalled(id)) calls.push_back(id);
   }
-  longestCardList = cardsShowed;
-  const Card& newest = Deref(catalogue[static_cast<std::size_t>(cardsShowed.back())].get(),
+  longestCardList = callList;
+  const Card& newest = Deref(catalogue[static_cast<std::size_t>(callList.back())].get(),
                              "card record");
   card->SetSprite(newest.cardSprite);
 
   // 4. The card is sounded by the host's caller, not here: one clip a call.
 
-  // 5-7. The card panel's animation, as in solo play.
+  // 5-7. The card panel's animation, on the solo caller's pace (rules/CallSchedule.h).
   cardPanel->SetActive(true);
   animCard->SetTrigger("ShowCard");
-  co_await WaitSeconds(timeBetweenCards * 0.5);
+  co_await WaitSeconds(rules::CallSchedule::ShownSeconds(timeBetweenCards));
   animCard->SetTrigger("HideCard");
   co_await WaitSeconds(kPutAwaySeconds);
   cardPanel->SetActive(false);
 
-  // 8-9. After the deck's last card the game is lost, unless a stop or a claim came first.
-  if (cardsShowed.size() != Shell().cards.size()) co_return;
+  // 8-9. After the deck's last card the game is lost, unless a stop or a claim came first, once
+  // the solo game's wait after the deck is over.
+  if (callList.size() != Shell().cards.size()) co_return;
   loseButton->SetInteractable(true);
   co_await WaitSeconds(timeBetweenCards);
   if (shownVerdict == Verdict::kNone) ShowLosePanel();
@@ -149,8 +165,9 @@ void GamePlayFriends::CheckLoteria() {
 }
 
 void GamePlayFriends::StopSingCards() {
-  if (!isServer) return;
+  if (!isHost) return;
   StopAllCoroutines();
+  ForgetRoom();
   loseButton->SetInteractable(true);
   // A player's win: the host's own stop is on its way, but the host, which took the win,
   // shows its loss now rather than count on that datagram.
@@ -179,7 +196,7 @@ void GamePlayFriends::YouLose() {
 }
 
 bool GamePlayFriends::PlayingForARoom() const {
-  return gameStarted && !isServer && shownVerdict == Verdict::kNone;
+  return gameStarted && !isHost && shownVerdict == Verdict::kNone;
 }
 
 void GamePlayFriends::WatchRoomInGame() {
@@ -206,3 +223,92 @@ void GamePlayFriends::ShowLosePanel() {
   losePanel->SetActive(true);
   Shell().currentState = GameState::ENDGAME;
 }
+
+// ---- A game kept past a phone that died ------------------------------------------------------
+
+void GamePlayFriends::Update() {
+  GamePlayAlone::Update();
+  KeepSeat();
+}
+
+std::optional<room::SavedSeat> GamePlayFriends::SeatNow() const {
+  if (!gameStarted || shownVerdict != Verdict::kNone || !lobby || lobby->ShowsRoomClosed()) {
+    return std::nullopt;
+  }
+  const Discovery& network = Network();
+  room::SavedSeat seat;
+  if (isHost) {
+    const room::HostRoom::Seat* own = network.hostedRoom().SeatOf(network.LocalIP());
+    if (own == nullptr) return std::nullopt;
+    seat.host = network.LocalIP();
+    seat.roomId = network.hostedRoom().id();
+    seat.token = own->token;
+  } else {
+    seat.host = network.seat().room;
+    seat.roomId = network.seat().roomId;
+    seat.token = network.seat().token;
+  }
+  // A seat with no token (a room of an older host) cannot be taken back: nothing to keep.
+  if (seat.token.empty() || seat.host.empty()) return std::nullopt;
+  seat.board = boardDealt;
+  for (std::size_t i = 0; i < beansToggles.size() && i < room::kBeanPlaces; ++i) {
+    seat.beans[i] = beansToggles[i]->isOn();
+  }
+  seat.calls = longestCardList;
+  return seat;
+}
+
+void GamePlayFriends::KeepSeat() {
+  // A room gone silent may be there again: the seat stays kept as it was last.
+  if (lobby && lobby->RoomMayComeBack()) return;
+  std::optional<room::SavedSeat> now = SeatNow();
+  if (now == keptSeat) return;
+  platform::PrefStore& prefs = engine().prefs();
+  if (now) {
+    prefs.SetString(saved::kSeatKey, room::WriteSeat(*now));
+  } else {
+    saved::Forget(prefs, saved::kSeatKey);
+  }
+  keptSeat = std::move(now);
+}
+
+void GamePlayFriends::RestoreSeat(const room::SavedSeat& seat) {
+  if (!gameStarted || seat.board != boardDealt) {
+    platform::log::Line("The kept seat is for another board: its beans and calls stay behind");
+    return;
+  }
+  for (std::size_t i = 0; i < beansToggles.size() && i < room::kBeanPlaces; ++i) {
+    beansToggles[i]->SetIsOn(seat.beans[i]);
+  }
+  // The calls as this phone had taken them; the room's own list, on its way, continues them.
+  longestCardList = seat.calls;
+  calls = seat.calls;
+  platform::log::Line("Seat taken back: " + std::to_string(seat.beans.count()) + " beans, " +
+                      std::to_string(seat.calls.size()) + " calls");
+}
+
+void GamePlayFriends::ResumeCalling(const std::vector<std::int32_t>& called,
+                                    const std::optional<room::SavedSeat>& own) {
+  isHost = true;
+  if (own) RestoreSeat(*own);
+  hostCalls = called;
+  longestCardList = called;
+  calls = called;
+  KeepRoom();
+  // The next call goes out at once: the players have waited long enough.
+  SingCard(called.size());
+}
+
+void GamePlayFriends::KeepRoom() {
+  const Discovery& network = Network();
+  if (!isHost || !network.GameInProgress()) return;
+  room::SavedRoom kept;
+  kept.host = network.LocalIP();
+  kept.name = network.serverName;
+  kept.level = network.difficulty;
+  for (const CardRef& c : Shell().cards) kept.deck.push_back(Deref(c.get(), "card record").id);
+  kept.room = network.hostedRoom();
+  engine().prefs().SetString(saved::kRoomKey, room::WriteRoom(kept));
+}
+
+void GamePlayFriends::ForgetRoom() { saved::Forget(engine().prefs(), saved::kRoomKey); }

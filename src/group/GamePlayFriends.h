@@ -4,12 +4,14 @@
 // player's claim and reports a win to the host, which ends the game on the others. The lobby
 // (group/Lobby.h) brings the players to the game.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "net/ToFrom.h"
 #include "platform/ref.h"
 #include "platform/routine.h"
 #include "platform/widgets.h"
+#include "room/SavedGame.h"
 #include "solo/GamePlayAlone.h"
 
 class Lobby;
@@ -20,24 +22,42 @@ class GamePlayFriends : public GamePlayAlone {
   // room's notice of a game started without this phone.
   platform::Ref<Lobby> lobby{"lobby"};
   // True on the phone that started the game as host.
-  bool isServer = false;
+  bool isHost = false;
   // Not interactable on the host while it calls the cards.
   platform::Ref<platform::Button> loseButton{"loseButton"};
 
   void SetBoard(std::int32_t boardID) override;
   void StartGame() override;
   void CheckLoteria() override;
+  // Every frame: the bean check, and the seat kept in the preferences while the game is on.
+  void Update() override;
+
+  // A phone that took its seat back: the beans and the calls it had (read from its preferences)
+  // on the board the room dealt it again.
+  void RestoreSeat(const room::SavedSeat& seat);
+  // A host that started again goes on calling its kept room's deck after the calls in `called`;
+  // its own seat's beans come back from `own` when it names the same board.
+  void ResumeCalling(const std::vector<std::int32_t>& called,
+                     const std::optional<room::SavedSeat>& own);
+  // The host's room, its deck's order and its pace, kept in the preferences (after the deal,
+  // every call and every seat taken back), and forgotten once its game is over.
+  void KeepRoom();
+  void ForgetRoom();
 
   // The solo controller's ShowCard() stays beside the group one.
   using GamePlayAlone::ShowCard;
-  void ShowCard(const ToFrom& cardData);
+  void ShowCard(const ToFrom& cardMessage);
   void StopSingCards();
   void YouLose();
   // The host judged this phone's claim too early: `missing` is what the board still lacks. The
   // win this phone showed becomes its loss.
   void ClaimTooEarly(const std::vector<std::int32_t>& missing);
   const std::vector<std::int32_t>& missingAtClaim() const { return missingCards; }
-  void SingCard();
+  // The host's caller, started by the deal: the shell's deck called for the whole room on the
+  // call schedule (rules/CallSchedule.h), 3 s from the deal, then a card every call interval.
+  // A host that started again goes on after `alreadyCalled` cards of its deck, the next one at
+  // once.
+  void SingCard(std::size_t alreadyCalled = 0);
 
   // The verdict this phone shows. Once one shows, no later step shows another, but for one
   // thing: a stop from the room replaces a win (another player's report reached the host first).
@@ -52,17 +72,20 @@ class GamePlayFriends : public GamePlayAlone {
   bool PlayingForARoom() const;
 
   // The group caller's record: the ids called so far on the host, in call order.
-  const std::vector<std::int32_t>& calledByHost() const { return serverCardShowedIndex; }
+  const std::vector<std::int32_t>& calledByHost() const { return hostCalls; }
 
  protected:
   using GamePlayAlone::ShowCardSequence;
   platform::Routine SingSequence();
-  platform::Routine ShowCardSequence(std::vector<std::int32_t> cardsShowed);
+  platform::Routine ShowCardSequence(std::vector<std::int32_t> callList);
 
  private:
   friend struct GamePlayFriendsPeer;  // tests read the private state
 
   void ShowLosePanel();
+  // This phone's seat as the preferences should keep it now; nothing once its game is over.
+  std::optional<room::SavedSeat> SeatNow() const;
+  void KeepSeat();
 
   Verdict shownVerdict = Verdict::kNone;
   // When this phone's game last heard from its room (its start, then its cards).
@@ -73,5 +96,7 @@ class GamePlayFriends : public GamePlayAlone {
   // What the host said this phone's board lacked when it claimed.
   std::vector<std::int32_t> missingCards;
 
-  std::vector<std::int32_t> serverCardShowedIndex;
+  std::vector<std::int32_t> hostCalls;
+  // The seat this run last wrote to the preferences.
+  std::optional<room::SavedSeat> keptSeat;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "group/GamePlayFriends.h"
+#include "group/SavedGames.h"
 #include "net/Discovery.h"
 #include "platform/clock.h"
 #include "platform/fault.h"
@@ -23,6 +24,7 @@ namespace {
 // A room that closes under a game leaves nothing to play: its notice leads to the main menu, as
 // after a game. Over the wait room it leads back to the room list.
 bool ClosedUnderAGame(GameState state) { return state == GameState::GAMEPLAY; }
+
 
 }  // namespace
 
@@ -94,6 +96,9 @@ void Lobby::NameThisPhone(const std::string& name) { discovery->clientName = nam
 void Lobby::LeaveAnyRoom() {
   discovery->CloseRoom();
   discovery->LeaveServer();
+  // A game left is not taken back; but for a room that fell silent under it.
+  if (!keepSeatOnLeaving) saved::Forget(engine().prefs(), saved::kSeatKey);
+  saved::Forget(engine().prefs(), saved::kRoomKey);
 }
 
 // ---- Room list -------------------------------------------------------------------------------
@@ -123,6 +128,8 @@ void Lobby::CleanRoomList() {
     roomPlayers[i]->SetText("");
     roomAddress[i]->SetText("");
     roomJoinButton[i]->gameObject()->SetActive(false);
+    roomState[i]->SetText("");
+    roomRejoinButton[i]->gameObject()->SetActive(false);
   }
 }
 
@@ -171,17 +178,27 @@ void Lobby::ShowRoomPage() {
   const std::size_t first = page_ * roomName.size();
   for (std::size_t i = 0; i < roomName.size() && first + i < roomsListed.size(); ++i) {
     const ToFrom& room = roomsListed[first + i];
-    roomName[i]->SetText(room.serverName);
-    roomAddress[i]->SetText(sharesItsName(room) ? room.server : "");
-    roomPlayers[i]->SetText(std::to_string(room.usedSeats) + " / " +
-                            std::to_string(room.maxPlayers));
-    // A full room is listed, but cannot be joined.
-    roomJoinButton[i]->gameObject()->SetActive(true);
-    roomJoinButton[i]->SetInteractable(room.usedSeats < room.maxPlayers);
+    ShowRoomRow(i, room, sharesItsName(room));
     shown.push_back(room.server);
   }
   roomsShown = std::move(shown);
   ShowPageButtons();
+}
+
+void Lobby::ShowRoomRow(std::size_t i, const ToFrom& room, bool twinName) {
+  roomName[i]->SetText(room.serverName);
+  roomAddress[i]->SetText(twinName ? room.server : "");
+  if (room.playing) {
+    // A game under way takes no join; a phone that kept its seat there may take it back.
+    roomPlayers[i]->SetText("");
+    roomState[i]->SetText("Partida en curso");
+    roomRejoinButton[i]->gameObject()->SetActive(SeatKeptIn(room).has_value());
+    return;
+  }
+  roomPlayers[i]->SetText(std::to_string(room.usedSeats) + " / " + std::to_string(room.maxPlayers));
+  // A full room is listed, but cannot be joined.
+  roomJoinButton[i]->gameObject()->SetActive(true);
+  roomJoinButton[i]->SetInteractable(room.usedSeats < room.maxPlayers);
 }
 
 // The page buttons and "2 / 3" show only while the rooms take more than one page; a button that
@@ -221,6 +238,71 @@ void Lobby::JoinRoom(std::int32_t indexServer) {
   shell->SetState(GameState::MP_CLIENT_WAIT_ROOM);
 }
 
+// ---- A seat taken back, a room gone on with ----------------------------------------------------
+
+std::optional<room::SavedSeat> Lobby::SeatKeptIn(const ToFrom& room) const {
+  std::optional<room::SavedSeat> kept = saved::LoadSeat(engine().prefs(), *shell);
+  // The host keeps its address; this phone may have come back on another.
+  if (kept && (kept->host == room.server || (!room.room.empty() && kept->roomId == room.room))) {
+    return kept;
+  }
+  return std::nullopt;
+}
+
+void Lobby::RejoinRoom(std::int32_t indexServer) {
+  const std::string& server = At(roomsShown, indexServer, "room list rows");
+  const ToFrom room = platform::Deref(discovery->servers.Find(server), "the row's room");
+  std::optional<room::SavedSeat> kept = SeatKeptIn(room);
+  if (!room.playing || !kept) {
+    platform::log::Line("No seat kept in the room " + server + ": nothing to take back");
+    return;
+  }
+  LeaveJoinedRoom();
+  selectedServer = room.server;
+  role_ = Role::kPlayer;
+  roomSaidClosed = false;
+  discovery->SendResume2ServerMsg(room.server, kept->roomId, kept->token);
+  resuming = std::move(kept);
+}
+
+void Lobby::OfferSavedGame() {
+  const std::optional<room::SavedRoom> kept = saved::LoadRoom(engine().prefs(), *shell);
+  const bool offer = kept.has_value() && kept->host == discovery->LocalIP();
+  resumeRoomButton->gameObject()->SetActive(offer);
+  friendsHint->SetActive(!offer);
+}
+
+void Lobby::ResumeHostedRoom() {
+  std::optional<room::SavedRoom> kept = saved::LoadRoom(engine().prefs(), *shell);
+  if (!kept || kept->host != discovery->LocalIP()) {
+    platform::log::Line("No room kept on this address: nothing to go on with");
+    OfferSavedGame();
+    return;
+  }
+  // The deck in the order the room called it; the rest of its game as it was kept.
+  std::vector<CardRef> deck;
+  for (std::int32_t id : kept->deck) deck.push_back(At(shell->sortedCards, id, "sortedCards"));
+  shell->cards = std::move(deck);
+  const std::int32_t board = platform::Deref(kept->room.SeatOf(kept->host), "own seat").board;
+  const std::vector<std::int32_t> called = kept->room.called();
+  std::optional<room::SavedSeat> own = saved::LoadSeat(engine().prefs(), *shell);
+  if (own && own->roomId != kept->room.id()) own.reset();
+
+  LeaveJoinedRoom();
+  Discovery& network = *discovery;
+  network.serverName = kept->name;
+  network.maxPlayers = kept->room.capacity();
+  network.difficulty = kept->level;
+  network.RestoreRoom(std::move(kept->room));
+  role_ = Role::kHost;
+  resumeRoomButton->gameObject()->SetActive(false);
+  shell->ShowWithFriendsMode();
+  game->isHost = true;
+  shell->StartPlayWithFriendsGame(board, network.difficulty);
+  game->ResumeCalling(called, own);
+  platform::log::Line("The room goes on after " + std::to_string(called.size()) + " calls");
+}
+
 // ---- The lobby's notices ---------------------------------------------------------------------
 
 void Lobby::ShowRoomFull() {
@@ -246,9 +328,12 @@ void Lobby::RoomClosed() {
   const GameState state = shell->currentState;
   if (state == GameState::MP_CLIENT_WAIT_ROOM ||
       (state == GameState::GAMEPLAY && game->PlayingForARoom())) {
+    roomSaidClosed = true;
     ShowRoomClosed();
   }
 }
+
+bool Lobby::RoomMayComeBack() const { return ShowsRoomClosed() && !roomSaidClosed; }
 
 void Lobby::HideRoomNotice() {
   roomFullPanel->SetActive(false);
@@ -256,6 +341,8 @@ void Lobby::HideRoomNotice() {
     HideWaitRoom();
   }
   if (roomClosedPanel->activeSelf() && ClosedUnderAGame(shell->currentState)) {
+    // A room that only fell silent (a link down, say) may be there again: its seat stays kept.
+    keepSeatOnLeaving = RoomMayComeBack();
     shell->RestartGame();
     return;
   }

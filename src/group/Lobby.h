@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
 #include "net/ToFrom.h"
 #include "platform/ref.h"
+#include "room/SavedGame.h"
 #include "platform/widgets.h"
 #include "shell/LobbyControl.h"
 
@@ -35,6 +38,15 @@ class Lobby : public LobbyControl {
   platform::RefArray<platform::Text> roomPlayers{"roomPlayers"};
   platform::RefArray<platform::Button> roomJoinButton{"roomJoinButton"};
   platform::RefArray<platform::Text> roomAddress{"roomAddress"};
+  // A room whose game is under way: roomState[i] says so ("Partida en curso") in place of the
+  // seat count and the join; roomRejoinButton[i] ("Volver") shows on the row of the room this
+  // phone kept a seat in (same host address or same room id) and takes that seat back.
+  platform::RefArray<platform::Text> roomState{"roomState"};
+  platform::RefArray<platform::Button> roomRejoinButton{"roomRejoinButton"};
+  // The play-mode screen: a host whose kept room's game is under way goes on with it, in place
+  // of the hint under "Jugar con amigos".
+  platform::Ref<platform::Button> resumeRoomButton{"resumeRoomButton"};
+  platform::Ref<platform::GameObject> friendsHint{"friendsHintText"};
   platform::Ref<platform::Button> roomPagePrevButton{"roomPagePrevButton"};
   platform::Ref<platform::Button> roomPageNextButton{"roomPageNextButton"};
   platform::Ref<platform::Text> roomPageText{"roomPageText"};
@@ -74,6 +86,7 @@ class Lobby : public LobbyControl {
   std::int64_t StateDeadlineMicros(GameState state) const override;
   void NameThisPhone(const std::string& name) override;
   void LeaveAnyRoom() override;
+  void OfferSavedGame() override;
 
   Role role() const { return role_; }
 
@@ -86,6 +99,10 @@ class Lobby : public LobbyControl {
   // The host's address of each row of the page shown, in the order shown.
   const std::vector<std::string>& RoomsShown() const { return roomsShown; }
   void JoinRoom(std::int32_t indexServer);
+  // Volver on row `indexServer`: this phone asks its room for the seat it kept.
+  void RejoinRoom(std::int32_t indexServer);
+  // "Seguir la partida": the kept room comes back and its caller goes on where it stopped.
+  void ResumeHostedRoom();
   // The room this phone asked to join (the host's address).
   const std::string& selectedServerIP() const { return selectedServer; }
 
@@ -108,6 +125,9 @@ class Lobby : public LobbyControl {
   void RoomClosed();
   void HideRoomNotice();
   bool ShowsRoomClosed() const;
+  // Whether the closed-room notice shows for a room that fell silent, not one its host closed:
+  // it may be there again, and the seat kept in it stays kept.
+  bool RoomMayComeBack() const;
 
   // A room's start on this phone, handed to the shell.
   void StartPlayWithFriendsGame(const ToFrom& gameData);
@@ -135,6 +155,10 @@ class Lobby : public LobbyControl {
   std::int32_t GetLocalServerIndexFromIP(const std::string& serverIP) const;
   // Whether the first joined list names this phone; no: the room full notice.
   bool TakesTheSeat(const std::vector<ToFrom>& clientList);
+  // The seat this phone kept in `room` (a room of the list whose game is under way), if any.
+  std::optional<room::SavedSeat> SeatKeptIn(const ToFrom& room) const;
+  // A room row: its seats and join, or its game under way and, for a kept seat, Volver.
+  void ShowRoomRow(std::size_t i, const ToFrom& room, bool twinName);
 
   Role role_ = Role::kNone;
   double discoverTimer = 0;
@@ -151,4 +175,11 @@ class Lobby : public LobbyControl {
   double joinedAt = 0;
   double lastRoomListAt = 0;
   bool startedWithoutMe = false;
+  // The seat asked back with Volver, until the room's start comes or this phone leaves the room
+  // (a refused word is not answered: Volver may be pressed again).
+  std::optional<room::SavedSeat> resuming;
+  // The room joined said it closed (rather than fell silent).
+  bool roomSaidClosed = false;
+  // Leaving keeps the seat kept in a room that fell silent.
+  bool keepSeatOnLeaving = false;
 };

@@ -7,6 +7,7 @@
 
 #include "group/GamePlayFriends.h"
 #include "group/Lobby.h"
+#include "group/SavedGames.h"
 #include "net/Discovery.h"
 #include "platform/clock.h"
 #include "platform/fault.h"
@@ -53,6 +54,8 @@ void Lobby::CreateRoom() {
   // was in the menus; the host registers first when its wait room opens.
   LeaveJoinedRoom();
   network.CloseRoom();
+  // A room kept from a game that died is given up for the new one.
+  saved::Forget(engine().prefs(), saved::kRoomKey);
   network.serverName = newRoomName->text();
   network.maxPlayers = maxPlayerConfig;
   network.difficulty = static_cast<std::int32_t>(shell->difficulty);
@@ -98,6 +101,7 @@ void Lobby::HideWaitRoom() {
 }
 
 void Lobby::StartWatchingRoom(double now) {
+  roomSaidClosed = false;
   seatTaken = false;
   startedWithoutMe = false;
   joinedAt = lastRoomListAt = now;
@@ -108,6 +112,7 @@ void Lobby::LeaveJoinedRoom() {
   discovery->LeaveServer();
   localReadyList = {};
   playersIP.clear();
+  resuming.reset();
   seatTaken = false;
   startedWithoutMe = false;
   if (role_ == Role::kPlayer) role_ = Role::kNone;
@@ -227,7 +232,7 @@ void Lobby::ReadyOrStartGame() {
   }
   // A host deals once: a second press before its own start message is back would start a
   // second caller on the same deck.
-  if (game->isServer) {
+  if (game->isHost) {
     platform::log::Line("The game has already started: no second deal");
     return;
   }
@@ -247,10 +252,15 @@ void Lobby::SendStartData() {
     const Board& dealt = platform::Deref(boards[i].get(), "board record");
     discovery->SendStart2Client(dealt.id, ready[i].client);
   }
-  game->isServer = true;
+  game->isHost = true;
+  game->KeepRoom();
   game->SingCard();
 }
 
 void Lobby::StartPlayWithFriendsGame(const ToFrom& gameData) {
-  shell->StartPlayWithFriendsGame(gameData.playSet, gameData.difficulty);
+  const bool fresh = !game->started();
+  shell->StartPlayWithFriendsGame(gameData.dealtBoard(), gameData.difficulty);
+  // A seat taken back: its beans and calls come back over the board dealt again.
+  if (resuming && fresh && game->started()) game->RestoreSeat(*resuming);
+  resuming.reset();
 }

@@ -38,6 +38,7 @@ void Discovery::Start() {
   bind(SERVER_LEAVE, &Discovery::ServerLeaveHandler);
   bind(CLIENT_ROOM_CLOSED, &Discovery::ClientRoomClosedHandler);
   bind(CLIENT_CLAIM_MISSING, &Discovery::ClaimMissingHandler);
+  bind(SERVER_RESUME, &Discovery::ServerResumeHandler);
 
   DetectLocalIP();
   GetIPPrefix();
@@ -161,6 +162,7 @@ ToFrom Discovery::ListedRecord(const ToFrom& record) {
   listed.room.clear();
   listed.seat.reset();
   listed.missing.clear();
+  listed.playing = false;
   return listed;
 }
 
@@ -231,14 +233,19 @@ void Discovery::DiscoverServers() {
     if (address == localIP) continue;
     ToFrom query(address, localIP);
     query.clientName = clientName;
+    query.playing = true;  // this phone lists rooms whose game is under way
     SendOSCMessage(query, IS_SERVER_QUERY, address);
   }
 }
 
 void Discovery::ServerQueryHandler(const Message& message) {
-  if (!IsServing) return;
+  if (!IsServing && !GameInProgress()) return;
   std::optional<ToFrom> record = RecordFromItsSender(message, &ToFrom::client);
   if (!record) return;
+  // A room whose game is under way answers only a phone that lists such rooms: an older one
+  // would offer a join that no host takes.
+  const bool inGame = !IsServing;
+  if (inGame && !record->playing) return;
   platform::log::Line("Server Query From: " + record->client);
   record->serverName = serverName;
   record->maxPlayers = maxPlayers;
@@ -247,6 +254,7 @@ void Discovery::ServerQueryHandler(const Message& message) {
   // Our own keys of the asker's record are not echoed; the room's id is told.
   *record = ListedRecord(*record);
   if (Hosting()) record->room = hostRoom.id();
+  record->playing = inGame;
   SendOSCMessage(*record, CLIENT_SERVER_ON, record->client);
 }
 
@@ -449,11 +457,11 @@ platform::Routine Discovery::SendLaterCopies(std::function<void()> send, int cop
   }
 }
 
-void Discovery::SendStart2Client(std::int32_t playSet, const std::string& client) {
+void Discovery::SendStart2Client(std::int32_t board, const std::string& client) {
   ToFrom start = FromThisRoom(ToFrom());
-  start.playSet = playSet;
+  start.playSet = board;
   start.difficulty = difficulty;
-  hostRoom.Deal(client, playSet, boardCards ? boardCards(playSet) : rules::CardList());
+  hostRoom.Deal(client, board, boardCards ? boardCards(board) : rules::CardList());
   SendCopies([this, start, client] { SendOSCMessage(start, CLIENT_GAME_START, client); },
              kRepeats, kStartRepeatGap);
 }
@@ -584,6 +592,7 @@ void Discovery::ClientGameStartHandler(const Message& message) {
     platform::log::Dropped(message.address, message.source, "this phone never said it was ready");
     return;
   }
+  resumeAnswered_ = true;
   OnClientGameStart.Invoke(*r);
 }
 

@@ -58,6 +58,11 @@ class Discovery : public platform::Component {
   // A host tells one of our phones that its claim came too early, with the cards its board still
   // lacks ("missing"); the game goes on for everybody else.
   static constexpr const char* CLIENT_CLAIM_MISSING = "/client/claim/missing";
+  // One of our phones takes its seat back in a game under way (after its app died, perhaps on a
+  // new address): the record as for "/server/ready", with the seat's token and the room's id.
+  // The host answers with that seat's start, the calls so far and, once the game is won, its
+  // stop; a word that does not hold is refused with a log line.
+  static constexpr const char* SERVER_RESUME = "/server/resume";
   static constexpr int SERVER_PORT = 7000;
 
   // What one lost datagram must not cost: a start, a win report, a stop and the deck's last
@@ -100,6 +105,8 @@ class Discovery : public platform::Component {
   platform::Event<> OnRoomClosed;
   // This phone's claim came too early: the record's `missing` holds what its board lacks.
   MessageEvent OnClaimMissing;
+  // On the host: a seat was taken back; the record is the seat's, at its address now.
+  MessageEvent OnClientResumed;
 
   // The cards of board `id` of the catalogue, for the host to judge the claims of the seats it
   // dealt; the scene sets it. A board it does not know is judged as no board: no claim wins on it.
@@ -136,10 +143,15 @@ class Discovery : public platform::Component {
   void CloseRoom();
   void JoinServer(const ToFrom& data);
   void RegisterClientAsReady(const ToFrom& data);
-  void SendStart2Client(std::int32_t playSet, const std::string& client);
+  void SendStart2Client(std::int32_t board, const std::string& client);
   // `copies` of the card message, kRepeatGap seconds apart (the deck's last card goes out
   // kRepeats times: a phone that misses it would wait for the end of the game forever).
   void SendCard2Clients(const std::vector<std::int32_t>& playedCards, int copies = 1);
+  // Whether this phone hosts a room whose game is under way: dealt, and not won yet.
+  bool GameInProgress() const;
+  // A host that started again goes on with the room it kept: its seats (their addresses, names
+  // and ready marks) are its registries again, and it takes no joins.
+  void RestoreRoom(room::HostRoom room);
 
   // Player side; `server` is a room of `servers`.
   void SendJoin2ServerMsg(const std::string& server);
@@ -149,6 +161,10 @@ class Discovery : public platform::Component {
   // any more.
   void LeaveServer();
   const std::string& JoinedServer() const { return joinedServerIP; }
+  // This phone takes back its seat `token` in the room `roomId` at `server` (a room of
+  // `servers`), whose game is under way; the word goes out again until the room's start comes.
+  void SendResume2ServerMsg(const std::string& server, const std::string& roomId,
+                            const std::string& token);
 
   // Sending.
   void SendOSCMessage(const ToFrom& record, const std::string& address,
@@ -185,6 +201,7 @@ class Discovery : public platform::Component {
   void ServerLeaveHandler(const platform::osc::Message& message);
   void ClientRoomClosedHandler(const platform::osc::Message& message);
   void ClaimMissingHandler(const platform::osc::Message& message);
+  void ServerResumeHandler(const platform::osc::Message& message);
   // The host's judgement of a seat's claim: a win ends the game; a claim too early is told its
   // missing cards and the game goes on.
   void JudgeClaim(const ToFrom& claim);
@@ -222,6 +239,8 @@ class Discovery : public platform::Component {
   // Whether a list from that room named this phone since its join (seated) or ready (readied).
   bool seated_ = false;
   bool readied_ = false;
+  // Whether the room's start came since this phone asked for its seat back.
+  bool resumeAnswered_ = false;
   // On the host: the address of the first winner it took, empty until then.
   std::string winnerIP;
   ToFrom stopSent;

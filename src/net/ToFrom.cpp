@@ -39,6 +39,7 @@ ordered_json Object(const ToFrom& r) {
   if (!r.room.empty()) j["room"] = r.room;
   if (r.seat) j["seat"] = *r.seat;
   if (!r.missing.empty()) j["missing"] = r.missing;
+  if (r.playing) j["playing"] = true;
   return j;
 }
 
@@ -121,6 +122,9 @@ ToFrom FromObject(const json& j) {
     r.seat = token;
   }
   CardIds(j, "missing", r.missing);
+  if (const auto playing = j.find("playing"); playing != j.end() && playing->is_boolean()) {
+    r.playing = playing->get<bool>();
+  }
   return r;
 }
 

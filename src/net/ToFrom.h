@@ -32,6 +32,11 @@ struct ToFrom {
   std::optional<std::string> seat;
   // "missing": the cards a claim made too early still lacks.
   std::vector<std::int32_t> missing;
+  // "playing": in a host's answer to a scan, its room's game is under way (no join is taken; a
+  // phone whose seat it is may take it back); in one of our phones' queries, the asker lists such
+  // rooms. A host answers during its game only a query that says so, so an older phone never
+  // lists a room it could not join.
+  bool playing = false;
 
   // Marks the room copy below apart from C++'s ordinary copy, which copies every field.
   struct RoomOf {};
@@ -43,6 +48,11 @@ struct ToFrom {
   // The room part of `other` (client, server, both names, maxPlayers, difficulty); the seats,
   // the board and the cards start over.
   ToFrom(RoomOf, const ToFrom& other);
+
+  // What a start and a card message say to the game: the board dealt, and every card called so
+  // far in call order.
+  std::int32_t dealtBoard() const { return playSet; }
+  const std::vector<std::int32_t>& calls() const { return playedCards; }
 
   bool operator==(const ToFrom&) const = default;
 };

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/json_nesting.h"
+#include "room/JsonRead.h"
 
 namespace room {
 
@@ -90,6 +91,20 @@ bool HostRoom::Leave(const Word& word) {
   return true;
 }
 
+const HostRoom::Seat* HostRoom::Resume(const Word& word) {
+  if (!dealt_ || !word.token || word.token->empty()) return nullptr;
+  auto it = std::find_if(seats_.begin(), seats_.end(), [&](const Seat& s) {
+    return s.speaksTokens && s.token == *word.token;
+  });
+  if (it == seats_.end() || it->board < 0) return nullptr;
+  if (const Seat* other = FindByAddress(word.address); other != nullptr && other != &*it) {
+    return nullptr;  // that address holds another seat
+  }
+  it->address = word.address;
+  it->tokenShown = true;
+  return &*it;
+}
+
 void HostRoom::Deal(const std::string& address, std::int32_t board, rules::CardList cards) {
   dealt_ = true;
   Seat* seat = FindByAddress(address);
@@ -146,19 +161,28 @@ std::optional<HostRoom> HostRoom::FromSnapshot(const std::string& text) {
   if (platform::JsonNesting(text, 4) > 4) return std::nullopt;
   const json j = json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  using jsonread::Bool;
+  using jsonread::Int;
+  using jsonread::Ints;
   try {
-    HostRoom r(j.at("id").get<std::string>(), j.at("capacity").get<std::int32_t>());
-    r.dealt_ = j.at("dealt").get<bool>();
-    r.called_ = j.at("called").get<rules::CardList>();
+    // Numbers and flags are read as a snapshot of ours holds them: a number out of range, or of
+    // another kind, is no snapshot (converting it would be undefined).
+    HostRoom r(j.at("id").get<std::string>(), Int(j.at("capacity")));
+    r.dealt_ = Bool(j.at("dealt"));
+    r.called_ = Ints(j.at("called"));
     r.winner_ = j.at("winner").get<std::string>();
-    for (const json& s : j.at("seats")) {
+    const json& seats = j.at("seats");
+    if (!seats.is_array()) return std::nullopt;
+    for (const json& s : seats) {
       r.seats_.push_back(Seat{s.at("address").get<std::string>(), s.at("name").get<std::string>(),
-                              s.at("token").get<std::string>(), s.at("speaksTokens").get<bool>(),
-                              s.at("tokenShown").get<bool>(), s.at("ready").get<bool>(), s.at("board").get<std::int32_t>(),
-                              s.at("cards").get<rules::CardList>()});
+                              s.at("token").get<std::string>(), Bool(s.at("speaksTokens")),
+                              Bool(s.at("tokenShown")), Bool(s.at("ready")), Int(s.at("board")),
+                              Ints(s.at("cards"))});
     }
     return r;
   } catch (const json::exception&) {
+    return std::nullopt;
+  } catch (const jsonread::NotOurs&) {
     return std::nullopt;
   }
 }

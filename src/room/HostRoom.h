@@ -68,6 +68,12 @@ class HostRoom {
   // the token back. A word with the token marks the seat as moved by it alone from then on.
   const Seat* Holds(const Word& word);
 
+  // A phone of ours takes its seat back in the game under way, from its address now (the same
+  // or a new one): the word's token must name a seat dealt a board, and the address must hold no
+  // other seat. The seat keeps its board and its ready mark; nothing for a word that does not
+  // hold.
+  const Seat* Resume(const Word& word);
+
   // The deal: the seat at `address` gets board `board`, whose cards are `cards`.
   void Deal(const std::string& address, std::int32_t board, rules::CardList cards);
   // The cards called so far, in call order, as the caller sends them.

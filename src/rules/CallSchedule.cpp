@@ -12,6 +12,15 @@ void CallSchedule::Begin(double now, std::size_t cards) {
   dueAt_ = now;
 }
 
+void CallSchedule::TakeUpAfter(double now, std::size_t called) {
+  called_ = called < cards_ ? called : cards_;
+  countdownDone_ = shape_.countdownSteps;
+  step_ = AfterACard();
+  held_ = false;
+  left_ = 0;
+  dueAt_ = now;
+}
+
 int CallSchedule::CountdownShown() const {
   const int steps = shape_.countdownSteps < 1 ? 1 : shape_.countdownSteps;
   return static_cast<int>(kCountdownSeconds) * (steps - countdownDone_) / steps;
@@ -47,13 +56,13 @@ double CallSchedule::Done(double now, float addedSeconds) {
       return Wait(now, static_cast<double>(addedSeconds + CallInterval(t_)));
     case CallStep::kShow:
       step_ = CallStep::kPutAway;
-      return Wait(now, t * 0.5 + addedSeconds);
+      return Wait(now, ShownSeconds(t) + addedSeconds);
     case CallStep::kPutAway:
       step_ = CallStep::kClear;
       return Wait(now, static_cast<double>(kPutAwaySeconds) + addedSeconds);
     case CallStep::kClear:
       step_ = AfterACard();
-      return Wait(now, t * 0.5 + addedSeconds);
+      return Wait(now, ShownSeconds(t) + addedSeconds);
     case CallStep::kDeckSpent:
       step_ = CallStep::kOver;
       return Wait(now, (shape_.waitsAfterTheDeck ? t : 0) + addedSeconds);

@@ -29,6 +29,8 @@ class CallSchedule {
   static constexpr float kPutAwaySeconds = 1.5f;
   // Seconds from one card to the next for a time between cards of t.
   static constexpr float CallInterval(float t) { return t + kPutAwaySeconds; }
+  // A card is up this long before it is put away, and gone this long after.
+  static constexpr double ShownSeconds(double t) { return t * 0.5; }
 
   struct Shape {
     // The countdown's 3 s in this many steps (the table caller shows "3", "2", "1").
@@ -44,6 +46,9 @@ class CallSchedule {
 
   // A new round of a deck of `cards` cards: nothing called, the countdown due at `now`.
   void Begin(double now, std::size_t cards);
+  // The round begun taken up again after its first `called` cards (a caller that started
+  // again): no countdown, the next card due at `now`, or the deck spent.
+  void TakeUpAfter(double now, std::size_t called);
 
   CallStep step() const { return step_; }
   std::size_t called() const { return called_; }

@@ -59,6 +59,14 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
         b.MakeButton("roomJoinButton" + Index(i), row, {660, 14, 200, 70}, "Unirme", kTeal, 40);
     join->gameObject()->SetActive(false);
     lobby.roomJoinButton.push_back(join);
+    // A game under way: its state in place of the count, and Volver in place of the join.
+    platform::Text* state = b.Label("roomState" + Index(i), row, {470, 0, 190, 98}, "", 32,
+                                    kRosa, true);
+    lobby.roomState.push_back(state);
+    platform::Button* rejoin =
+        b.MakeButton("roomRejoinButton" + Index(i), row, {660, 14, 200, 70}, "Volver", kRosa, 40);
+    rejoin->gameObject()->SetActive(false);
+    lobby.roomRejoinButton.push_back(rejoin);
   }
   platform::Button* openCreateRoom = b.MakeButton(
       "createRoomOpenButton", roomList, {230, 1020, 500, 130}, "Crear sala", kRosa, 60);
@@ -125,6 +133,16 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
   platform::Button* waitRoomBack =
       b.MakeButton("waitRoomBackButton", waitRoom, {330, 1170, 300, 100}, "Salir", kNight, 50);
 
+  // The play-mode screen's way back into a game this phone hosted, in place of the hint under
+  // "Jugar con amigos" while it shows.
+  GameObject* playMode = root->scene().Find("playModePanel");
+  platform::Button* resumeRoom = b.MakeButton("resumeRoomButton", playMode, {190, 478, 700, 92},
+                                              "Seguir la partida", kRosa, 48);
+  resumeRoom->gameObject()->SetActive(false);
+  lobby.resumeRoomButton = resumeRoom;
+  lobby.friendsHint = platform::Ref<platform::GameObject>("friendsHintText",
+                                                          root->scene().Find("friendsHintText"));
+
   gm.multiPlayerSlider = multiSlider;
   lobby.roomPagePrevButton = pagePrev;
   lobby.roomPageNextButton = pageNext;
@@ -144,6 +162,7 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
   Lobby* rooms = &lobby;
   for (int i = 0; i < kRoomRows; ++i) {
     lobby.roomJoinButton[i]->onClick.AddListener([rooms, i] { rooms->JoinRoom(i); });
+    lobby.roomRejoinButton[i]->onClick.AddListener([rooms, i] { rooms->RejoinRoom(i); });
   }
   pagePrev->onClick.AddListener([rooms] { rooms->PreviousRoomPage(); });
   pageNext->onClick.AddListener([rooms] { rooms->NextRoomPage(); });
@@ -156,6 +175,7 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
   multiSlider->onValueChanged.AddListener([shell](float v) { shell->SetDifficulty(v); });
   waitRoomButton->onClick.AddListener([rooms] { rooms->ReadyOrStartGame(); });
   waitRoomBack->onClick.AddListener([rooms] { rooms->HideWaitRoom(); });
+  resumeRoom->onClick.AddListener([rooms] { rooms->ResumeHostedRoom(); });
   return screens;
 }
 

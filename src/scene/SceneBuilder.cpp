@@ -132,6 +132,7 @@ void SubscribeToTheNetwork(Discovery& discovery, Lobby& lobby, GamePlayFriends& 
   discovery.OnRoomClosed.AddListener([rooms] { rooms->RoomClosed(); });
   discovery.OnClaimMissing.AddListener(
       [group](const ToFrom& told) { group->ClaimTooEarly(told.missing); });
+  discovery.OnClientResumed.AddListener([group](const ToFrom&) { group->KeepRoom(); });
 }
 
 // A tap on the strip of called cards opens the game's record; in solo play it holds the caller

@@ -158,6 +158,7 @@ void GameManager::ShowSelectPlayMode() {
   errorName->gameObject()->SetActive(false);
   nameInputField->SetInteractable(false);
   lobby->NameThisPhone(playerName);
+  lobby->OfferSavedGame();
   uiAnimator->SetTrigger("ShowSelectPlayMode");
 }
 

@@ -21,4 +21,6 @@ class LobbyControl : public platform::Component {
   virtual void NameThisPhone(const std::string& name) = 0;
   // Leaving the game leaves its room: a host closes it, a player tells its host.
   virtual void LeaveAnyRoom() = 0;
+  // The play-mode screen opens: a game this phone hosted and kept is offered to go on.
+  virtual void OfferSavedGame() = 0;
 };

@@ -23,7 +23,7 @@ GameManager& GamePlayAlone::Shell() {
 
 void GamePlayAlone::Start() {
   sfx = gameObject()->GetComponent<platform::AudioSource>();
-  cardShowedIndex.clear();
+  calls.clear();
   unmarkedSince_.fill(-1);
 }
 
@@ -32,11 +32,11 @@ void GamePlayAlone::Update() {
 }
 
 void GamePlayAlone::SetBoard(std::int32_t boardID) {
-  idBoard = boardID;
+  boardDealt = boardID;
   const Board& b = platform::Deref(At(Shell().boards, boardID, "boards").get(), "board record");
   backgroundBoard->SetSprite(b.boardBackground);
   board->SetSprite(b.boardSprite);
-  idCards = b.ids;
+  boardCards = b.ids;
   boardTitle->SetText(rules::BoardTitle(b.id));
 }
 
@@ -44,8 +44,8 @@ void GamePlayAlone::SetTimeBetweenCards(float timeCards) { timeBetweenCards = ti
 
 void GamePlayAlone::StartGame() {
   ClearBeanPlaces();
-  cardShowedCount = 0;
-  cardShowedIndex.clear();
+  callCount = 0;
+  calls.clear();
   schedule_ = rules::CallSchedule(rules::CallSchedule::Shape{}, timeBetweenCards);
   schedule_.Begin(time().time(), DeckLength());
   StartCoroutine(StartGameRoutine(), "StartGameRoutine");
@@ -101,12 +101,12 @@ platform::Routine GamePlayAlone::ShowCardSequence() {
 
   // 2. Reveal the next card, even while the exit menu is open.
   const Card& next =
-      platform::Deref(At(Shell().cards, cardShowedCount, "cards").get(), "card record");
+      platform::Deref(At(Shell().cards, callCount, "cards").get(), "card record");
   card->SetSprite(next.cardSprite);
-  cardShowedIndex.push_back(next.id);
+  calls.push_back(next.id);
   sfx->PlayOneShot(verses ? verses->CallFor(next) : next.cardSound);
   if (verses) cardVerse->SetText(verses->VerseShown(next.id));
-  ++cardShowedCount;
+  ++callCount;
   cardPanel->SetActive(true);
   StepDone();  // called: it comes up at once
 
@@ -178,8 +178,8 @@ rules::Cells GamePlayAlone::BeanCells() const {
 }
 
 rules::Cells GamePlayAlone::CalledCells() const {
-  if (!idCards) return rules::Cells::None();
-  return rules::CalledCells(*idCards, cardShowedIndex);
+  if (!boardCards) return rules::Cells::None();
+  return rules::CalledCells(*boardCards, calls);
 }
 
 void GamePlayAlone::PlaceCalledBeans(rules::Cells called) {
@@ -224,11 +224,11 @@ std::int64_t GamePlayAlone::NextDeadlineMicros() const {
 }
 
 bool GamePlayAlone::WasCalled(std::int32_t id) const {
-  return std::find(cardShowedIndex.begin(), cardShowedIndex.end(), id) != cardShowedIndex.end();
+  return std::find(calls.begin(), calls.end(), id) != calls.end();
 }
 
 bool GamePlayAlone::BoardIsCalled() const {
-  return rules::Wins(platform::Deref(idCards.get(), "idCards"), cardShowedIndex, options.pattern);
+  return rules::Wins(platform::Deref(boardCards.get(), "boardCards"), calls, options.pattern);
 }
 
 void GamePlayAlone::CheckLoteria() {

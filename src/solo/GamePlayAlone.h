@@ -53,9 +53,9 @@ class GamePlayAlone : public GameController {
 
  protected:
   // The index last passed to SetBoard; read by nothing.
-  std::int32_t idBoard = -1;
+  std::int32_t boardDealt = -1;
   // The card ids printed on the board in play: the board record's own array.
-  std::shared_ptr<const CardIds> idCards;
+  std::shared_ptr<const CardIds> boardCards;
 
  public:
   // Seconds between cards; the shell writes it from the difficulty table before StartGame.
@@ -71,10 +71,10 @@ class GamePlayAlone : public GameController {
  protected:
   bool gameStarted = false;
   // The ids of the cards called in this game, in call order.
-  std::vector<std::int32_t> cardShowedIndex;
+  std::vector<std::int32_t> calls;
   platform::Ref<platform::AudioSource> sfx{"sfx"};
-  // Cards called in this game: also the deck index of the next card.
-  std::int32_t cardShowedCount = 0;
+  // Cards the solo caller called in this game: also the deck index of the next card.
+  std::int32_t callCount = 0;
 
  public:
   void SetBoard(std::int32_t boardID) override;
@@ -96,7 +96,7 @@ class GamePlayAlone : public GameController {
   std::int64_t NextDeadlineMicros() const override;
 
   // What the screen shows of the call record (the strip of called cards reads it).
-  const std::vector<std::int32_t>& calledCards() const override { return cardShowedIndex; }
+  const std::vector<std::int32_t>& calledCards() const override { return calls; }
   bool started() const override { return gameStarted; }
 
  protected:
@@ -117,6 +117,15 @@ class GamePlayAlone : public GameController {
   // The claim of the board in play, against the cards called in this game (the judge, rules/Judge.h).
   bool BoardIsCalled() const;
 
+  // The step of the call schedule due now is done; returns the wait before the next. The time
+  // between cards is taken as it is then, as the shell last set it.
+  double StepDone(float addedSeconds = 0);
+
+  // The caller's pace. Solo: the countdown, then a card shown for t/2, put away in 1.5 s and
+  // gone for t/2; a wait of t after the deck before the game is lost. The group controller's
+  // host calls its deck on it too, in a shape of its own.
+  rules::CallSchedule schedule_;
+
  private:
   friend struct GamePlayAlonePeer;  // tests read the private state
 
@@ -129,14 +138,8 @@ class GamePlayAlone : public GameController {
   void PlaceCalledBeans(rules::Cells called);
   void ShowPattern(rules::Cells beans);
   void ShowHints(rules::Cells beans, rules::Cells called);
-  // The step of the call schedule due now is done; returns the wait before the next. The time
-  // between cards is taken as it is then, as the shell last set it.
-  double StepDone(float addedSeconds = 0);
 
   bool paused = false;
-  // The countdown, then a card shown for t/2, put away in 1.5 s and gone for t/2; a wait of t
-  // after the deck before the game is lost.
-  rules::CallSchedule schedule_;
   // Since when each cell's card has been called with no bean on it; -1 while not so.
   std::array<double, rules::Cells::kCount> unmarkedSince_{};
 };
