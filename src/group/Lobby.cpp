@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/fault.h"
 #include "platform/log.h"
+#include "rules/Pattern.h"
 #include "platform/parse.h"
 #include "shell/GameManager.h"
 
@@ -126,6 +127,7 @@ void Lobby::CleanRoomList() {
   for (std::size_t i = 0; i < roomName.size(); ++i) {
     roomName[i]->SetText("");
     roomPlayers[i]->SetText("");
+    if (i < roomPattern.size()) roomPattern[i]->SetText("");
     roomAddress[i]->SetText("");
     roomJoinButton[i]->gameObject()->SetActive(false);
     roomState[i]->SetText("");
@@ -185,9 +187,30 @@ void Lobby::ShowRoomPage() {
   ShowPageButtons();
 }
 
+namespace {
+
+// What a room's row says of how it plays: nothing for today's full board.
+std::string RoomWaysText(const ToFrom& room) {
+  const std::optional<rules::Pattern> pattern = rules::PatternFromNumber(room.pattern);
+  const bool full = !pattern || *pattern == rules::Pattern::kFull;
+  std::string text = full ? "" : rules::PatternName(*pattern);
+  auto add = [&text](const std::string& part, const std::string& first) {
+    text += text.empty() ? first : ", " + part;
+  };
+  if (room.quickRound) add("ronda rápida", "Ronda rápida");
+  if (room.noHelps) add("sin ayudas", "Sin ayudas");
+  if (!full) text += " (jugadores con versión antigua: tabla llena)";
+  return text;
+}
+
+}  // namespace
+
 void Lobby::ShowRoomRow(std::size_t i, const ToFrom& room, bool twinName) {
   roomName[i]->SetText(room.serverName);
-  roomAddress[i]->SetText(twinName ? room.server : "");
+  // The way the room plays under its name; the host's address first when the name is a twin's.
+  const std::string ways = RoomWaysText(room);
+  roomAddress[i]->SetText(twinName ? room.server + (ways.empty() ? "" : " · " + ways) : "");
+  if (i < roomPattern.size()) roomPattern[i]->SetText(twinName ? "" : ways);
   if (room.playing) {
     // A game under way takes no join; a phone that kept its seat there may take it back.
     roomPlayers[i]->SetText("");
@@ -298,6 +321,7 @@ void Lobby::ResumeHostedRoom() {
   resumeRoomButton->gameObject()->SetActive(false);
   shell->ShowWithFriendsMode();
   game->isHost = true;
+  game->options = RoomGame(network.roomPattern, false, network.roomNoHelps);
   shell->StartPlayWithFriendsGame(board, network.difficulty);
   game->ResumeCalling(called, own);
   platform::log::Line("The room goes on after " + std::to_string(called.size()) + " calls");

@@ -6,6 +6,7 @@
 #include "platform/engine.h"
 #include "platform/fault.h"
 #include "platform/log.h"
+#include "rules/Pattern.h"
 
 using platform::Deref;
 using platform::osc::Message;
@@ -163,6 +164,9 @@ ToFrom Discovery::ListedRecord(const ToFrom& record) {
   listed.seat.reset();
   listed.missing.clear();
   listed.playing = false;
+  listed.pattern = 0;
+  listed.quickRound = false;
+  listed.noHelps = false;
   return listed;
 }
 
@@ -255,6 +259,7 @@ void Discovery::ServerQueryHandler(const Message& message) {
   *record = ListedRecord(*record);
   if (Hosting()) record->room = hostRoom.id();
   record->playing = inGame;
+  TellTheRoomsWays(*record);
   SendOSCMessage(*record, CLIENT_SERVER_ON, record->client);
 }
 
@@ -400,10 +405,21 @@ void Discovery::ClientWonHandler(const Message& message) {
   JudgeClaim(*winner);
 }
 
+void Discovery::TellTheRoomsWays(ToFrom& record) const {
+  record.pattern = roomPattern;
+  record.quickRound = roomQuickRound;
+  record.noHelps = roomNoHelps;
+}
+
 void Discovery::JudgeClaim(const ToFrom& claim) {
   // Only a player this room dealt a board to can end its game, and only once every card of that
   // board has been called.
-  const room::HostRoom::Verdict verdict = hostRoom.Claim(WordOf(claim));
+  // A phone that says the room's pattern played it; one that says none (an older phone) played
+  // the full board, and is judged so.
+  const rules::Pattern judgedOn = claim.pattern == rules::Number(hostRoom.pattern())
+                                      ? hostRoom.pattern()
+                                      : rules::Pattern::kFull;
+  const room::HostRoom::Verdict verdict = hostRoom.Claim(WordOf(claim), judgedOn);
   switch (verdict.kind) {
     case room::HostRoom::Verdict::kRefused:
       platform::log::Line("Claim refused from " + claim.client + ": not dealt a board in this room");
@@ -441,6 +457,16 @@ void Discovery::TakeWin(const ToFrom& stop, const std::string& winner) {
   OnClientWon.Invoke();
 }
 
+void Discovery::EndWithoutAWinner() {
+  if (!winnerIP.empty()) return;
+  platform::log::Line("The round is over with no winner");
+  winnerIP = localIP;
+  stopSent = FromThisRoom(ToFrom());
+  const ToFrom sent = stopSent;
+  SendCopies([this, sent] { BroadcastOSCMsg2ClientsBut(sent, CLIENT_GAME_STOP, localIP); },
+             kRepeats, kRepeatGap);
+}
+
 void Discovery::SendCopies(std::function<void()> send, int copies, double gap) {
   send();
   if (copies > 1) {
@@ -461,6 +487,8 @@ void Discovery::SendStart2Client(std::int32_t board, const std::string& client) 
   ToFrom start = FromThisRoom(ToFrom());
   start.playSet = board;
   start.difficulty = difficulty;
+  TellTheRoomsWays(start);
+  hostRoom.SetPattern(rules::PatternFromNumber(roomPattern).value_or(rules::Pattern::kFull));
   hostRoom.Deal(client, board, boardCards ? boardCards(board) : rules::CardList());
   SendCopies([this, start, client] { SendOSCMessage(start, CLIENT_GAME_START, client); },
              kRepeats, kStartRepeatGap);
@@ -535,10 +563,12 @@ void Discovery::SendWon2ServerMsg(const std::string& server) {
     // unless a player's win came first.
     ToFrom own(localIP, localIP);
     if (const room::HostRoom::Seat* seat = hostRoom.SeatOf(localIP)) own.seat = seat->token;
+    own.pattern = playedPattern;
     JudgeClaim(own);
     return;
   }
-  const ToFrom room = SeatRecord(server);
+  ToFrom room = SeatRecord(server);
+  room.pattern = playedPattern;
   SendCopies([this, room, server] { SendOSCMessage(room, SERVER_CLIENT_WON, server); }, kRepeats,
              kRepeatGap);
 }
@@ -593,6 +623,7 @@ void Discovery::ClientGameStartHandler(const Message& message) {
     return;
   }
   resumeAnswered_ = true;
+  playedPattern = rules::PatternFromNumber(r->pattern) ? r->pattern : 0;
   OnClientGameStart.Invoke(*r);
 }
 

@@ -83,6 +83,14 @@ class Discovery : public platform::Component {
   std::string serverName = "Nemi Room";
   std::int32_t maxPlayers = 8;
   std::int32_t difficulty = 1;
+  // How the room's games are won and played: the host sets them for the next deal, tells them
+  // in its answers and its starts, and judges its players' claims on the pattern.
+  std::int32_t roomPattern = 0;
+  bool roomQuickRound = false;
+  bool roomNoHelps = false;
+  // The pattern of the game this phone was dealt into, as its start said (0 from a host that
+  // knows none); its claim says it.
+  std::int32_t playedPattern = 0;
   bool IsServing = true;
   bool IsAcceptingClients = true;
 
@@ -146,6 +154,9 @@ class Discovery : public platform::Component {
   void SendStart2Client(std::int32_t board, const std::string& client);
   // `copies` of the card message, kRepeatGap seconds apart (the deck's last card goes out
   // kRepeats times: a phone that misses it would wait for the end of the game forever).
+  // A game whose deck is spent with no good claim (a quick round's): every other phone is sent
+  // the stop, and a later claim is told the game is over.
+  void EndWithoutAWinner();
   void SendCard2Clients(const std::vector<std::int32_t>& playedCards, int copies = 1);
   // Whether this phone hosts a room whose game is under way: dealt, and not won yet.
   bool GameInProgress() const;
@@ -205,6 +216,8 @@ class Discovery : public platform::Component {
   // The host's judgement of a seat's claim: a win ends the game; a claim too early is told its
   // missing cards and the game goes on.
   void JudgeClaim(const ToFrom& claim);
+  // The room's pattern and options into a start or an answer (keys an older phone ignores).
+  void TellTheRoomsWays(ToFrom& record) const;
   ToFrom SeatRecord(const std::string& server) const;
   void BroadcastBothLists();
   void BroadcastList(const Registry& list, const std::string& address);

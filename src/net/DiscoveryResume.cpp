@@ -5,6 +5,7 @@
 #include "net/Discovery.h"
 #include "platform/fault.h"
 #include "platform/log.h"
+#include "rules/Pattern.h"
 
 using platform::osc::Message;
 
@@ -14,6 +15,10 @@ bool Discovery::GameInProgress() const {
 
 void Discovery::RestoreRoom(room::HostRoom room) {
   hostRoom = std::move(room);
+  // The room's game goes on with its pattern (a quick round's length is not kept: the rest of
+  // the deck is called).
+  roomPattern = rules::Number(hostRoom.pattern());
+  playedPattern = roomPattern;
   winnerIP.clear();
   stopSent = ToFrom();
   clients.Clear();
@@ -91,6 +96,7 @@ void Discovery::ServerResumeHandler(const Message& message) {
   ToFrom start = FromThisRoom(ToFrom());
   start.playSet = seat->board;
   start.difficulty = difficulty;
+  TellTheRoomsWays(start);
   ToFrom calls = FromThisRoom(ToFrom());
   calls.playedCards = hostRoom.called();
   const bool lost = !winnerIP.empty() && winnerIP != former && winnerIP != client;
