@@ -130,8 +130,8 @@ class Group : public ::testing::Test {
   }
 
   // Ana, Beto and Cata on the room list.
-  void ThreePhonesOnTheRoomList() {
-    host = &AddPhone(2, 11);
+  void ThreePhonesOnTheRoomList(std::uint64_t hostSeed = 11) {
+    host = &AddPhone(2, hostSeed);
     beto = &AddPhone(3, 22);
     cata = &AddPhone(4, 33);
     ToRoomList(*host, "Ana");
@@ -1673,12 +1673,7 @@ TEST_F(Group, ARoomOfFourPlaysThreeRoundsOfRotatingPatternsToTheirVerdicts) {
 // win, the older phone told so by the stop.
 TEST_F(Group, AnOlderPhonesClaimIsJudgedOnTheFullBoardAndAQuickRoundEndsWithNoWinner) {
   // Shuffles that call a line of Beto's or Cata's within the quick round's 30 cards.
-  host = &AddPhone(2, 12);
-  beto = &AddPhone(3, 22);
-  cata = &AddPhone(4, 33);
-  ToRoomList(*host, "Ana");
-  ToRoomList(*beto, "Beto");
-  ToRoomList(*cata, "Cata");
+  ThreePhonesOnTheRoomList(12);
   Lan::Use(*host);
   host->gm().playOptions->Choose(rules::Number(rules::Pattern::kLine));
   host->gm().playOptions->SetQuickRound(true);
