@@ -3,6 +3,8 @@
 //   loteria_table_run tables [GAMES] [SIZE]   the tables: 2, 4 and 8 phones (or only SIZE), GAMES
 //                                             games each (200) at 0 %, 5 % and 20 % loss and
 //                                             with overtaking datagrams; one Markdown row a table
+//   loteria_table_run patterns [GAMES]        4 phones at 5 % loss, GAMES games (200), each won on
+//                                             the next of the six patterns; one Markdown row
 //   loteria_table_run evening                 50 phones on one network: 10 rooms of 2 to 8 playing
 //                                             at once, 10 phones idle on the room list, 5 % loss;
 //                                             the datagrams each phone sends and receives a second
@@ -162,6 +164,18 @@ int Evening() {
   return tally.moreWinners + tally.phonesUnended == 0 ? 0 : 1;
 }
 
+int Patterns(int games) {
+  const TableTally t =
+      testing_support::PlayTable(4, games, {0.05, false}, 2027, {}, /*patternPerGame=*/true);
+  std::printf("| phones | network | games | one winner | no winner | two or more winners | "
+              "phones on another pattern than their host | phones unended |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
+  std::printf("| 4 | 5 %% loss, a pattern a game | %d | %d | %d | %d | %d | %d |\n", t.games,
+              t.oneWinner, t.noWinner, t.moreWinners, t.wrongPattern,
+              t.phonesUnended + t.lobbyFailed);
+  return t.moreWinners + t.phonesUnended + t.lobbyFailed + t.wrongPattern == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,7 +183,8 @@ int main(int argc, char** argv) {
   if (what == "tables") {
     return Tables(argc > 2 ? std::atoi(argv[2]) : 200, argc > 3 ? std::atoi(argv[3]) : 0);
   }
+  if (what == "patterns") return Patterns(argc > 2 ? std::atoi(argv[2]) : 200);
   if (what == "evening") return Evening();
-  std::fprintf(stderr, "usage: loteria_table_run tables [GAMES] [SIZE] | evening\n");
+  std::fprintf(stderr, "usage: loteria_table_run tables [GAMES] [SIZE] | patterns [GAMES] | evening\n");
   return 2;
 }
