@@ -937,11 +937,12 @@ TEST_F(HeadlessDriver, SoloGamesAreWonWithEachPatternTheClaimShownWhenItIsCovere
       for (int i = 0; i < rules::Cells::kCount; ++i) {
         const std::string cell = "[" + std::to_string(i) + "]";
         if (Dump("beansToggles" + cell).value("isOn", false)) beans = beans.With(i);
-        if (Dump("patternCells" + cell).value("enabled", false)) figure = figure.With(i);
+        if (!Dump("patternCells" + cell).value("enabled", true)) figure = figure.With(i);
       }
-      // The faint figure is one of the pattern's (none for the full board).
+      // The figure drawn is the pattern's nearest the beans (the cells outside it dimmed, none
+      // for the full board).
       if (pattern == rules::Pattern::kFull) {
-        EXPECT_EQ(figure, rules::Cells::None());
+        EXPECT_EQ(figure, rules::Cells::All());
       } else {
         EXPECT_EQ(figure, rules::NearestFigure(pattern, beans));
       }

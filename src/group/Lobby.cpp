@@ -189,17 +189,16 @@ void Lobby::ShowRoomPage() {
 
 namespace {
 
-// What a room's row says of how it plays: nothing for today's full board.
+// What a room's row says of how it plays: its pattern and what an older phone plays there; for
+// a full-board room, its quick round and its "Sin ayudas" (the row has room for one line).
 std::string RoomWaysText(const ToFrom& room) {
   const std::optional<rules::Pattern> pattern = rules::PatternFromNumber(room.pattern);
-  const bool full = !pattern || *pattern == rules::Pattern::kFull;
-  std::string text = full ? "" : rules::PatternName(*pattern);
-  auto add = [&text](const std::string& part, const std::string& first) {
-    text += text.empty() ? first : ", " + part;
-  };
-  if (room.quickRound) add("ronda rápida", "Ronda rápida");
-  if (room.noHelps) add("sin ayudas", "Sin ayudas");
-  if (!full) text += " (jugadores con versión antigua: tabla llena)";
+  if (pattern && *pattern != rules::Pattern::kFull) {
+    return rules::PatternName(*pattern) + " (jugadores con versión antigua: tabla llena)";
+  }
+  std::string text;
+  if (room.quickRound) text = "Ronda rápida";
+  if (room.noHelps) text += text.empty() ? "Sin ayudas" : ", sin ayudas";
   return text;
 }
 

@@ -108,13 +108,13 @@ GameObject* BuildCallerScreen(Builder& b, TableCaller& caller, VerseSetting& ver
   // The deck's end sits over the card and leaves the controls reachable (a check, the record).
   GameObject* deckEnd = b.Framed("callerDeckEnd", screen, Upright("callerDeckEnd"), "ui:sheet")
                             ->gameObject();
-  b.Label("callerDeckEnd.title", deckEnd, {0, 40, 860, 100}, "Ya salieron todas", 80, kRosa,
+  b.Label("callerDeckEnd.title", deckEnd, {0, 100, 860, 96}, "Ya salieron todas", 76, kRosa,
           true);
   // How the next round is won.
-  b.Label("callerDeckEnd.next", deckEnd, {0, 140, 860, 50}, "La próxima ronda se gana con:", 38,
+  b.Label("callerDeckEnd.next", deckEnd, {0, 200, 860, 50}, "La próxima ronda se gana con:", 38,
           kInk);
-  PatternButtons(b, "callerPatternChoice", deckEnd, {80, 196, 700, 390}, 4, options);
-  platform::Button* again = b.MakeButton("callerNewRoundButton", deckEnd, {180, 596, 500, 120},
+  PatternButtons(b, "callerPatternChoice", deckEnd, {80, 256, 700, 390}, 4, options);
+  platform::Button* again = b.MakeButton("callerNewRoundButton", deckEnd, {180, 654, 500, 110},
                                          "Otra ronda", kRosa, 60);
   again->submits = true;
   deckEnd->SetActive(false);

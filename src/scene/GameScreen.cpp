@@ -65,15 +65,16 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
                                                "ui:boardBackground");
   backgroundBoard->preserveAspect = false;
   platform::Image* board = b.Picture("board", gameplayUI, kBoard, "");
-  // Under the beans: the pattern's figure, faint, and the glow of a called card without a bean.
+  // Under the beans: the pattern's figure, the cells outside it dimmed, and the soft glow of a
+  // called card without a bean.
   std::vector<platform::Image*> patternCells, hintGlows;
   for (int i = 0; i < kCells; ++i) {
     const Rect cell = Cell(i);
     platform::Image* figure = b.Panel("patternCells" + Index(i), board->gameObject(), cell,
-                                      Color{255, 236, 130, 70}, 10);
+                                      Color{20, 8, 30, 120}, 10);
     platform::Image* glow = b.Panel("hintGlows" + Index(i), board->gameObject(),
                                     {cell.x + 6, cell.y + 6, cell.w - 12, cell.h - 12},
-                                    Color{255, 236, 130, 150}, 14);
+                                    Color{255, 236, 130, 120}, 14);
     for (platform::Image* p : {figure, glow}) {
       p->raycastTarget = false;
       p->SetEnabled(false);
@@ -164,7 +165,7 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
       b.MakeButton("loteriaButton", gameplayUI, kLoteria, "¡Lotería!", kRosa, 80);
   loteriaButton->image()->color = kWhite;  // its picture carries its own colours
   loteriaButton->image()->SetSprite(platform::Sprite{"ui:loteria_button"});
-  loteriaButton->gameObject()->SetActive(false);  // shown once every place holds a bean
+  loteriaButton->gameObject()->SetActive(false);  // shown once the beans cover the pattern
 
   // With verses on, the called card's verse, beside the card above the Loteria button.
   platform::Text* cardVerse =

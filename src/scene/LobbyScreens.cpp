@@ -33,12 +33,12 @@ namespace {
 // The create-room screen's ways to play: the pattern of the room's games, the quick round and
 // the room's "Sin ayudas".
 void RoomWays(Builder& b, GameObject* createRoom, PlayOptions& options, Lobby& lobby) {
-  b.Label("roomPatternCaption", createRoom, {0, 820, 960, 56}, "¿Cómo se gana?", 46);
-  PatternButtons(b, "roomPatternChoice", createRoom, {40, 880, 880, 390}, 5, options);
+  b.Label("roomPatternCaption", createRoom, {0, 860, 960, 56}, "¿Cómo se gana?", 46);
+  PatternButtons(b, "roomPatternChoice", createRoom, {40, 924, 880, 390}, 5, options);
   options.quickToggles.push_back(
-      OptionToggle(b, "roomQuickRoundToggle", createRoom, {60, 1280, 420, 70}, "Ronda rápida"));
+      OptionToggle(b, "roomQuickRoundToggle", createRoom, {60, 1316, 420, 70}, "Ronda rápida"));
   lobby.roomNoHelpsToggle =
-      OptionToggle(b, "roomNoHelpsToggle", createRoom, {500, 1280, 420, 70}, "Sin ayudas");
+      OptionToggle(b, "roomNoHelpsToggle", createRoom, {500, 1316, 420, 70}, "Sin ayudas");
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
     lobby.roomAddress.push_back(b.Label("roomAddress" + Index(i), row, {30, 62, 620, 32}, "",
                                           26, Color{120, 90, 80, 255}, false, TextAlign::kLeft));
     // How the room plays, there too, when its name is its own.
-    platform::Text* ways = b.Label("roomPattern" + Index(i), row, {30, 64, 630, 30}, "", 23,
+    platform::Text* ways = b.Label("roomPattern" + Index(i), row, {30, 68, 630, 28}, "", 20,
                                    Color{120, 90, 80, 255}, false, TextAlign::kLeft);
     ways->wrap = false;
     lobby.roomPattern.push_back(ways);
@@ -95,7 +95,7 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
       b.MakeButton("roomListBackButton", roomList, {330, 1170, 300, 100}, "Atrás", kNight, 50);
 
   screens.createRoom =
-      b.Panel("createRoomPanel", root, {60, 140, 960, 1640}, kCream, 60)->gameObject();
+      b.Panel("createRoomPanel", root, {60, 120, 960, 1680}, kCream, 60)->gameObject();
   GameObject* createRoom = screens.createRoom;
   b.Label("createRoomTitle", createRoom, {0, 30, 960, 100}, "Crear sala", 70, kRosa, true);
   b.Label("newRoomNameLabel", createRoom, {80, 150, 800, 70}, "Nombre de la sala", 46);
@@ -118,9 +118,9 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
   DifficultyMarks(b, "multiPlayerSlider", createRoom, multiSlider->gameObject()->rect);
   RoomWays(b, createRoom, *gm.playOptions, lobby);
   platform::Button* createRoomButton =
-      b.MakeButton("createRoomButton", createRoom, {230, 1370, 500, 130}, "Crear", kRosa, 64);
+      b.MakeButton("createRoomButton", createRoom, {230, 1410, 500, 130}, "Crear", kRosa, 64);
   platform::Button* createRoomBack = b.MakeButton("createRoomBackButton", createRoom,
-                                                  {330, 1520, 300, 100}, "Atrás", kNight, 50);
+                                                  {330, 1560, 300, 100}, "Atrás", kNight, 50);
 
   screens.waitRoom =
       b.Panel("waitRoomPanel", root, {60, kSheetTop, 960, 1300}, kCream, 60)->gameObject();

@@ -62,12 +62,12 @@ std::vector<platform::Button*> PatternButtons(Builder& b, const std::string& nam
                  area.y + static_cast<float>(row) * (h + kGap), w, h};
     const std::string button = name + Index(choice);
     platform::Button* btn = b.MakeButton(button, parent, r, "", options.otherColour, 30);
+    btn->image()->cornerRadius = w * 0.14f;  // a tile, not a pill: room for the figure's corners
     const float fig = w * 0.52f;
     PatternFigure(b, button + ".figure", btn->gameObject(), {(w - fig) / 2, w * 0.08f, fig, fig},
                   ChoiceFigure(choice));
-    b.Label(button + ".name", btn->gameObject(),
-                                    {4, w * 0.64f, w - 8, h - w * 0.66f},
-                                    rules::ChoiceName(choice), w * 0.15f, kWhite, true);
+    b.Label(button + ".name", btn->gameObject(), {2, w * 0.64f, w - 4, h - w * 0.66f},
+            rules::ChoiceName(choice), w * 0.125f, kWhite, true);
     btn->onClick.AddListener([&options, choice] { options.Choose(choice); });
     buttons.push_back(btn);
   }

@@ -97,7 +97,7 @@ BoardCheck* BuildCheck(Builder& b, VerseSetting& cardTexts) {
   for (int i = 0; i < BoardLayout::kCells; ++i) {
     platform::Image* figure =
         b.Panel("checkPatternCells" + Index(i), board->gameObject(),
-                BoardLayout::Cell(kCheckBoard.w, i), Color{255, 236, 130, 90}, 10);
+                BoardLayout::Cell(kCheckBoard.w, i), Color{255, 236, 130, 120}, 10);
     figure->raycastTarget = false;
     figure->SetEnabled(false);
     check->checkPatternCells.push_back(figure);

@@ -192,7 +192,7 @@ void GamePlayAlone::ShowPattern(rules::Cells beans) {
   const bool drawn = options.pattern != rules::Pattern::kFull;
   const rules::Cells figure = rules::NearestFigure(options.pattern, beans);
   for (std::size_t i = 0; i < patternCells.size(); ++i) {
-    patternCells[i]->SetEnabled(drawn && figure.Has(static_cast<int>(i)));
+    patternCells[i]->SetEnabled(drawn && !figure.Has(static_cast<int>(i)));
   }
 }
 

@@ -44,8 +44,8 @@ class GamePlayAlone : public GameController {
   platform::Ref<platform::Text> cardVerse{"cardVerse"};
   // The "3", "2", "1" over the board before the first card, if the scene has one.
   platform::Ref<CountdownDisplay> countdown{"countdown"};
-  // Under the beans, one a cell: the pattern's figure, drawn faintly (none for the full board),
-  // and the "¡La tienes!" glow of a called card still without a bean. The pattern's name comes
+  // Under the beans, one a cell: the pattern's figure, drawn by dimming the cells outside it
+  // (none for the full board), and the "¡La tienes!" glow of a called card still without a bean. The pattern's name comes
   // up large over the board for the countdown.
   platform::RefArray<platform::Image> patternCells{"patternCells"};
   platform::RefArray<platform::Image> hintGlows{"hintGlows"};
