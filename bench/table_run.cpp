@@ -3,6 +3,10 @@
 //   loteria_table_run tables [GAMES] [SIZE]   the tables: 2, 4 and 8 phones (or only SIZE), GAMES
 //                                             games each (200) at 0 %, 5 % and 20 % loss and
 //                                             with overtaking datagrams; one Markdown row a table
+//   loteria_table_run restarts [GAMES] [SIZE] tables of 4 and 8 phones (or only SIZE), GAMES games
+//                                             each (200) at 5 % loss: one player in four dies
+//                                             mid-game and comes back with Volver; then the host
+//                                             dies and comes back with "Seguir la partida"
 //   loteria_table_run patterns [GAMES]        4 phones at 5 % loss, GAMES games (200), each won on
 //                                             the next of the six patterns; one Markdown row
 //   loteria_table_run evening                 50 phones on one network: 10 rooms of 2 to 8 playing
@@ -19,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "table_restarts.h"
 #include "table_support.h"
 
 namespace {
@@ -54,6 +59,30 @@ int Tables(int games, int onlySize) {
       const TableTally t = testing_support::PlayTable(size, games, n.net, 2026 + size);
       PrintRow(size, n.name, t);
       faults += t.moreWinners + t.phonesUnended + t.lobbyFailed;
+    }
+  }
+  return faults == 0 ? 0 : 1;
+}
+
+int Restarts(int games, int onlySize) {
+  std::printf("| phones | who dies | games | one winner | no winner | two or more winners | "
+              "phones in GAMEPLAY after the last card | closed-room panels | phones unended | "
+              "phones restarted | back at their seat | not back | back with another board or beans "
+              "| game over before their call |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+  int faults = 0;
+  for (int size : {4, 8}) {
+    if (onlySize != 0 && size != onlySize) continue;
+    for (bool host : {false, true}) {
+      testing_support::RestartTally r;
+      const TableTally t = testing_support::PlayRestartTable(size, games, 0.05, host, 4040 + size, r);
+      std::printf("| %d | %s | %d | %d | %d | %d | %d | %d | %d | %d | %d | %d | %d | %d |\n", size,
+                  host ? "the host" : "one player in four", t.games, t.oneWinner, t.noWinner,
+                  t.moreWinners, t.phonesStuck, t.closedPanels, t.phonesUnended + t.lobbyFailed,
+                  r.restarted, r.cameBack, r.neverBack, r.wrongSeat, r.missed);
+      std::fflush(stdout);
+      faults += t.moreWinners + t.phonesUnended + t.lobbyFailed + t.phonesStuck + t.closedPanels +
+                r.neverBack + r.wrongSeat;
     }
   }
   return faults == 0 ? 0 : 1;
@@ -183,8 +212,13 @@ int main(int argc, char** argv) {
   if (what == "tables") {
     return Tables(argc > 2 ? std::atoi(argv[2]) : 200, argc > 3 ? std::atoi(argv[3]) : 0);
   }
+  if (what == "restarts") {
+    return Restarts(argc > 2 ? std::atoi(argv[2]) : 200, argc > 3 ? std::atoi(argv[3]) : 0);
+  }
   if (what == "patterns") return Patterns(argc > 2 ? std::atoi(argv[2]) : 200);
   if (what == "evening") return Evening();
-  std::fprintf(stderr, "usage: loteria_table_run tables [GAMES] [SIZE] | patterns [GAMES] | evening\n");
+  std::fprintf(stderr,
+               "usage: loteria_table_run tables [GAMES] [SIZE] | restarts [GAMES] [SIZE] | "
+               "patterns [GAMES] | evening\n");
   return 2;
 }

@@ -2,9 +2,9 @@
 #   bin/loteria
 #   lib/loteria/loteria-print.so        the board printer, loaded when the game prints
 #   lib/loteria/loteria-sound.so        the sound, loaded once the first frame is on screen
-#   share/loteria/                      the catalogue and the art
+#   share/loteria/                      the catalogue, the art and the texts (po/)
 #   share/applications/, share/icons/hicolor/scalable/apps/, share/metainfo/   the menu entry
-#   share/man/man6/loteria.6
+#   share/man/man6/loteria.6, share/man/es/man6/loteria.6   the manual page, and in Spanish
 # and the Debian package of it (scripts/package.sh).
 include(GNUInstallDirs)
 
@@ -31,12 +31,16 @@ target_compile_definitions(loteria_core PRIVATE LOTERIA_MODULES_FROM_BIN="${LOTE
 
 set(LOTERIA_PACKAGING_DIR "${CMAKE_SOURCE_DIR}/packaging")
 configure_file("${LOTERIA_PACKAGING_DIR}/loteria.6" "${CMAKE_BINARY_DIR}/packaging/loteria.6" @ONLY)
+configure_file("${LOTERIA_PACKAGING_DIR}/loteria.es.6" "${CMAKE_BINARY_DIR}/packaging/loteria.es.6"
+               @ONLY)
 
 install(TARGETS loteria RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(TARGETS loteria_printer_module loteria_sound_module
         LIBRARY DESTINATION "${LOTERIA_INSTALL_MODULES}")
 install(FILES "${LOTERIA_ASSETS_DIR}/catalogue.json" DESTINATION "${LOTERIA_INSTALL_ASSETS}")
 install(DIRECTORY "${LOTERIA_ASSETS_DIR}/art" DESTINATION "${LOTERIA_INSTALL_ASSETS}")
+install(DIRECTORY "${LOTERIA_ASSETS_DIR}/po" DESTINATION "${LOTERIA_INSTALL_ASSETS}"
+        FILES_MATCHING PATTERN "*.po")
 install(FILES "${LOTERIA_PACKAGING_DIR}/${LOTERIA_APP_ID}.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${LOTERIA_PACKAGING_DIR}/loteria.svg"
@@ -45,6 +49,8 @@ install(FILES "${LOTERIA_PACKAGING_DIR}/loteria.svg"
 install(FILES "${LOTERIA_PACKAGING_DIR}/${LOTERIA_APP_ID}.metainfo.xml"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 install(FILES "${CMAKE_BINARY_DIR}/packaging/loteria.6" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+install(FILES "${CMAKE_BINARY_DIR}/packaging/loteria.es.6"
+        DESTINATION "${CMAKE_INSTALL_MANDIR}/es/man6" RENAME loteria.6)
 
 # The Debian package: its dependencies are the libraries the binary and its modules link
 # (dpkg-shlibdeps), the two it loads the first time it calls them (SDL2_ttf and SDL2_image,

@@ -6,7 +6,8 @@ address of its own, play the lobby and the start of a game through `loteria --co
 
 Run it under a display of your own (for example `Xvfb :58 -screen 0 1920x1080x24 &` and
 DISPLAY=:58). It writes room-list.png, create-room.png, host-wait-room.png,
-client-wait-room.png and group-game.png into OUTDIR. Every window stays on its loopback address.
+client-wait-room.png, group-game.png, room-list-rejoin.png (Beto's game started again after
+it died) and group-game-back.png (his seat taken back) into OUTDIR. Every window stays on its loopback address.
 """
 import argparse
 import json
@@ -156,6 +157,33 @@ def main():
         beto.wait_for(lambda: beto.dump("cardPanel")["shown"])
         beto.do("wait 0.8")
         shot(beto, "group-game.png")
+
+        # Beto's game dies and starts again on a new address: the room list offers his seat
+        # back, and Volver puts him in the game with his board and beans.
+        beto.proc.kill()
+        beto.proc.wait()
+        windows.remove(beto)
+        beto = Window(binary, prefix + "5", os.path.join(tmp, "beto.json"), 22)
+        windows.append(beto)
+        to_room_list(beto, "Beto")
+        back = []
+
+        def offered():
+            for r in beto.dump("lobby")["roomList"]["rooms"]:
+                if r["name"] == "Sala de Ana" and r.get("rejoin"):
+                    back[:] = [r["row"]]
+                    return True
+            return False
+
+        if not beto.wait_for(offered):
+            raise RuntimeError("the room list never offers Beto his seat back")
+        beto.do("wait 0.6")
+        shot(beto, "room-list-rejoin.png")
+        beto.do(f"press roomRejoinButton[{back[0]}]")
+        beto.do("until GAMEPLAY 60")
+        beto.wait_for(lambda: beto.dump("cardPanel")["shown"])
+        beto.do("wait 0.8")
+        shot(beto, "group-game-back.png")
     finally:
         for w in windows:
             w.close()

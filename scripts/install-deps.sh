@@ -22,6 +22,8 @@ packages=(
   xvfb xauth liblo-tools python3
   # a printed page read back in the tests
   poppler-utils
+  # msgfmt --check of the translations (scripts/i18n.py)
+  gettext
   # the network test bed (scripts/lan.sh): namespaces, loss, delay and jitter
   iproute2 nftables vde2
   # the Debian package (dpkg-shlibdeps) and the checks of its menu entry, AppStream file and

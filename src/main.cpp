@@ -38,6 +38,8 @@ const char* const kUsage =
     "  --frame-log PATH    write how long each drawn frame took, when quitting\n"
     "  --print-boards PDF  write the 20 boards and the cards to cut out into PDF, and quit\n"
     "  --paper SIZE        the printed boards' paper: a4 (default) or letter\n"
+    "  --lang es|en        play (or print) in Spanish or English this time, whatever the\n"
+    "                      menu's choice or the system's locale says\n"
     "  --help              this text\n";
 
 int Fail(const std::string& message) {
@@ -113,6 +115,10 @@ std::string ReadOption(int argc, char** argv, int& i, CommandLine& line) {
   } else if (arg == "--print-boards") {
     if (!taken() || v.empty()) return "--print-boards needs a file path";
     line.printTo = v;
+  } else if (arg == "--lang") {
+    const auto language = taken() ? platform::LanguageFromCode(v) : std::nullopt;
+    if (!language) return "--lang is es or en";
+    line.game.language = language;
   } else if (arg == "--paper") {
     if (!taken() || (v != "a4" && v != "letter")) return "--paper is a4 or letter";
     line.print.paper = v == "letter" ? print::Paper::kLetter : print::Paper::kA4;
@@ -156,8 +162,14 @@ int main(int argc, char** argv) {
 
   if (!line.printTo.empty()) {
     try {
+      // In the language asked for, else the locale's.
+      const platform::Language language = line.game.language.value_or(
+          platform::LanguageFromLocale([](const char* name) { return std::getenv(name); }));
+      const auto texts = scene::LoadTranslations(scene::AssetsDir());
       const std::string error = print::PrintBoardsWithModule(
-          scene::LoadCatalogue(scene::AssetsDir() / "catalogue.json"), line.printTo, line.print);
+          scene::InLanguage(scene::LoadCatalogue(scene::AssetsDir() / "catalogue.json"), *texts,
+                            language),
+          line.printTo, print::InLanguage(line.print, *texts, language));
       if (!error.empty()) throw std::runtime_error(error);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "loteria: %s\n", e.what());
@@ -187,10 +199,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (audio != nullptr) audio->LoadModule(game.engine->wakeUp());
-  // The caller screen's printing, on the paper the command line chose.
-  game.engine->printBoards = [catalogue = game.catalogue,
-                              printOptions = line.print](const std::filesystem::path& to) {
-    return print::PrintBoardsWithModule(catalogue, to, printOptions);
+  // The caller screen's printing, on the paper the command line chose and in the game's language
+  // at the time.
+  game.engine->printBoards = [catalogue = game.catalogue, printOptions = line.print,
+                              engine = game.engine.get()](const std::filesystem::path& to) {
+    const platform::Translations& texts = *engine->translations;
+    return print::PrintBoardsWithModule(scene::InLanguage(catalogue, texts, engine->language()), to,
+                                        print::InLanguage(printOptions, texts, engine->language()));
   };
 
   // Commands come through standard input's own buffer, so that a failed read shows as a failed

@@ -80,6 +80,9 @@ TEST(CatalogueFileTest, BrokenFilesAreRefusedWithAMessageNamingTheProblem) {
       {R"({"cards":[)" + card + R"(],"boards":[)" + board(sixteen) + "]}", "repeats card 0"},
       {R"({"cards":[)" + card + R"(],"boards":[]})", "no boards"},
       {R"({"cards":[{"number":1}],"boards":[]})", "card 1 has no name"},
+      {R"({"cards":[{"number":1e300,"name":"x"}],"boards":[]})", "card 1 has a number that is not one"},
+      {R"({"cards":[{"number":"1","name":"x"}],"boards":[]})", "card 1 has a number that is not one"},
+      {R"({"cards":[{"number":2.5,"name":"x"}],"boards":[]})", "card 1 has a number that is not one"},
   };
   for (const Case& c : cases) {
     try {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <utility>
 #include <string>
@@ -301,7 +302,8 @@ class Room : public ::testing::Test {
     host().boardCards = TestBoard;
     host().RegisterServerAsClient();
     for (Phone* p : players_) p->discovery().DiscoverServers();
-    lan.Step(3);
+    // Past the turn of the host's own lists: a list may go at once again.
+    lan.RunFor(0.25);
     // Every phone serves, so each player also lists the others; the host is among them.
     for (Phone* p : players_) {
       ASSERT_EQ(p->discovery().servers.size(), 5u) << p->ip;
@@ -341,7 +343,8 @@ TEST_F(Room, JoiningFillsTheListsOfEveryJoinedPhoneInRegistrationOrder) {
   clientReady.Watch(host().OnClientReady);
   Join(1);
   Join(2);
-  lan.Step(3);
+  // Two joins in one frame: the list that names both goes at the lists' next turn.
+  lan.RunFor(0.25);
   EXPECT_EQ(Clients(host().clients), (std::vector<std::string>{"127.0.0.10", ip(1), ip(2)}));
   EXPECT_EQ(clientsUpdate.count, 2);
   EXPECT_EQ(Clients(playerList.last), Clients(host().clients));
@@ -367,24 +370,27 @@ TEST_F(Room, JoiningFillsTheListsOfEveryJoinedPhoneInRegistrationOrder) {
             (std::vector<std::string>{"127.0.0.10", ip(1), ip(2)}));
   EXPECT_EQ(Clients(playerReady.last), Clients(host().clientsThatAreReady));
 
-  // A repeated ready changes nothing and sends nothing.
+  // A repeated ready changes nothing: its phone alone hears the ready list again, at the lists'
+  // next turn.
   lan.network->sent.clear();
   Ready(2);
   lan.Step(2);
-  EXPECT_EQ(clientReady.count, 1);
   EXPECT_TRUE(To(Discovery::CLIENT_READY_LIST).empty());
+  lan.RunFor(0.2);
+  EXPECT_EQ(clientReady.count, 1);
+  EXPECT_EQ(To(Discovery::CLIENT_READY_LIST), std::vector<std::string>{ip(2)});
 }
 
 TEST_F(Room, ARepeatedJoinStartsThePlayerOverAndAFullRoomTakesNoOneMore) {
   // A player that joins again (relaunched) keeps its one seat, is not ready any more, and hears
-  // both lists at once.
+  // both lists at their next turn.
   Join(1);
   Ready(1);
   lan.Step(2);
   ASSERT_EQ(host().clientsThatAreReady.size(), 2u);
   lan.network->sent.clear();
   Join(1);
-  lan.Step(2);
+  lan.RunFor(0.25);
   EXPECT_EQ(host().clients.size(), 2u);
   EXPECT_EQ(Clients(host().clientsThatAreReady), std::vector<std::string>{"127.0.0.10"});
   EXPECT_EQ(To(Discovery::CLIENT_JOINED_LIST), (std::vector<std::string>{"127.0.0.10", ip(1)}));
@@ -410,6 +416,47 @@ TEST_F(Room, ARepeatedJoinStartsThePlayerOverAndAFullRoomTakesNoOneMore) {
   }
 }
 
+TEST_F(Room, TheListsGoAtMostFiveTimesASecondWhateverComesInAndAFirstJoinIsAnsweredSoon) {
+  Join(1);
+  Join(2);
+  lan.RunFor(0.5);
+  lan.network->sent.clear();
+  // Two seconds in which every frame brings what would each move a list: a join under a new
+  // name, a ready, a repeat of a join, and a leave and a join again.
+  for (int frame = 0; frame < 120; ++frame) {
+    ToFrom renamed("127.0.0.10", ip(1));
+    renamed.clientName = "Nombre " + std::to_string(frame);
+    lan.Inject(ip(1), "127.0.0.10", Discovery::SERVER_JOIN, tofrom::ToJson(renamed));
+    lan.Inject(ip(1), "127.0.0.10", Discovery::SERVER_CLIENT_IS_READY, tofrom::ToJson(renamed));
+    lan.Inject(ip(2), "127.0.0.10", frame % 2 ? Discovery::SERVER_JOIN : Discovery::SERVER_LEAVE,
+               tofrom::ToJson(ToFrom("127.0.0.10", ip(2))));
+    lan.Step();
+  }
+  // Each list reaches each phone at least 0.2 s after the one before it.
+  std::map<std::pair<std::string, std::string>, std::vector<std::int64_t>> times;
+  for (const auto& d : lan.network->sent) {
+    std::vector<platform::osc::Message> m;
+    if (d.from != "127.0.0.10" || !platform::osc::Decode(d.bytes.data(), d.bytes.size(), m)) continue;
+    times[{d.to, m[0].address}].push_back(d.dueMicros);
+  }
+  for (const char* list : {Discovery::CLIENT_JOINED_LIST, Discovery::CLIENT_READY_LIST}) {
+    const auto& toPlayer = times[{ip(1), list}];
+    EXPECT_GE(toPlayer.size(), 5u) << list << ": the lists still go, at their pace";
+    for (const auto& [key, at] : times) {
+      for (std::size_t i = 1; i < at.size(); ++i) {
+        EXPECT_GE(at[i] - at[i - 1], 200'000 - 1000) << key.first << " " << key.second;
+      }
+    }
+  }
+  // A phone that joins now hears its seat within 0.2 s.
+  Seen list;
+  list.Watch(player(3).OnClientJoinedList);
+  Join(3);
+  lan.RunFor(0.2);
+  EXPECT_EQ(list.count, 1);
+  EXPECT_EQ(Clients(list.last).back(), ip(3));
+}
+
 TEST_F(Room, TheListsRepeatEveryThreeSecondsFromTheLastJoinUntilTheRoomCloses) {
   auto listTimes = [&] { return lan.SentTo(Discovery::CLIENT_JOINED_LIST).size(); };
   Join(1);
@@ -417,20 +464,21 @@ TEST_F(Room, TheListsRepeatEveryThreeSecondsFromTheLastJoinUntilTheRoomCloses) {
   ASSERT_EQ(listTimes(), 2u);
   lan.RunFor(2.9);
   EXPECT_EQ(listTimes(), 2u);
-  // A repeated join sends the lists at once and restarts the wait.
+  // A repeated join is answered to its phone alone and leaves the wait as it was: the lists
+  // repeat 3 s after the join that was taken.
   Join(1);
-  lan.RunFor(2.9);
-  EXPECT_EQ(listTimes(), 4u);
+  lan.Step(2);
+  EXPECT_EQ(listTimes(), 3u);
   lan.RunFor(0.2);
-  EXPECT_EQ(listTimes(), 6u);
-  EXPECT_EQ(lan.SentTo(Discovery::CLIENT_READY_LIST).size(), 4u);
+  EXPECT_EQ(listTimes(), 5u);
+  EXPECT_EQ(lan.SentTo(Discovery::CLIENT_READY_LIST).size(), 3u);
   lan.RunFor(3);
-  EXPECT_EQ(listTimes(), 8u);
+  EXPECT_EQ(listTimes(), 7u);
 
   // Only one routine runs, however many joins came.
   Join(2);
   Join(3);
-  lan.Step(2);
+  lan.RunFor(0.25);
   const std::size_t afterJoins = listTimes();
   lan.RunFor(3.05);
   EXPECT_EQ(listTimes(), afterJoins + 4);  // one pair of lists to the four phones... once
@@ -462,7 +510,7 @@ TEST_F(Room, ALeaverIsGoneFromBothListsAndAClosedRoomTellsItsPlayers) {
   Join(1);
   Join(2);
   Ready(1);
-  lan.Step(2);
+  lan.RunFor(0.25);
   Seen closed1, closed2, list1;
   closed1.Watch(player(1).OnRoomClosed);
   closed2.Watch(player(2).OnRoomClosed);
@@ -473,7 +521,7 @@ TEST_F(Room, ALeaverIsGoneFromBothListsAndAClosedRoomTellsItsPlayers) {
   lan.network->sent.clear();
   player(1).LeaveServer();
   EXPECT_TRUE(player(1).JoinedServer().empty());
-  lan.Step(2);
+  lan.RunFor(0.25);
   EXPECT_EQ(To(Discovery::SERVER_LEAVE), std::vector<std::string>{"127.0.0.10"});
   EXPECT_EQ(Clients(host().clients), (std::vector<std::string>{"127.0.0.10", ip(2)}));
   EXPECT_EQ(Clients(host().clientsThatAreReady), std::vector<std::string>{"127.0.0.10"});
@@ -749,9 +797,9 @@ TEST_F(Room, ABadMessageIsDroppedAndTheNextOneHandled) {
   lan.Step(2);
   EXPECT_EQ(Clients(host().clients), (std::vector<std::string>{"127.0.0.10", ip(1)}));
   EXPECT_EQ(list.count, 1);
-  // The five drops of one kind from one sender in one frame: one line.
+  // The five drops of one kind from one sender: one line.
   EXPECT_TRUE(log.Contains("Dropped /server/join from " + ip(1) +
-                           " 5 times this frame: its argument is not a JSON record"));
+                           " 5 times in the last second: its argument is not a JSON record"));
 }
 
 TEST_F(Room, HostileLeaveAndClosedMessagesChangeNothingButWhatTheySay) {
@@ -834,10 +882,11 @@ TEST(LossyLan, ListsHealByRepetitionAndDelayedDatagramsArriveLater) {
   lan.RunFor(0.5);
   EXPECT_EQ(list.count, 1);
   EXPECT_EQ(Clients(list.last), (std::vector<std::string>{"127.0.0.10", "127.0.0.11"}));
-  // Then the host's own repetition, 3 s after the last join it took.
-  lan.RunFor(2.8);
+  // Then the host's own repetition, 3 s after the join it took (its copies, which changed
+  // nothing, leave the wait as it was).
+  lan.RunFor(2.2);
   EXPECT_EQ(list.count, 1);
-  lan.RunFor(0.3);
+  lan.RunFor(0.2);
   EXPECT_EQ(list.count, 2);
 }
 

@@ -725,6 +725,26 @@ TEST(HeadlessProcess, TheNameSurvivesANewProcess) {
   }
 }
 
+// The real binary: the main menu's language comes back in the next process; --lang chooses for
+// one run and leaves the stored choice alone.
+TEST(HeadlessProcess, TheLanguageSurvivesANewProcessAndLangChoosesForOneRun) {
+  const std::string binary = LOTERIA_BINARY;
+  if (binary.empty()) GTEST_SKIP() << "the loteria binary is not built here";
+  testing_support::TempDir dir;
+  const std::string prefs = (dir.path() / "prefs.json").string();
+  std::vector<std::string> args = HeadlessArgs(binary, prefs, 2, "50");
+  PlayInAProcess(args, {{"dump playButton.label", "ok {", {R"("text":"Jugar")"}},
+                        {"press languageButton", "ok"},
+                        {"dump", "ok {", {R"("language":"en")"}},
+                        {"quit", "ok"}});
+  PlayInAProcess(args, {{"dump playButton.label", "ok {", {R"("text":"Play")"}}, {"quit", "ok"}});
+  std::vector<std::string> spanish = args;
+  spanish.insert(spanish.end(), {"--lang", "es"});
+  PlayInAProcess(spanish, {{"dump playButton.label", "ok {", {R"("text":"Jugar")"}},
+                           {"quit", "ok"}});
+  PlayInAProcess(args, {{"dump playButton.label", "ok {", {R"("text":"Play")"}}, {"quit", "ok"}});
+}
+
 // The real binary's input at its edges: a line far over the limit is refused and the session
 // goes on, standard input that cannot be read ends the run with status 1, and a time scale out
 // of range is refused before anything runs.
@@ -802,6 +822,9 @@ TEST(HeadlessProcess, MalformedOptionsAreRefused) {
       {{"--prefs", ""}, "--prefs needs a file path"},
       {{"--headless", "--commands"}, "--headless and --commands do not go together"},
       {{"--no-such-option"}, "unknown option --no-such-option"},
+      {{"--lang", "fr"}, "--lang is es or en"},
+      {{"--lang", "EN"}, "--lang is es or en"},
+      {{"--lang"}, "--lang is es or en"},
   };
   for (const Case& c : cases) {
     std::string shown;

@@ -144,7 +144,7 @@ class Group : public ::testing::Test {
     CreateRoom(*host, "Sala de Ana", size);
     Join(*beto, "Sala de Ana");
     Join(*cata, "Sala de Ana");
-    lan.Step(5);
+    lan.RunFor(0.25);  // the list that names both goes at the host's lists' next turn
   }
   // The players get ready in `order`; then the host starts.
   void Start(const std::vector<Phone*>& order) {
@@ -282,7 +282,7 @@ TEST_F(Group, RoomSizesStayBetweenTwoAndEightAndAFullRoomCannotBeJoined) {
   Press(*host, "createRoomButton");
   ToRoomList(*beto, "Beto");
   Join(*beto, "Mesa chica");
-  lan.Step(3);
+  lan.RunFor(0.25);  // the host's lists go at most 5 times a second
   EXPECT_EQ(Text(*beto, "waitRoomCurrentPlayers"), "2 / 2");
 
   // Cata sees the full room with its join button shown but not usable.
@@ -600,9 +600,9 @@ TEST_F(Group, LeavingARoomLeavesItHowEverThePlayerGoes) {
     ASSERT_EQ(Lobby(*host)["waitRoom"]["players"].size(), 2u);
 
     way.leave();
-    lan.Step(3);
+    lan.RunFor(0.25);
     EXPECT_EQ(State(*beto), way.where);
-    // Ana's registries and rows drop him at once.
+    // Ana's registries drop him at once, her rows at her lists' next turn.
     EXPECT_EQ(host->discovery().clients.size(), 1u);
     EXPECT_EQ(host->discovery().clientsThatAreReady.size(), 1u);
     EXPECT_EQ(Lobby(*host)["waitRoom"]["players"],
@@ -759,7 +759,7 @@ TEST_F(Group, ANewRoomStartsFromNothingAndAJoinAgainIsNotReady) {
     join.clientName = name.sent;
     join.serverName = std::string(300, 's');
     lan.Inject(from, host->ip, Discovery::SERVER_JOIN, tofrom::ToJson(join));
-    lan.Step(3);
+    lan.RunFor(0.25);
     const ToFrom* stored = host->discovery().clients.Find(from);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->clientName, name.shown);
@@ -1344,6 +1344,36 @@ TEST_F(Group, APlayerWhoseAppDiedTakesItsSeatBackOnItsOldAddressAndCanWin) {
 
 TEST_F(Group, APlayerWhoseAppDiedTakesItsSeatBackOnANewAddressAndCanWin) {
   ExpectASeatTakenBack(true);
+}
+
+// Beto's app dies and the game is won while he is away: started again, he still finds the game
+// with Volver, and pressing it shows him his board and that he lost; his seat is kept no more.
+TEST_F(Group, APlayerBackAfterTheGameWasWonTakesItsSeatBackAndSeesItLost) {
+  ThreePhonesInTheRoom();
+  Start({beto, cata});
+  ASSERT_TRUE(lan.StepUntil([&] { return Record(*beto).size() >= 3; }, 30));
+  const std::string title = Text(*beto, "boardTitle");
+  const std::string ip = beto->ip;
+  lan.Remove(*beto);
+  ASSERT_TRUE(lan.StepUntil([&] { return BoardAllCalled(*cata, 1); }, 130));
+  FillBoard(*cata);
+  Press(*cata, "loteriaButton");
+  lan.Step(3);
+  ASSERT_TRUE(Active(*cata, "winPanel"));
+  ASSERT_TRUE(Active(*host, "losePanel"));
+
+  beto = &lan.Add(ip, 44, lan.PrefsOf(ip));
+  lan.Step();
+  ToRoomList(*beto, "Beto");
+  const int row = RowOfGameUnderWay(*beto, lan, "Sala de Ana");
+  ASSERT_GE(row, 0) << "a won game is still there to come back to";
+  Press(*beto, "roomRejoinButton[" + std::to_string(row) + "]");
+  lan.Step(3);
+  EXPECT_TRUE(Active(*beto, "losePanel"));
+  EXPECT_FALSE(Active(*beto, "winPanel"));
+  EXPECT_EQ(Text(*beto, "boardTitle"), title);
+  EXPECT_FALSE(beto->engine().prefs().HasKey("groupSeat"));
+  EXPECT_TRUE(Active(*cata, "winPanel")) << "the winner stays the winner";
 }
 
 // Ana's app dies in the game she hosts; started again with the same preferences, the play-mode

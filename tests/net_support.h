@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,18 @@ struct Phone {
   Lobby& lobby() { return *engine().scene().FindComponent<Lobby>("gameManager"); }
 };
 
+// A phone's game at `ip`, its preferences in `dir`; phones with different seeds shuffle their
+// decks and boards differently. Real UDP unless `options.network` is set.
+inline scene::GameOptions PhoneOptions(const TempDir& dir, const std::string& ip,
+                                       std::uint64_t seed) {
+  scene::GameOptions options;
+  options.prefsPath = dir.path() / (ip + ".json");
+  options.seed = seed;
+  options.ip = ip;
+  options.assetsDir = std::filesystem::path(LOTERIA_SOURCE_DIR) / "assets";
+  return options;
+}
+
 // Phones on one MemoryNetwork. Step runs one frame on every phone, each with the class-wide
 // instances switched to it, then lets network time move on.
 class Lan {
@@ -43,15 +56,15 @@ class Lan {
 
   // A phone at `ip`; phones with different seeds shuffle their decks and boards differently.
   // Its preferences are its address's own file, or `prefs` (a phone started again elsewhere).
-  Phone& Add(const std::string& ip, std::uint64_t seed = 3, std::filesystem::path prefs = {}) {
+  // It starts in `language` when one is given, else in the tests' Spanish.
+  Phone& Add(const std::string& ip, std::uint64_t seed = 3, std::filesystem::path prefs = {},
+             std::optional<platform::Language> language = std::nullopt) {
     auto phone = std::make_unique<Phone>();
     phone->ip = ip;
-    scene::GameOptions options;
-    options.prefsPath = prefs.empty() ? PrefsOf(ip) : prefs;
-    options.seed = seed;
-    options.ip = ip;
-    options.assetsDir = std::filesystem::path(LOTERIA_SOURCE_DIR) / "assets";
+    scene::GameOptions options = PhoneOptions(dir_, ip, seed);
+    if (!prefs.empty()) options.prefsPath = prefs;
     options.network = network;
+    options.language = language;
     phone->game = scene::MakeGame(options);
     phones_.push_back(std::move(phone));
     return *phones_.back();

@@ -307,6 +307,8 @@ TEST_F(RealUdp, TheDatagramsThatKilledOrDeafenedAGameAreDroppedAndItAnswersAfter
     }));
     answered = answers();
   }
+  // The drops after the first are summed for a second of game time.
+  for (int i = 0; i < 70; ++i) engine.Frame(1.0 / 60);
   EXPECT_TRUE(log.Contains("datagrams that are not OSC packets dropped, from " + peerIp +
                            " (the last: an argument that runs past the message)"));
   EXPECT_TRUE(log.Contains("(the last: a bundle element larger than what is left of its bundle)"));
@@ -432,6 +434,7 @@ TEST(OscReceiverQueue, EverySenderGetsItsShareOfAFrameWhateverAnotherSends) {
   for (int from = 10; from < 210; ++from) {
     EXPECT_NEAR(handled[PhoneAddress(from)], 4096 / 200, 1) << from;
   }
+  lan.RunFor(1);  // drops within a second of the last lines are written when it has passed
   EXPECT_LE(log.Lines().size(), platform::log::DropTally::kMaxSenders + 1);
   EXPECT_TRUE(log.Contains("messages dropped, from other senders, over its share of the frame"));
 }
@@ -456,31 +459,63 @@ TEST(OscReceiverQueue, AHandlerThatReceivesOrDrainsAgainIsServedInTurn) {
   EXPECT_EQ(receiver.queued(), 0u);
 }
 
-TEST(OscReceiverQueue, HandlersDropsAreOneLineAFrameForEachSenderAndKind) {
+TEST(OscReceiverQueue, HandlersDropsAreOneLineASecondForEachSenderAndKind) {
   testing_support::Lan lan;
   testing_support::Phone& host = lan.Add(PhoneAddress(4));
   platform::log::Capture log;
-  // 100,000 queries whose records name another phone than their sender, over 25 frames.
+  // 1,000 queries a frame whose records name another phone than their sender, and a text that
+  // is no record from each of two senders, for 150 frames (2.5 s), then a quiet second.
   const std::vector<char> spoofed = platform::osc::Encode(
       {Discovery::IS_SERVER_QUERY, {{'s', Query(PhoneAddress(7), host.ip)}}, {}});
   const std::vector<char> notJson =
       platform::osc::Encode({Discovery::IS_SERVER_QUERY, {{'s', "not json"}}, {}});
   platform::OscReceiver& receiver = *host.discovery().Receiver;
-  for (int frame = 0; frame < 25; ++frame) {
-    for (int i = 0; i < 4000; ++i) receiver.Receive(PhoneAddress(9), spoofed.data(), spoofed.size());
+  constexpr int kFrames = 150;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    for (int i = 0; i < 1000; ++i) receiver.Receive(PhoneAddress(9), spoofed.data(), spoofed.size());
     receiver.Receive(PhoneAddress(9), notJson.data(), notJson.size());
     receiver.Receive(PhoneAddress(8), notJson.data(), notJson.size());
     lan.Step();
   }
+  lan.RunFor(1.1);
   const std::vector<std::string> lines = log.Lines();
-  ASSERT_EQ(lines.size(), 25u * 3);
+  // The first frame's drops at once, one line each.
+  ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "Dropped /server/query from " + PhoneAddress(8) +
                           ": its argument is not a JSON record");
   EXPECT_EQ(lines[1], "Dropped /server/query from " + PhoneAddress(9) +
-                          " 4000 times this frame: it names " + PhoneAddress(7) +
+                          " 1000 times in the last second: it names " + PhoneAddress(7) +
                           " (the last of them)");
   EXPECT_EQ(lines[2], "Dropped /server/query from " + PhoneAddress(9) +
                           ": its argument is not a JSON record");
+  // Then a line a second for each sender and kind, which together count every drop.
+  const struct {
+    std::string start, end;
+    int total;
+  } kinds[] = {
+      {"Dropped /server/query from " + PhoneAddress(8), ": its argument is not a JSON record",
+       kFrames},
+      {"Dropped /server/query from " + PhoneAddress(9),
+       ": it names " + PhoneAddress(7) + " (the last of them)", 1000 * kFrames},
+      {"Dropped /server/query from " + PhoneAddress(9), ": its argument is not a JSON record",
+       kFrames}};
+  for (const auto& kind : kinds) {
+    int lineCount = 0;
+    int counted = 0;
+    for (const std::string& line : lines) {
+      if (line.rfind(kind.start, 0) != 0 || line.size() < kind.end.size() ||
+          line.compare(line.size() - kind.end.size(), kind.end.size(), kind.end) != 0) {
+        continue;
+      }
+      ++lineCount;
+      const std::string middle =
+          line.substr(kind.start.size(), line.size() - kind.start.size() - kind.end.size());
+      counted += middle.empty() ? 1 : std::stoi(middle);
+    }
+    EXPECT_EQ(counted, kind.total) << kind.start << kind.end;
+    EXPECT_LE(lineCount, 4) << "a line a second over 2.5 s, the first at once";
+  }
+  EXPECT_LE(lines.size(), 3u * 4);
 }
 
 // ---- Interop with liblo's oscsend and oscdump ------------------------------------------------

@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # The menu entry, the AppStream file and the manual page as the desktop's own tools read them:
 # both files validate, the page renders without a warning and names every option the binary
-# has, and the newest release the AppStream file lists is the project's version.
-#   usage: packaging_files.sh LOTERIA_BINARY PACKAGING_DIR MAN_PAGE VERSION
+# has, and the newest release the AppStream file lists is the project's version. The Spanish
+# manual page, when given, the same; the menu entry and the AppStream file carry Spanish too.
+#   usage: packaging_files.sh LOTERIA_BINARY PACKAGING_DIR MAN_PAGE VERSION [SPANISH_MAN_PAGE]
 set -uo pipefail
 
-if [[ $# -ne 4 ]]; then
-  echo "usage: packaging_files.sh LOTERIA_BINARY PACKAGING_DIR MAN_PAGE VERSION" >&2
+if [[ $# -ne 4 && $# -ne 5 ]]; then
+  echo "usage: packaging_files.sh LOTERIA_BINARY PACKAGING_DIR MAN_PAGE VERSION [SPANISH_MAN_PAGE]" >&2
   exit 2
 fi
 binary=$1
 packaging=$2
 page=$3
 version=$4
+pages=("$page" ${5:+"$5"})
 problems=0
 
 fail() {
@@ -36,16 +38,27 @@ for meta in "$packaging"/*.metainfo.xml; do
     fail "$meta: the newest release is '$newest', the project's version is $version"
 done
 
-warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
-[[ -z "$warnings" ]] || fail "man -l $page warns: $warnings"
-text=$(MANWIDTH=80 man -l "$page" 2>/dev/null | col -b)
-grep -q '^NAME' <<<"$text" || fail "man -l $page shows no NAME section"
-grep -q "loteria $version" <<<"$text" || fail "man -l $page does not give version $version"
+for entry in "$packaging"/*.desktop; do
+  for key in GenericName Comment; do
+    grep -q "^$key\[es\]=" "$entry" || fail "$entry has no $key[es]"
+  done
+done
+for meta in "$packaging"/*.metainfo.xml; do
+  grep -q '<summary xml:lang="es">' "$meta" || fail "$meta has no Spanish summary"
+  grep -q '<p xml:lang="es">' "$meta" || fail "$meta has no Spanish description"
+done
 
 options=$("$binary" --help | grep -oE '^ +--[a-z][a-z-]*' | tr -d ' ')
 [[ -n "$options" ]] || fail "$binary --help lists no options"
-for option in $options; do
-  grep -qE -- "(^| )$option( |,|$)" <<<"$text" || fail "the manual page does not describe $option"
+for page in "${pages[@]}"; do
+  warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  [[ -z "$warnings" ]] || fail "man -l $page warns: $warnings"
+  text=$(MANWIDTH=80 man -l "$page" 2>/dev/null | col -b)
+  grep -qE '^(NAME|NOMBRE)' <<<"$text" || fail "man -l $page shows no NAME section"
+  grep -q "loteria $version" <<<"$text" || fail "man -l $page does not give version $version"
+  for option in $options; do
+    grep -qE -- "(^| )$option( |,|$)" <<<"$text" || fail "$page does not describe $option"
+  done
 done
 
 if (( problems > 0 )); then

@@ -100,14 +100,16 @@ inline bool OlderPhoneKnows(const std::string& address) {
   return false;
 }
 
-// Fills the lobby: phone 0 hosts a room of `lan`'s size, the others join it and get ready.
-inline bool FillLobby(Lan& lan, std::vector<Phone*>& phones) {
+// Fills the lobby: phone 0 hosts a room of `seats` (0: as many as there are phones), the others
+// join it and get ready. `Table` steps the phones' frames (a Lan, or one on real sockets).
+template <class Table>
+bool FillLobby(Table& lan, std::vector<Phone*>& phones, std::int32_t seats = 0) {
   Phone& host = *phones[0];
   Lan::Use(host);
   host.gm().ShowWithFriendsMode();
   host.gm().ShowCreateRoom();
   host.lobby().newRoomName->SetText("Mesa");
-  host.lobby().maxPlayerConfig = static_cast<std::int32_t>(phones.size());
+  host.lobby().maxPlayerConfig = seats > 0 ? seats : static_cast<std::int32_t>(phones.size());
   host.lobby().CreateRoom();
   for (std::size_t k = 1; k < phones.size(); ++k) {
     Lan::Use(*phones[k]);
@@ -146,7 +148,11 @@ inline bool FillLobby(Lan& lan, std::vector<Phone*>& phones) {
 class TableGame {
  public:
   TableGame(std::vector<Phone*> phones, std::mt19937_64& random)
-      : phones_(std::move(phones)), random_(random), claimAt_(phones_.size(), -1) {
+      : phones_(std::move(phones)),
+        random_(random),
+        claimAt_(phones_.size(), -1),
+        away_(phones_.size(), false),
+        deck_(phones_[0]->gm().cards.size()) {
     for (std::size_t k = 0; k < phones_.size(); ++k) looks_.push_back(Coin() >= 0.25);
   }
 
@@ -158,6 +164,7 @@ class TableGame {
 
   void AfterFrame(double now) {
     for (std::size_t k = 0; k < phones_.size(); ++k) {
+      if (away_[k]) continue;
       Phone& p = *phones_[k];
       if (!looks_[k] || !Playing(p) || HasVerdict(p) || ShowsClosedRoom(p)) continue;
       if (claimAt_[k] < 0 && BoardFull(p)) claimAt_[k] = now + 0.2 + 2.3 * Coin();
@@ -166,62 +173,86 @@ class TableGame {
         p.gm().CheckLoteriaButton();
       }
     }
-    const bool ended = HasVerdict(*phones_[0]) &&
-                       std::all_of(phones_.begin(), phones_.end(), [](Phone* p) {
-                         return HasVerdict(*p) || ShowsClosedRoom(*p) ||
-                                !p->friends().started();
-                       });
+    // A phone away (dead, or on its way back to its seat) has not ended its game.
+    bool ended = !away_[0] && HasVerdict(*phones_[0]);
+    for (std::size_t k = 0; ended && k < phones_.size(); ++k) {
+      Phone& p = *phones_[k];
+      ended = !away_[k] && (HasVerdict(p) || ShowsClosedRoom(p) || !p.friends().started());
+    }
     if (!ended) {
       endedSince_ = -1;
     } else if (endedSince_ < 0) {
       endedSince_ = now;
     }
-    GamePlayFriends& caller = phones_[0]->friends();
-    if (lastCardAt_ < 0 && caller.calledByHost().size() == Deck()) lastCardAt_ = now;
+    if (lastCardAt_ < 0 && !away_[0] && phones_[0]->friends().calledByHost().size() == deck_) {
+      lastCardAt_ = now;
+    }
     // The deck's last card shows t/2 + 1.5 s and the loss comes t s later; its copies leave
     // within 0.6 s.
     if (!stuckCounted_ && lastCardAt_ >= 0 && now >= lastCardAt_ + kT * 0.5 + 1.5 + kT + 1.1) {
       stuckCounted_ = true;
-      for (Phone* p : phones_) {
-        if (Unended(*p)) ++stuck_;
+      for (std::size_t k = 0; k < phones_.size(); ++k) {
+        if (Unended(k)) ++stuck_;
       }
     }
   }
 
+  // Seat k's phone died (`phone` null: it is away until its new one is back at its seat), or
+  // its new one is `phone`.
+  void Replace(std::size_t k, Phone* phone) {
+    if (phone != nullptr) phones_[k] = phone;
+    claimAt_[k] = -1;
+  }
+  void SetAway(std::size_t k, bool away) { away_[k] = away; }
+  bool Away(std::size_t k) const { return away_[k]; }
+  Phone& At(std::size_t k) const { return *phones_[k]; }
+  std::size_t Size() const { return phones_.size(); }
+  // Time given to a phone or a host that was away, on top of the deck's.
+  void AddTime(double seconds) { extraTime_ += seconds; }
+
   // Every phone has shown how its game ended (or never left its wait room) for 3 s, long
   // enough for a stop on its way to replace a win; or time is up.
   bool Done(double now) const {
-    const double limit = dealtAt_ + 3 + static_cast<double>(Deck()) * GamePlayFriends::CallInterval(kT) + 30;
+    const double limit =
+        dealtAt_ + 3 + static_cast<double>(deck_) * GamePlayFriends::CallInterval(kT) + 30 + extraTime_;
     return now >= limit || (endedSince_ >= 0 && now - endedSince_ >= 3);
   }
 
   void AddTo(TableTally& tally) const {
     ++tally.games;
     int winners = 0;
-    for (Phone* p : phones_) {
-      if (ShowsWin(*p)) ++winners;
-      if (ShowsClosedRoom(*p)) ++tally.closedPanels;
-      if (!p->friends().started()) ++tally.phonesStartLost;
-      if (p->friends().started() &&
-          p->friends().options.pattern != phones_[0]->friends().options.pattern) {
+    for (std::size_t k = 0; k < phones_.size(); ++k) {
+      if (Unended(k)) ++tally.phonesUnended;
+      if (away_[k]) continue;
+      Phone& p = *phones_[k];
+      if (ShowsWin(p)) ++winners;
+      if (ShowsClosedRoom(p)) ++tally.closedPanels;
+      if (!p.friends().started()) ++tally.phonesStartLost;
+      if (p.friends().started() &&
+          p.friends().options.pattern != phones_[0]->friends().options.pattern) {
         ++tally.wrongPattern;
       }
-      if (Unended(*p)) ++tally.phonesUnended;
     }
     tally.phonesStuck += stuck_;
     (winners == 0 ? tally.noWinner : winners == 1 ? tally.oneWinner : tally.moreWinners) += 1;
   }
 
  private:
-  static bool Unended(Phone& p) { return Playing(p) && !HasVerdict(p) && !ShowsClosedRoom(p); }
-  std::size_t Deck() const { return phones_[0]->gm().cards.size(); }
+  bool Unended(std::size_t k) const {
+    if (away_[k]) return true;
+    Phone& p = *phones_[k];
+    return Playing(p) && !HasVerdict(p) && !ShowsClosedRoom(p);
+  }
   double Coin() { return std::uniform_real_distribution<double>(0, 1)(random_); }
 
   std::vector<Phone*> phones_;
   std::mt19937_64& random_;
   std::vector<double> claimAt_;
   std::vector<bool> looks_;
+  std::vector<bool> away_;
+  std::size_t deck_;
   double dealtAt_ = 0;
+  double extraTime_ = 0;
   double lastCardAt_ = -1;
   double endedSince_ = -1;
   bool stuckCounted_ = false;
@@ -229,7 +260,8 @@ class TableGame {
 };
 
 // `size` phones at 127.x.y.(first) and on, their caller at the tests' pace.
-inline std::vector<Phone*> AddPhones(Lan& lan, int first, int size, std::mt19937_64& random) {
+template <class Table>
+std::vector<Phone*> AddPhones(Table& lan, int first, int size, std::mt19937_64& random) {
   std::vector<Phone*> phones;
   for (int k = 0; k < size; ++k) {
     Phone& p = lan.Add(PhoneAddress(first + k), random());

@@ -5,12 +5,15 @@
 
 #include <string>
 
+#include "table_restarts.h"
 #include "table_support.h"
 
 namespace {
 
 using testing_support::OlderPhone;
+using testing_support::PlayRestartTable;
 using testing_support::PlayTable;
+using testing_support::RestartTally;
 using testing_support::TableNetwork;
 using testing_support::TableTally;
 
@@ -63,6 +66,29 @@ TEST(OlderPhoneAtTheTable, EveryCopyTakenAsNewStillEndsEveryGameRight) {
     EXPECT_EQ(tally.moreWinners, 0);
     EXPECT_EQ(tally.phonesUnended, 0);
     EXPECT_EQ(tally.phonesStuck, 0);
+  }
+}
+
+// Phones die mid-game and start again with their preferences: players (one in four, on their
+// own address or a new one) take their seats back with Volver, or the host goes on with its
+// room. Every game still ends right, and every phone is back with its board and beans.
+TEST(RestartsAtTheTable, PhonesThatDiedComeBackToTheirSeatsAndEveryGameEndsRight) {
+  const struct {
+    const char* who;
+    int size;
+    bool host;
+  } cases[] = {{"players of four", 4, false}, {"players of eight", 8, false}, {"a host of four", 4, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.who);
+    RestartTally restarts;
+    const TableTally tally = PlayRestartTable(c.size, kGames, 0.05, c.host, 500 + c.size, restarts);
+    EXPECT_EQ(tally.lobbyFailed, 0);
+    EXPECT_EQ(tally.noWinner + tally.oneWinner, kGames);
+    EXPECT_EQ(tally.phonesUnended, 0);
+    EXPECT_EQ(tally.phonesStuck, 0);
+    EXPECT_EQ(tally.closedPanels, 0);
+    EXPECT_GT(restarts.restarted, 0);
+    EXPECT_EQ(restarts.cameBack, restarts.restarted);
   }
 }
 

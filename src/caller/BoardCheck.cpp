@@ -1,10 +1,12 @@
 #include "caller/BoardCheck.h"
 
+#include "platform/engine.h"
 #include "platform/fault.h"
-#include "rules/Deck.h"
+#include "platform/language.h"
 #include "rules/Judge.h"
 #include "rules/Pattern.h"
 #include "shell/GameManager.h"
+#include "shell/PlayOptions.h"
 #include "shell/Verses.h"
 #include "solo/CallRecord.h"
 
@@ -30,7 +32,7 @@ void BoardCheck::Open(const std::vector<std::int32_t>& called, rules::Pattern pa
   pattern_ = pattern;
   whenClosed_ = std::move(whenClosed);
   checkBoardNumber->SetText("");
-  checkVerdict->SetText("Escribe el número de la tabla");
+  checkVerdict->SetMessage(N_("Escribe el número de la tabla"));
   ShowBoard(false);
   checkPanel->SetActive(true);
 }
@@ -47,15 +49,15 @@ void BoardCheck::Check() {
       BoardNumber(checkBoardNumber->text(), shell.sortedBoards.size());
   if (!number) {
     ShowBoard(false);
-    checkVerdict->SetText("No hay tabla con ese número: van del 1 al " +
-                          std::to_string(shell.sortedBoards.size()));
+    checkVerdict->SetMessage(N_("No hay tabla con ese número: van del 1 al %s"),
+                             {std::to_string(shell.sortedBoards.size())});
     return;
   }
   const Board& board =
       platform::Deref(platform::At(shell.sortedBoards, *number, "sortedBoards").get(), "board");
   const CardIds& ids = platform::Deref(board.ids.get(), "board ids");
   checkBoard->SetSprite(board.boardSprite);
-  checkBoardTitle->SetText(rules::BoardTitle(static_cast<std::int64_t>(*number)));
+  checkBoardTitle->SetMessage(kBoardTitle, {std::to_string(*number + 1)});
   ShowBoard(true);
   const rules::Cells called_cells = rules::CalledCells(ids, called);
   for (std::size_t i = 0; i < checkMarks.size(); ++i) {
@@ -64,21 +66,31 @@ void BoardCheck::Check() {
   const rules::Judgement judged = rules::JudgeBoard(ids, called, pattern_);
   const bool full = pattern_ == rules::Pattern::kFull;
   ShowFigure(full ? rules::Cells::None() : judged.figure);
-  // The full board says what it always said; another pattern is named first.
-  const std::string named = full ? "" : rules::PatternName(pattern_) + ": ";
-  if (judged.wins) {
-    checkVerdict->SetText(full ? kWon : "¡Lotería! " + named + "todas salieron");
-    return;
-  }
   std::string names;
   for (std::int32_t id : judged.missing) {
     names += (names.empty() ? "" : ", ") + cardTexts->NameOf(id);
   }
-  const std::size_t n = judged.missing.size();
-  checkVerdict->SetText(named + (n == 1 ? (full ? "Falta 1: " : "falta 1: ")
-                                        : (full ? "Faltan " : "faltan ") + std::to_string(n) +
-                                              ": ") +
-                        names);
+  const std::string n = std::to_string(judged.missing.size());
+  if (full) {
+    // The full board says what it always said.
+    if (judged.wins) {
+      checkVerdict->SetMessage(kWon);
+    } else if (judged.missing.size() == 1) {
+      checkVerdict->SetMessage(N_("Falta 1: %s"), {names});
+    } else {
+      checkVerdict->SetMessage(N_("Faltan %s: %s"), {n, names});
+    }
+    return;
+  }
+  // Another pattern is named first, in the language shown now.
+  const std::string pattern = engine().Tr(PatternText(pattern_));
+  if (judged.wins) {
+    checkVerdict->SetMessage(N_("¡Lotería! %s: todas salieron"), {pattern});
+  } else if (judged.missing.size() == 1) {
+    checkVerdict->SetMessage(N_("%s: falta 1: %s"), {pattern, names});
+  } else {
+    checkVerdict->SetMessage(N_("%s: faltan %s: %s"), {pattern, n, names});
+  }
 }
 
 void BoardCheck::ShowFigure(rules::Cells figure) {

@@ -22,7 +22,7 @@ std::optional<std::size_t> BoardNumber(const std::string& text, std::size_t boar
 
 class BoardCheck : public platform::Component {
  public:
-  static constexpr const char* kWon = "¡Lotería! Todas salieron";
+  static constexpr const char* kWon = platform::N_("¡Lotería! Todas salieron");
 
   platform::Ref<platform::GameObject> checkPanel{"checkPanel"};
   platform::Ref<platform::InputField> checkBoardNumber{"checkBoardNumber"};

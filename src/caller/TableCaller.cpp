@@ -12,8 +12,8 @@
 #include "rules/Deck.h"
 #include "shell/Catalogue.h"
 #include "shell/GameManager.h"
+#include "shell/Numbers.h"
 #include "shell/PlayOptions.h"
-#include "shell/SpanishNumbers.h"
 #include "shell/Verses.h"
 #include "solo/CallRecord.h"
 
@@ -70,12 +70,12 @@ void TableCaller::NewRound() {
   callerCardPanel->SetActive(false);
   callerCardName->SetText("");
   callerVerse->SetText("");
-  callerCount->SetText("0 de " + std::to_string(deck_.size()));
+  callerCount->SetMessage(N_("%s de %s"), {"0", std::to_string(deck_.size())});
   if (callerPatternBanner) {
-    callerPatternBanner->SetText(rules::PatternName(round_.pattern));
+    callerPatternBanner->SetMessage(PatternText(round_.pattern));
     callerPatternBanner->gameObject()->SetActive(true);
   }
-  callerPauseLabel->SetText("Pausa");
+  callerPauseLabel->SetMessage(N_("Pausa"));
   callerRepeatButton->SetInteractable(false);
   ShowPace();
   schedule_ = rules::CallSchedule(kShape, TimeBetweenCards());
@@ -121,7 +121,8 @@ void TableCaller::CallNext() {
   animCaller->SetTrigger("ShowCard");
   callerCardName->SetText(verses->NameOf(id));
   callerVerse->SetText(verses->VerseShown(id));
-  callerCount->SetText(std::to_string(called_.size()) + " de " + std::to_string(deck_.size()));
+  callerCount->SetMessage(N_("%s de %s"),
+                          {std::to_string(called_.size()), std::to_string(deck_.size())});
   callerRepeatButton->SetInteractable(true);
   lastCall_ = verses->CallFor(card);
   sfx->PlayOneShot(lastCall_);
@@ -152,7 +153,7 @@ void TableCaller::Stopped(bool wasStopped) {
 void TableCaller::PauseOrGoOn() {
   const bool was = paused_ || held_;
   paused_ = !paused_;
-  callerPauseLabel->SetText(paused_ ? "Seguir" : "Pausa");
+  callerPauseLabel->SetMessage(paused_ ? N_("Seguir") : N_("Pausa"));
   Stopped(was);
 }
 
@@ -181,7 +182,7 @@ void TableCaller::Slower() { ChangePace(-1); }
 void TableCaller::Faster() { ChangePace(+1); }
 
 void TableCaller::ShowPace() {
-  callerPace->SetText("Una carta cada " + SpanishSeconds(Interval()) + " s");
+  callerPace->SetMessage(N_("Una carta cada %s s"), {SecondsText(Interval(), engine().language())});
   callerSlowerButton->SetInteractable(pace_ > 0);
   callerFasterButton->SetInteractable(pace_ + 1 < paces.size());
 }
@@ -209,7 +210,7 @@ void TableCaller::EndRound() {
 void TableCaller::PrintBoards() {
   const platform::Engine& e = engine();
   if (!e.printBoards) {
-    callerPrintResult->SetText("Aquí no se puede imprimir");
+    callerPrintResult->SetMessage(N_("Aquí no se puede imprimir"));
     return;
   }
   const std::filesystem::path folder = DocumentsFolder();
@@ -217,8 +218,11 @@ void TableCaller::PrintBoards() {
   std::filesystem::create_directories(folder, ec);
   const std::filesystem::path file = folder / kPrintFile;
   const std::string error = e.printBoards(file);
-  callerPrintResult->SetText(error.empty() ? "Tablas para imprimir en " + file.string()
-                                           : "No se pudo imprimir: " + error);
+  if (error.empty()) {
+    callerPrintResult->SetMessage(N_("Tablas para imprimir en %s"), {file.string()});
+  } else {
+    callerPrintResult->SetMessage(N_("No se pudo imprimir: %s"), {error});
+  }
 }
 
 void TableCaller::OpenRecord() {

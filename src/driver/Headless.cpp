@@ -294,6 +294,7 @@ std::string Headless::Dump(const std::string& name) const {
   json all;
   GameManager* gm = GameManager::instance;
   all["state"] = gm ? std::string(GameStateName(gm->currentState)) : "";
+  all["language"] = platform::LanguageCode(engine_.language());
   all["time"] = engine_.clock().time();
   // The pattern of the game in play, or before a game the one the next game plays.
   if (gm != nullptr) {

@@ -40,7 +40,7 @@ void GamePlayFriends::SetBoard(std::int32_t boardID) {
   board->SetSprite(b.boardSprite);
   boardCards = b.ids;
   platform::log::Line(std::to_string(Deref(b.ids.get(), "board ids").size()));
-  boardTitle->SetText(rules::BoardTitle(b.id));
+  boardTitle->SetMessage(kBoardTitle, {std::to_string(b.id + 1)});
 }
 
 void GamePlayFriends::StartGame() {
@@ -83,7 +83,7 @@ platform::Routine GamePlayFriends::SingSequence() {
     Network().SendCard2Clients(hostCalls, last ? Discovery::kRepeats : 1);
     KeepRoom();
     // The caller sounds each card for the table; the host's own display is silent.
-    sfx->PlayOneShot(next.cardSound);
+    sfx->PlayOneShot(engine().Spoken(next.cardSound));
     co_await WaitSeconds(StepDone());
   }
   StepDone();  // calling is over
@@ -166,7 +166,7 @@ void GamePlayFriends::CheckLoteria() {
   // A report that cannot go out does not take this phone's own win away.
   platform::Guard("win report", [&] { Network().SendWon2ServerMsg(lobby->selectedServerIP()); });
   const int pick = engine().random().Range(0, static_cast<int>(winAudios.size()));
-  sfx->PlayOneShot(At(winAudios, pick, "winAudios"));
+  sfx->PlayOneShot(engine().Spoken(At(winAudios, pick, "winAudios")));
   Shell().currentState = GameState::ENDGAME;
 }
 
@@ -289,6 +289,8 @@ void GamePlayFriends::RestoreSeat(const room::SavedSeat& seat) {
   // The calls as this phone had taken them; the room's own list, on its way, continues them.
   longestCardList = seat.calls;
   calls = seat.calls;
+  // The preferences hold this seat: once the game ends here, it is forgotten.
+  keptSeat = seat;
   platform::log::Line("Seat taken back: " + std::to_string(seat.beans.count()) + " beans, " +
                       std::to_string(seat.calls.size()) + " calls");
 }

@@ -97,6 +97,6 @@ class GamePlayFriends : public GamePlayAlone {
   std::vector<std::int32_t> missingCards;
 
   std::vector<std::int32_t> hostCalls;
-  // The seat this run last wrote to the preferences.
+  // The seat the preferences hold, as this run last wrote it or took it back.
   std::optional<room::SavedSeat> keptSeat;
 };

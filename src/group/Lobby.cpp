@@ -13,10 +13,12 @@
 #include "net/Discovery.h"
 #include "platform/clock.h"
 #include "platform/fault.h"
+#include "platform/language.h"
 #include "platform/log.h"
 #include "rules/Pattern.h"
 #include "platform/parse.h"
 #include "shell/GameManager.h"
+#include "shell/PlayOptions.h"
 
 using platform::At;
 
@@ -37,12 +39,12 @@ void Lobby::EnterState(GameState state) {
       OpenRoomList();
       break;
     case GameState::MP_HOST_WAIT_ROOM:
-      ShowWaitRoomButton(hostPicture, "Comenzar");
+      ShowWaitRoomButton(hostPicture, N_("Comenzar"));
       // The host registers first, so its own row and count come with its first joined list.
       discovery->RegisterServerAsClient();
       break;
     case GameState::MP_CLIENT_WAIT_ROOM:
-      ShowWaitRoomButton(playerPicture, "Estoy listo");
+      ShowWaitRoomButton(playerPicture, N_("Estoy listo"));
       break;
     default:
       break;
@@ -53,7 +55,7 @@ void Lobby::EnterState(GameState state) {
 // "Estoy listo", the caption beside the picture's own sign.
 void Lobby::ShowWaitRoomButton(const platform::Sprite& picture, const char* caption) {
   platform::Deref(waitRoomButton->image(), "waitRoomButton picture").SetSprite(picture);
-  waitRoomButtonLabel->SetText(caption);
+  waitRoomButtonLabel->SetMessage(caption);
 }
 
 void Lobby::RunState(GameState state) {
@@ -190,16 +192,23 @@ void Lobby::ShowRoomPage() {
 namespace {
 
 // What a room's row says of how it plays: its pattern and what an older phone plays there; for
-// a full-board room, its quick round and its "Sin ayudas" (the row has room for one line).
-std::string RoomWaysText(const ToFrom& room) {
+// a full-board room, its quick round and its "Sin ayudas" (the row has room for one line). A
+// message and what fills it; no message for today's game.
+struct RoomWays {
+  const char* msgid = nullptr;
+  std::vector<std::string> args;
+};
+
+RoomWays RoomWaysOf(const ToFrom& room, const platform::Engine& engine) {
   const std::optional<rules::Pattern> pattern = rules::PatternFromNumber(room.pattern);
   if (pattern && *pattern != rules::Pattern::kFull) {
-    return rules::PatternName(*pattern) + " (jugadores con versión antigua: tabla llena)";
+    return {N_("%s (jugadores con versión antigua: tabla llena)"),
+            {engine.Tr(PatternText(*pattern))}};
   }
-  std::string text;
-  if (room.quickRound) text = "Ronda rápida";
-  if (room.noHelps) text += text.empty() ? "Sin ayudas" : ", sin ayudas";
-  return text;
+  if (room.quickRound && room.noHelps) return {N_("Ronda rápida, sin ayudas"), {}};
+  if (room.quickRound) return {N_("Ronda rápida"), {}};
+  if (room.noHelps) return {N_("Sin ayudas"), {}};
+  return {};
 }
 
 }  // namespace
@@ -207,13 +216,22 @@ std::string RoomWaysText(const ToFrom& room) {
 void Lobby::ShowRoomRow(std::size_t i, const ToFrom& room, bool twinName) {
   roomName[i]->SetText(room.serverName);
   // The way the room plays under its name; the host's address first when the name is a twin's.
-  const std::string ways = RoomWaysText(room);
-  roomAddress[i]->SetText(twinName ? room.server + (ways.empty() ? "" : " · " + ways) : "");
-  if (i < roomPattern.size()) roomPattern[i]->SetText(twinName ? "" : ways);
+  const RoomWays ways = RoomWaysOf(room, engine());
+  const std::string waysShown =
+      ways.msgid == nullptr ? "" : platform::Fill(engine().Tr(ways.msgid), ways.args);
+  roomAddress[i]->SetText(
+      twinName ? room.server + (waysShown.empty() ? "" : " · " + waysShown) : "");
+  if (i < roomPattern.size()) {
+    if (twinName || ways.msgid == nullptr) {
+      roomPattern[i]->SetText("");
+    } else {
+      roomPattern[i]->SetMessage(ways.msgid, ways.args);
+    }
+  }
   if (room.playing) {
     // A game under way takes no join; a phone that kept its seat there may take it back.
     roomPlayers[i]->SetText("");
-    roomState[i]->SetText("Partida en curso");
+    roomState[i]->SetMessage(N_("Partida en curso"));
     roomRejoinButton[i]->gameObject()->SetActive(SeatKeptIn(room).has_value());
     return;
   }
@@ -340,7 +358,8 @@ void Lobby::ShowRoomClosed() {
   // Over the wait room, until the player goes back to the room list; or over a game, until the
   // player goes back to the main menu.
   LeaveJoinedRoom();
-  roomClosedLabel->SetText(ClosedUnderAGame(shell->currentState) ? "Ir al menú" : "Ver salas");
+  roomClosedLabel->SetMessage(ClosedUnderAGame(shell->currentState) ? N_("Ir al menú")
+                                                                        : N_("Ver salas"));
   roomClosedPanel->SetActive(true);
   waitRoomButton->SetInteractable(false);
 }

@@ -11,6 +11,7 @@
 #include "net/Discovery.h"
 #include "platform/clock.h"
 #include "platform/fault.h"
+#include "platform/language.h"
 #include "platform/log.h"
 #include "rules/Pattern.h"
 #include "shell/Blank.h"
@@ -42,7 +43,7 @@ void Lobby::maxPlayerDecrement() {
 }
 
 void Lobby::ShowRoomSize() {
-  maxPlayersText->SetText(std::to_string(maxPlayerConfig) + " Jugadores");
+  maxPlayersText->SetMessage(N_("%s Jugadores"), {std::to_string(maxPlayerConfig)});
   // A phone that answers scans before it creates its room announces the size chosen so far.
   discovery->maxPlayers = maxPlayerConfig;
 }

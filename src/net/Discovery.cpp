@@ -137,17 +137,20 @@ void Discovery::BroadcastOSCMsg2Clients(const ToFrom& msg, const std::string& ad
 void Discovery::BroadcastOSCMsg2Clients(const ToFromArrayWrapper& msg,
                                         const std::string& address) {
   const std::vector<ToFrom> recipients = clients;
-  for (const ToFrom& r : recipients) {
-    // Each seat's copy names the room, and gives that seat, alone, its token.
-    ToFromArrayWrapper copy = msg;
-    copy.room = hostRoom.id();
-    for (ToFrom& e : copy.elements) {
-      e = ListedRecord(e);
-      const room::HostRoom::Seat* seat = hostRoom.SeatOf(e.client);
-      if (e.client == r.client && seat != nullptr && seat->speaksTokens) e.seat = seat->token;
-    }
-    SendOSCMessage(copy, address, r.client);
+  for (const ToFrom& r : recipients) SendOSCMessage(SeatCopy(msg, r.client), address, r.client);
+}
+
+ToFromArrayWrapper Discovery::SeatCopy(const ToFromArrayWrapper& msg,
+                                       const std::string& recipient) const {
+  // Each seat's copy names the room, and gives that seat, alone, its token.
+  ToFromArrayWrapper copy = msg;
+  copy.room = hostRoom.id();
+  for (ToFrom& e : copy.elements) {
+    e = ListedRecord(e);
+    const room::HostRoom::Seat* seat = hostRoom.SeatOf(e.client);
+    if (e.client == recipient && seat != nullptr && seat->speaksTokens) e.seat = seat->token;
   }
+  return copy;
 }
 
 void Discovery::BroadcastList(const Registry& list, const std::string& address) {
@@ -243,7 +246,8 @@ void Discovery::DiscoverServers() {
 }
 
 void Discovery::ServerQueryHandler(const Message& message) {
-  if (!IsServing && !GameInProgress()) return;
+  // A won game is still listed: a phone back from the dead takes its seat and hears it lost.
+  if (!IsServing && !SeatsToTakeBack()) return;
   std::optional<ToFrom> record = RecordFromItsSender(message, &ToFrom::client);
   if (!record) return;
   // A room whose game is under way answers only a phone that lists such rooms: an older one
@@ -280,7 +284,7 @@ void Discovery::AnswerPositiveServerHandler(const Message& message) {
 
 // ---- Host side -------------------------------------------------------------------------------
 
-void Discovery::JoinServer(const ToFrom& data) {
+bool Discovery::JoinServer(const ToFrom& data) {
   hostRoom.SetCapacity(maxPlayers);
   // Where the seat sat before, if this is a phone of ours coming back to it from a new address.
   const room::HostRoom::Seat* before =
@@ -289,9 +293,18 @@ void Discovery::JoinServer(const ToFrom& data) {
   switch (hostRoom.Join(WordOf(data), data.clientName)) {
     case room::HostRoom::Joined::kRefused:
       platform::log::Line("Join refused from " + data.client + ": the seat it names is not its");
-      return;
+      return false;
     case room::HostRoom::Joined::kFull:
-      return;
+      return false;
+    case room::HostRoom::Joined::kRepeat:
+      // A copy of a join already taken (its answer may have been lost): the lists go to that
+      // phone alone, at their pace; nothing changes for the others.
+      if (const ToFrom* listed = clients.Find(data.client); listed && *listed == ListedRecord(data)) {
+        SendList(ListPacer::kJoined, data.client);
+        SendList(ListPacer::kReady, data.client);
+        return false;
+      }
+      [[fallthrough]];
     case room::HostRoom::Joined::kAgain:
       // A player joining again (relaunched, or its lists lost) starts over: not ready until it
       // says so again, and told its seat at once.
@@ -299,13 +312,14 @@ void Discovery::JoinServer(const ToFrom& data) {
       clientsThatAreReady.Remove(formerAddress);
       clients.Put(ListedRecord(data));
       BroadcastBothLists();
-      return;
+      return true;
     case room::HostRoom::Joined::kSeated:
       clients.Add(ListedRecord(data));
       OnClientsUpdate.Invoke();
-      BroadcastList(clients, CLIENT_JOINED_LIST);
-      return;
+      SendList(ListPacer::kJoined);
+      return true;
   }
+  return false;
 }
 
 void Discovery::RegisterServerAsClient() {
@@ -331,13 +345,14 @@ void Discovery::RegisterClientAsReady(const ToFrom& data) {
   }
   clientsThatAreReady.Add(ListedRecord(data));
   OnClientReady.Invoke(data);
-  BroadcastList(clientsThatAreReady, CLIENT_READY_LIST);
+  SendList(ListPacer::kReady);
 }
 
 void Discovery::ClearClientLists() {
   clients.Clear();
   clientsThatAreReady.Clear();
   hostRoom = room::HostRoom();
+  pacer_.Forget();
 }
 
 void Discovery::CloseRoom() {
@@ -350,15 +365,58 @@ void Discovery::ServerJoinHandler(const Message& message) {
   std::optional<ToFrom> record = RecordFromItsSender(message, &ToFrom::client);
   if (!record) return;
   platform::log::Line("Client joined server From: " + record->client);
-  JoinServer(*record);
-  // The lists are repeated from now on, whether or not the join was taken.
+  // The lists are repeated from a join the room took; a refused one, or a repeat that changes
+  // nothing, leaves the repetition as it was.
+  if (!JoinServer(*record)) return;
   StopAllCoroutines();
   StartCoroutine(BroadcastClientLists(), "BroadcastClientLists");
 }
 
 void Discovery::BroadcastBothLists() {
-  BroadcastList(clients, CLIENT_JOINED_LIST);
-  BroadcastList(clientsThatAreReady, CLIENT_READY_LIST);
+  SendList(ListPacer::kJoined);
+  SendList(ListPacer::kReady);
+}
+
+void Discovery::SendList(ListPacer::List list, const std::string& to) {
+  pacer_.Ask(list, to);
+  if (pacer_.MayGo(list, engine().clock().timeMicros())) {
+    SendDueList(list);
+  } else if (!pacing_) {
+    pacing_ = true;
+    scene().routines().Start(&paced_, SendListsInTurn(), "SendListsInTurn");
+  }
+}
+
+void Discovery::SendDueList(ListPacer::List list) {
+  const ListPacer::Due due = pacer_.Take(list, engine().clock().timeMicros());
+  const Registry& registry = list == ListPacer::kJoined ? clients : clientsThatAreReady;
+  const char* address = list == ListPacer::kJoined ? CLIENT_JOINED_LIST : CLIENT_READY_LIST;
+  if (due.everybody) {
+    BroadcastList(registry, address);
+    return;
+  }
+  const ToFromArrayWrapper whole{registry.records(), {}};
+  for (const std::string& to : due.some) {
+    if (clients.Contains(to)) SendOSCMessage(SeatCopy(whole, to), address, to);
+  }
+}
+
+platform::Routine Discovery::SendListsInTurn() {
+  while (pacer_.pending()) {
+    const std::int64_t now = engine().clock().timeMicros();
+    co_await platform::WaitSeconds(static_cast<double>(pacer_.NextTurn(now) - now) / 1e6);
+    try {
+      for (ListPacer::List list : {ListPacer::kJoined, ListPacer::kReady}) {
+        if (pacer_.pending(list) && pacer_.MayGo(list, engine().clock().timeMicros())) {
+          SendDueList(list);
+        }
+      }
+    } catch (...) {
+      pacing_ = false;  // a send that faulted ends this run; the next list asked starts another
+      throw;
+    }
+  }
+  pacing_ = false;
 }
 
 platform::Routine Discovery::BroadcastClientLists() {
@@ -377,6 +435,11 @@ void Discovery::ClientIsReadyHandler(const Message& message) {
     platform::log::Dropped(message.address, message.source,
                            clients.Contains(record->client) ? "the seat's token does not hold"
                                                             : "not joined to this room");
+    return;
+  }
+  // A copy of a ready already taken: the ready list goes to that phone alone, at its pace.
+  if (clientsThatAreReady.Contains(record->client)) {
+    SendList(ListPacer::kReady, record->client);
     return;
   }
   RegisterClientAsReady(*record);

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "net/ListPacer.h"
 #include "net/MessageEvent.h"
 #include "net/Registry.h"
 #include "net/ToFrom.h"
@@ -149,7 +150,9 @@ class Discovery : public platform::Component {
   void ClearClientLists();
   // The host leaves its room: every other joined player is told, then both registries go.
   void CloseRoom();
-  void JoinServer(const ToFrom& data);
+  // Whether the join changed the room (a new seat, or one that starts over); a repeat from a
+  // seat that changes nothing is answered with its own copy of the lists, at their pace.
+  bool JoinServer(const ToFrom& data);
   void RegisterClientAsReady(const ToFrom& data);
   void SendStart2Client(std::int32_t board, const std::string& client);
   // `copies` of the card message, kRepeatGap seconds apart (the deck's last card goes out
@@ -160,6 +163,8 @@ class Discovery : public platform::Component {
   void SendCard2Clients(const std::vector<std::int32_t>& playedCards, int copies = 1);
   // Whether this phone hosts a room whose game is under way: dealt, and not won yet.
   bool GameInProgress() const;
+  // A dealt game, under way or won already, whose seats a phone that died may take back.
+  bool SeatsToTakeBack() const;
   // A host that started again goes on with the room it kept: its seats (their addresses, names
   // and ready marks) are its registries again, and it takes no joins.
   void RestoreRoom(room::HostRoom room);
@@ -221,6 +226,13 @@ class Discovery : public platform::Component {
   ToFrom SeatRecord(const std::string& server) const;
   void BroadcastBothLists();
   void BroadcastList(const Registry& list, const std::string& address);
+  // A list for every joined phone (`to` empty) or for one, at the lists' pace (ListPacer): now,
+  // or at its next turn.
+  void SendList(ListPacer::List list, const std::string& to = {});
+  void SendDueList(ListPacer::List list);
+  platform::Routine SendListsInTurn();
+  // The copy of a list that goes to `recipient`: the room's id, and that seat's token alone.
+  ToFromArrayWrapper SeatCopy(const ToFromArrayWrapper& msg, const std::string& recipient) const;
   // What a record says of the seat it speaks for: from where, and with which token.
   static room::HostRoom::Word WordOf(const ToFrom& record);
   // What a phone's record is in the host's lists: its own keys left out (a seat's token goes
@@ -262,6 +274,12 @@ class Discovery : public platform::Component {
   // The owner of the copies' routines.
   struct Copies {
   } copies_;
+  // When each list may go next, and to whom it is due; the owner of the routine that sends them
+  // at their turn, and whether it runs.
+  ListPacer pacer_;
+  struct Paced {
+  } paced_;
+  bool pacing_ = false;
   // The rooms that answered the scan under way, by address.
   std::vector<std::string> answeredThisScan;
 };

@@ -13,6 +13,8 @@ bool Discovery::GameInProgress() const {
   return Hosting() && hostRoom.dealt() && hostRoom.winner().empty() && winnerIP.empty();
 }
 
+bool Discovery::SeatsToTakeBack() const { return Hosting() && hostRoom.dealt(); }
+
 void Discovery::RestoreRoom(room::HostRoom room) {
   hostRoom = std::move(room);
   // The room's game goes on with its pattern (a quick round's length is not kept: the rest of

@@ -1,8 +1,8 @@
 #include "net/ToFrom.h"
 
-#include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/json_int.h"
 #include "platform/json_nesting.h"
 #include "platform/names.h"
 
@@ -51,21 +51,7 @@ std::string Write(const ordered_json& j) {
   return j.dump(-1, ' ', true, json::error_handler_t::replace);
 }
 
-bool ReadInt(const json& v, std::int32_t& out) {
-  if (v.is_number_integer()) {
-    const auto wide = v.get<std::int64_t>();
-    if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT32_MAX)) {
-      return false;
-    }
-    if (wide < std::numeric_limits<std::int32_t>::min() ||
-        wide > std::numeric_limits<std::int32_t>::max()) {
-      return false;
-    }
-    out = static_cast<std::int32_t>(wide);
-    return true;
-  }
-  return false;
-}
+bool ReadInt(const json& v, std::int32_t& out) { return platform::ReadInt32(v, out); }
 
 void Text(const json& j, const char* key, std::string& out) {
   const auto it = j.find(key);

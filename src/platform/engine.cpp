@@ -1,6 +1,7 @@
 #include "platform/engine.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/animator.h"
 #include "platform/fault.h"
@@ -32,6 +33,32 @@ void Engine::DropScene() {
 void Engine::SetAudioMuted(bool muted) {
   audioMuted_ = muted;
   if (audio != nullptr) audio->SetMuted(muted);
+}
+
+void Engine::SetLanguage(Language language) {
+  // A change asked for while one is being made (by a component told of it) comes after it.
+  if (changingLanguage_) {
+    nextLanguage_ = language;
+    return;
+  }
+  changingLanguage_ = true;
+  for (std::optional<Language> next = language; next; next = std::exchange(nextLanguage_, {})) {
+    if (language_ == *next) continue;
+    language_ = *next;
+    if (scene_ == nullptr) continue;
+    for (Component* c : scene_->components()) {
+      if (auto* text = dynamic_cast<Text*>(c)) Guard("language", [text] { text->Retranslate(); });
+    }
+    scene_->languageChanged.Invoke();
+    scene_->Touch();
+  }
+  changingLanguage_ = false;
+}
+
+AudioClip Engine::Spoken(AudioClip clip) const {
+  if (!clip.speech.empty()) clip.speech = Tr(clip.speech);
+  clip.language = language_;
+  return clip;
 }
 
 void Engine::BuildScene() {

@@ -26,10 +26,12 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/language.h"
 #include "platform/network.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/scene.h"
+#include "platform/widgets.h"
 
 namespace platform {
 
@@ -122,6 +124,18 @@ class Engine {
   // Silences the sink, now and for later scenes (the mute toggle).
   void SetAudioMuted(bool muted);
   bool audioMuted() const { return audioMuted_; }
+  // The language every text shows in, and the texts in each (po/*.po). SetLanguage changes it
+  // at once: every text the scene shows from a message (Text::SetMessage) is looked up again,
+  // then Scene::languageChanged tells the components that put their own texts together.
+  Language language() const { return language_; }
+  void SetLanguage(Language language);
+  // `msgid` in the current language (platform/language.h).
+  const std::string& Tr(const std::string& msgid) const {
+    return translations->Of(language_, msgid);
+  }
+  // A clip as the current language says it: its speech translated, in that language's voice.
+  AudioClip Spoken(AudioClip clip) const;
+  std::shared_ptr<const Translations> translations = std::make_shared<Translations>();
   // The IPv4 address this phone uses, when pinned by the command line; empty to detect it.
   std::string pinnedAddress;
   Hook inputPump;
@@ -144,6 +158,9 @@ class Engine {
   std::int64_t fixedAccumulator_ = 0;
   bool reloadRequested_ = false;
   bool audioMuted_ = false;
+  Language language_ = Language::kSpanish;
+  bool changingLanguage_ = false;
+  std::optional<Language> nextLanguage_;
   bool onScreen_ = true;
   std::uint64_t revisionAfterUpdates_ = 0;
   mutable std::set<const Component*> deadlineFaults_;  // told once each, for this scene

@@ -95,6 +95,26 @@ void DropTally::Add(const std::string& sender, std::string_view kind, std::strin
   d.count += count;
 }
 
+void DropTally::Merge(const DropTally& other) {
+  for (const auto& entry : other.drops_) {
+    const Drop& d = entry.second;
+    Add(d.sender, d.kind, d.detail, d.count);
+  }
+  for (const auto& entry : other.others_) {
+    Drop& d = others_[entry.first];
+    d.kind = entry.second.kind;
+    d.detail = entry.second.detail;
+    d.count += entry.second.count;
+  }
+}
+
+void DropTally::FlushEvery(Format format, std::int64_t nowMicros) {
+  if (empty()) return;
+  if (writtenAt_ && nowMicros >= *writtenAt_ && nowMicros - *writtenAt_ < kWindowMicros) return;
+  writtenAt_ = nowMicros;
+  Flush(format);
+}
+
 void DropTally::Flush(Format format) {
   std::map<std::pair<std::string, std::string>, Drop> drops;
   drops.swap(drops_);
@@ -124,16 +144,27 @@ std::string HandlerDropLine(const DropTally::Drop& d) {
   const std::string why = cut == std::string::npos ? "" : d.kind.substr(cut + 1);
   std::string line =
       "Dropped " + address + " from " + (d.sender.empty() ? "other senders" : d.sender);
-  if (d.count > 1 || d.sender.empty()) line += " " + std::to_string(d.count) + " times this frame";
+  if (d.count > 1 || d.sender.empty()) {
+    line += " " + std::to_string(d.count) + " times in the last second";
+  }
   line += ": " + why + d.detail;
   if (d.count > 1 && !d.detail.empty()) line += " (the last of them)";
   return line;
 }
 
+thread_local DropTally* scopeTally = nullptr;
+
 }  // namespace
+
+DropScope::DropScope(DropTally& tally) : previous_(scopeTally) { scopeTally = &tally; }
+DropScope::~DropScope() { scopeTally = previous_; }
 
 void Dropped(const std::string& address, const std::string& sender, std::string_view why,
              std::string_view detail) {
+  if (scopeTally != nullptr) {
+    scopeTally->Add(sender, address + '\0' + std::string(why), detail);
+    return;
+  }
   HandlerDrops& drops = TheHandlerDrops();
   std::lock_guard<std::mutex> lock(drops.mutex);
   drops.tally.Add(sender, address + '\0' + std::string(why), detail);
@@ -147,6 +178,16 @@ void FlushDropped() {
     std::swap(tally, drops.tally);
   }
   tally.Flush(HandlerDropLine);
+}
+
+void FlushDropped(DropTally& tally, std::int64_t nowMicros) {
+  HandlerDrops& drops = TheHandlerDrops();
+  {
+    std::lock_guard<std::mutex> lock(drops.mutex);
+    tally.Merge(drops.tally);
+    drops.tally = DropTally();
+  }
+  tally.FlushEvery(HandlerDropLine, nowMicros);
 }
 
 }  // namespace platform::log

@@ -134,7 +134,9 @@ void OscReceiver::Drain() {
     inbox_->count = 0;
     std::swap(drops, inbox_->drops);
   }
-  drops.Flush(ReceiverDropLine);
+  const std::int64_t now = engine().clock().timeMicros();
+  receiverDrops_.Merge(drops);
+  receiverDrops_.FlushEvery(ReceiverDropLine, now);
   // Every sender's messages, back in the order they arrived.
   std::vector<Held> ready;
   for (auto& [name, sender] : senders) {
@@ -143,14 +145,19 @@ void OscReceiver::Drain() {
   std::sort(ready.begin(), ready.end(),
             [](const Held& a, const Held& b) { return a.order < b.order; });
   // Handlers run outside the lock: a message a handler sends to this phone waits in the queue
-  // for the next frame. What they drop is written once, after them.
-  for (const Held& h : ready) {
-    for (const auto& binding : bindings_) {
-      const Handler& handler = binding.second;
-      if (binding.first == h.message.address) Guard("message handler", [&] { handler(h.message); });
+  // for the next frame. What they drop is summed, and written after them.
+  {
+    log::DropScope scope(handlerDrops_);
+    for (const Held& h : ready) {
+      for (const auto& binding : bindings_) {
+        const Handler& handler = binding.second;
+        if (binding.first == h.message.address) {
+          Guard("message handler", [&] { handler(h.message); });
+        }
+      }
     }
   }
-  log::FlushDropped();
+  log::FlushDropped(handlerDrops_, now);
 }
 
 void OscReceiver::DeliverAll(Scene& scene) {

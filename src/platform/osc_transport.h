@@ -48,7 +48,7 @@ class OscReceiver : public Component {
   // one slot's worth (kMaxQueuedBytes / kMaxQueuedMessages), so that neither the bytes nor the
   // count go over. When the queue is full a message from a sender that holds less than the
   // heaviest one takes the place of that sender's newest message: every sender gets its fair
-  // share of a frame, whatever the others send. Drops are logged once a frame per sender.
+  // share of a frame, whatever the others send. Drops are logged at most once a second per sender.
   static constexpr std::size_t kMaxQueuedMessages = 4096;
   static constexpr std::size_t kMaxQueuedBytes = 8u << 20;
   static constexpr std::size_t kSlotBytes = kMaxQueuedBytes / kMaxQueuedMessages;
@@ -99,6 +99,10 @@ class OscReceiver : public Component {
   static void Queue(Inbox& inbox, const std::string& from, osc::Message message);
 
   std::vector<std::pair<std::string, Handler>> bindings_;
+  // What was dropped and not yet written: by the receiving side, and by the handlers (main loop
+  // only; each written at most once a second).
+  log::DropTally receiverDrops_;
+  log::DropTally handlerDrops_;
   std::unique_ptr<Inbox> inbox_ = std::make_unique<Inbox>();
   std::shared_ptr<Engine::WakeUp> wakeUp_;
   std::unique_ptr<Listener> listener_;

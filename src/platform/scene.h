@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/event.h"
 #include "platform/object.h"
 #include "platform/routine.h"
 
@@ -72,6 +73,10 @@ class Scene {
   // it is not drawn. What moves by itself (a spinning decoration) holds still while unseen.
   // Reckoned once for each revision: every change that could show or hide it bumps that.
   bool Seen(const GameObject& go) const;
+
+  // Raised when the language changes, after every message text was looked up again: for the
+  // texts a component puts together itself (numbers, names inside a sentence).
+  Event<> languageChanged;
 
   std::uint64_t generation() const { return generation_; }
   std::uint64_t revision() const { return revision_; }

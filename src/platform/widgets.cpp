@@ -21,6 +21,24 @@ void Image::SetSprite(Sprite s) {
 }
 
 void Text::SetText(std::string t) {
+  msgid_.clear();
+  args_.clear();
+  Show(std::move(t));
+}
+
+void Text::SetMessage(std::string msgid, std::vector<std::string> args) {
+  msgid_ = std::move(msgid);
+  args_ = std::move(args);
+  Retranslate();
+}
+
+void Text::Retranslate() {
+  if (msgid_.empty()) return;
+  const std::string& pattern = engine().Tr(msgid_);
+  Show(args_.empty() ? pattern : Fill(pattern, args_));
+}
+
+void Text::Show(std::string t) {
   if (text_ == t) return;
   text_ = std::move(t);
   Changed();

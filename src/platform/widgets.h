@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/event.h"
+#include "platform/language.h"
 #include "platform/object.h"
 
 namespace platform {
@@ -20,10 +21,11 @@ struct Sprite {
   friend bool operator==(const Sprite&, const Sprite&) = default;
 };
 
-// A sound, named by key; `speech` is the text a caller speaks for it, if any.
+// A sound, named by key; `speech` is the text a caller speaks for it, if any, in `language`.
 struct AudioClip {
   std::string key;
   std::string speech;
+  Language language = Language::kSpanish;
   bool empty() const { return key.empty(); }
   friend bool operator==(const AudioClip&, const AudioClip&) = default;
 };
@@ -62,7 +64,14 @@ class Image : public Widget {
 class Text : public Widget {
  public:
   const std::string& text() const { return text_; }
+  // A text as it stands (a name, a number): it stays as it is when the language changes.
   void SetText(std::string t);
+  // A message in the code's Spanish, shown in the current language with `args` filling its
+  // "%s" (platform/language.h); looked up again when the language changes.
+  void SetMessage(std::string msgid, std::vector<std::string> args = {});
+  // The message shown, or empty for a text set as it stands.
+  const std::string& msgid() const { return msgid_; }
+  void Retranslate();
   float fontSize = 48;  // canvas pixels
   Color color{40, 24, 16, 255};
   TextAlign align = TextAlign::kCenter;
@@ -70,7 +79,10 @@ class Text : public Widget {
   bool wrap = true;
 
  private:
+  void Show(std::string t);
   std::string text_;
+  std::string msgid_;
+  std::vector<std::string> args_;
 };
 
 class Button : public Widget {

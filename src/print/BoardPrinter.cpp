@@ -311,7 +311,8 @@ void Title(cairo_t* cr, const Fonts& fonts, const std::string& text, double cx, 
 }
 
 void DrawBoard(cairo_t* cr, Pictures& pictures, const Fonts& fonts,
-               const scene::CatalogueData& catalogue, std::size_t board, const Box& box) {
+               const scene::CatalogueData& catalogue, std::size_t board, const Box& box,
+               const std::string& title) {
   if (!DrawSvg(cr, pictures.Part("board"), box.x, box.y, box.w, box.h)) {
     cairo_set_source_rgb(cr, 0x6E / 255.0, 0, 0x2C / 255.0);
     cairo_rectangle(cr, box.x, box.y, box.w, box.h);
@@ -323,7 +324,8 @@ void DrawBoard(cairo_t* cr, Pictures& pictures, const Fonts& fonts,
   }
   CropMarks(cr, box, kBoardMarks);
   // Titled as the game titles it: its catalogue number counted from 1.
-  Title(cr, fonts, rules::BoardTitle(static_cast<std::int64_t>(board)), box.x + box.w / 2, box.y - 12);
+  Title(cr, fonts, platform::Fill(title, {std::to_string(board + 1)}), box.x + box.w / 2,
+        box.y - 12);
 }
 
 Box CardPlace(Paper paper, int i) {
@@ -398,18 +400,20 @@ std::string DrawPages(const scene::CatalogueData& catalogue, std::FILE* out,
     cairo_surface_destroy(surface);
     return "cannot make the PDF";
   }
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "Lotería: tablas y cartas");
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE,
+                                 options.words.documentTitle.c_str());
   std::string error;
   Fonts fonts(options);
   Pictures pictures(catalogue, fonts, artDir);
   cairo_t* cr = cairo_create(surface);
   for (std::size_t b = 0; b < catalogue.boards.size(); ++b) {
-    DrawBoard(cr, pictures, fonts, catalogue, b, BoardBox(options.paper, static_cast<int>(b % 2)));
+    DrawBoard(cr, pictures, fonts, catalogue, b, BoardBox(options.paper, static_cast<int>(b % 2)),
+              options.words.boardTitle);
     if (b % 2 == 1 || b + 1 == catalogue.boards.size()) cairo_show_page(cr);
   }
   // The deck for a caller without a screen, on an upright page.
   cairo_pdf_surface_set_size(surface, portrait.width, portrait.height);
-  Title(cr, fonts, "Las cartas, para recortar y cantar", portrait.width / 2, kMargin + 16);
+  Title(cr, fonts, options.words.cardsTitle, portrait.width / 2, kMargin + 16);
   for (std::size_t i = 0; i < catalogue.cards.size(); ++i) {
     const Box place = CardPlace(options.paper, static_cast<int>(i));
     DrawCard(cr, pictures, fonts, catalogue, static_cast<int>(i), place);

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/language.h"
+
 namespace scene {
 struct CatalogueData;
 }
@@ -20,6 +22,13 @@ struct PrintOptions {
   std::filesystem::path artDir;  // the SVG parts' folder (empty: the game's assets/art)
   std::string emojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
   std::string boldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  // The printed words, in the language printed (the catalogue's names come in it too):
+  // a board's title with "%s" for its number, the cards page's title, the document's title.
+  struct Words {
+    std::string boardTitle = N_("Loteria %s");
+    std::string cardsTitle = N_("Las cartas, para recortar y cantar");
+    std::string documentTitle = N_("Lotería: tablas y cartas");
+  } words = {};
 };
 
 // The paper's size in points (1/72 inch), portrait.
@@ -35,6 +44,16 @@ struct Box {
 Box BoardBox(Paper paper, int slot);
 // Cell `i` (row by row) of a board drawn in `board`.
 Box CellBox(const Box& board, int i);
+
+// `options` with its words in `language`.
+inline PrintOptions InLanguage(PrintOptions options, const platform::Translations& texts,
+                               platform::Language language) {
+  for (std::string* words : {&options.words.boardTitle, &options.words.cardsTitle,
+                             &options.words.documentTitle}) {
+    *words = texts.Of(language, *words);
+  }
+  return options;
+}
 
 // Writes the PDF; returns empty, or what went wrong (the file is then not left half written).
 std::string PrintBoards(const scene::CatalogueData& catalogue, const std::filesystem::path& pdf,

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <set>
 
 #include "platform/json_nesting.h"
 #include "room/JsonRead.h"
@@ -55,6 +56,9 @@ HostRoom::Joined HostRoom::Join(const Word& word, const std::string& name) {
     if (Seat* other = FindByAddress(word.address); other != nullptr && other != seat) {
       return Joined::kRefused;  // that address holds another seat
     }
+    if (seat->address == word.address && seat->name == name && (dealt_ || !seat->ready)) {
+      return Joined::kRepeat;
+    }
     seat->address = word.address;
     seat->name = name;
     if (!dealt_) seat->ready = false;
@@ -65,10 +69,14 @@ HostRoom::Joined HostRoom::Join(const Word& word, const std::string& name) {
     // before the deal one of ours at the seat's own address may start it over (a phone that
     // restarted): it gets a new token, sent to that address alone.
     if (seat->tokenShown && (!ours || dealt_)) return Joined::kRefused;
+    if (!seat->tokenShown && seat->name == name && (dealt_ || !seat->ready) &&
+        seat->speaksTokens == ours) {
+      return Joined::kRepeat;
+    }
     if (seat->tokenShown) seat->token = NewToken();
     seat->tokenShown = false;
     seat->name = name;
-    seat->ready = false;
+    if (!dealt_) seat->ready = false;
     seat->speaksTokens = ours;
     return Joined::kAgain;
   }
@@ -192,11 +200,17 @@ std::optional<HostRoom> HostRoom::FromSnapshot(const std::string& text) {
     }
     const json& seats = j.at("seats");
     if (!seats.is_array()) return std::nullopt;
+    // One seat an address, and one a token: the room finds a seat by either.
+    std::set<std::string> addresses, tokens;
     for (const json& s : seats) {
-      r.seats_.push_back(Seat{s.at("address").get<std::string>(), s.at("name").get<std::string>(),
-                              s.at("token").get<std::string>(), Bool(s.at("speaksTokens")),
-                              Bool(s.at("tokenShown")), Bool(s.at("ready")), Int(s.at("board")),
-                              Ints(s.at("cards"))});
+      Seat seat{s.at("address").get<std::string>(), s.at("name").get<std::string>(),
+                s.at("token").get<std::string>(), Bool(s.at("speaksTokens")),
+                Bool(s.at("tokenShown")), Bool(s.at("ready")), Int(s.at("board")),
+                Ints(s.at("cards"))};
+      if (!addresses.insert(seat.address).second || !tokens.insert(seat.token).second) {
+        return std::nullopt;
+      }
+      r.seats_.push_back(std::move(seat));
     }
     return r;
   } catch (const json::exception&) {

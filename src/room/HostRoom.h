@@ -56,6 +56,7 @@ class HostRoom {
   enum class Joined {
     kSeated,     // a new seat
     kAgain,      // a seat that joined before starts over (not ready); its address may be new
+    kRepeat,     // a seat that joined before says so again, and nothing of it changes
     kFull,       // no seat left
     kRefused,    // the word does not hold for the seat it names
   };

@@ -35,7 +35,7 @@ platform::Text* Builder::Label(const std::string& name, GameObject* parent, Rect
                                TextAlign align) {
   GameObject* go = scene.Create(name, parent, r);
   auto* t = go->AddComponent<platform::Text>();
-  t->SetText(text);
+  if (!text.empty()) t->SetMessage(text);
   t->fontSize = size;
   t->color = c;
   t->bold = bold;

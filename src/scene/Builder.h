@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/scene.h"
+#include "platform/language.h"
 #include "platform/widgets.h"
 #include "scene/Palette.h"
 
@@ -21,6 +22,8 @@ struct Builder {
   // A picture named by key; it lets presses through unless it blocks.
   platform::Image* Picture(const std::string& name, platform::GameObject* parent,
                            platform::Rect r, const std::string& sprite, bool blocks = false);
+  // Texts given to a label, a button, a field's placeholder or a sheet are messages, shown in
+  // the current language (Text::SetMessage).
   platform::Text* Label(const std::string& name, platform::GameObject* parent, platform::Rect r,
                         const std::string& text, float size, platform::Color c = kInk,
                         bool bold = false, platform::TextAlign align = platform::TextAlign::kCenter);

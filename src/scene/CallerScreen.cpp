@@ -78,23 +78,23 @@ GameObject* BuildCallerScreen(Builder& b, TableCaller& caller, VerseSetting& ver
   caller.callerVerse = b.Label("callerVerse", screen, Upright("callerVerse"), "", 46, kWarning);
 
   platform::Button* slower =
-      b.MakeButton("callerSlowerButton", screen, Upright("callerSlowerButton"), "Más lento", kNight, 44);
+      b.MakeButton("callerSlowerButton", screen, Upright("callerSlowerButton"), N_("Más lento"), kNight, 44);
   platform::Button* pause =
-      b.MakeButton("callerPauseButton", screen, Upright("callerPauseButton"), "Pausa", kRosa, 52);
+      b.MakeButton("callerPauseButton", screen, Upright("callerPauseButton"), N_("Pausa"), kRosa, 52);
   platform::Button* faster =
-      b.MakeButton("callerFasterButton", screen, Upright("callerFasterButton"), "Más rápido", kNight, 44);
+      b.MakeButton("callerFasterButton", screen, Upright("callerFasterButton"), N_("Más rápido"), kNight, 44);
   platform::Button* repeat =
-      b.MakeButton("callerRepeatButton", screen, Upright("callerRepeatButton"), "Otra vez", kTeal, 48);
+      b.MakeButton("callerRepeatButton", screen, Upright("callerRepeatButton"), N_("Otra vez"), kTeal, 48);
   platform::Button* record =
-      b.MakeButton("callerRecordButton", screen, Upright("callerRecordButton"), "Ya salieron", kTeal, 42);
+      b.MakeButton("callerRecordButton", screen, Upright("callerRecordButton"), N_("Ya salieron"), kTeal, 42);
   platform::Button* check =
-      b.MakeButton("callerCheckButton", screen, Upright("callerCheckButton"), "Revisar", kRosa, 48);
+      b.MakeButton("callerCheckButton", screen, Upright("callerCheckButton"), N_("Revisar"), kRosa, 48);
   platform::Button* print =
-      b.MakeButton("callerPrintButton", screen, Upright("callerPrintButton"), "Imprimir", kNight, 46);
+      b.MakeButton("callerPrintButton", screen, Upright("callerPrintButton"), N_("Imprimir"), kNight, 46);
   // A box and its caption, as the main menu's "Sin sonido".
   GameObject* versesObject = b.Group("callerVersesToggle", screen, Upright("callerVersesToggle"));
   versesToggle = versesObject->AddComponent<platform::Toggle>();
-  b.Label("callerVersesToggle.label", versesObject, {98, -25, 140, 140}, "Con versos", 38,
+  b.Label("callerVersesToggle.label", versesObject, {98, -25, 152, 140}, N_("Con versos"), 38,
           kCream, true, platform::TextAlign::kLeft);
   caller.callerPrintResult =
       b.Label("callerPrintResult", screen, Upright("callerPrintResult"), "", 30, kCream);
@@ -108,24 +108,24 @@ GameObject* BuildCallerScreen(Builder& b, TableCaller& caller, VerseSetting& ver
   // The deck's end sits over the card and leaves the controls reachable (a check, the record).
   GameObject* deckEnd = b.Framed("callerDeckEnd", screen, Upright("callerDeckEnd"), "ui:sheet")
                             ->gameObject();
-  b.Label("callerDeckEnd.title", deckEnd, {0, 100, 860, 96}, "Ya salieron todas", 76, kRosa,
+  b.Label("callerDeckEnd.title", deckEnd, {0, 100, 860, 96}, N_("Ya salieron todas"), 76, kRosa,
           true);
   // How the next round is won.
-  b.Label("callerDeckEnd.next", deckEnd, {0, 200, 860, 50}, "La próxima ronda se gana con:", 38,
-          kInk);
+  b.Label("callerDeckEnd.next", deckEnd, {0, 200, 860, 50}, N_("La próxima ronda se gana con:"),
+          38, kInk);
   PatternButtons(b, "callerPatternChoice", deckEnd, {80, 256, 700, 390}, 4, options);
   platform::Button* again = b.MakeButton("callerNewRoundButton", deckEnd, {180, 654, 500, 110},
-                                         "Otra ronda", kRosa, 60);
+                                         N_("Otra ronda"), kRosa, 60);
   again->submits = true;
   deckEnd->SetActive(false);
   caller.callerDeckEnd = deckEnd;
 
-  const Builder::Sheet ask = b.ModalSheet("callerExitPanel", screen, "¿Terminar?", kRosa,
-                                          "La ronda acaba y se vuelve al menú.");
+  const Builder::Sheet ask = b.ModalSheet("callerExitPanel", screen, N_("¿Terminar?"), kRosa,
+                                          N_("La ronda acaba y se vuelve al menú."));
   platform::Button* keep =
-      b.MakeButton("callerKeepButton", ask.sheet, {90, 410, 330, 130}, "Seguir", kTeal, 60);
+      b.MakeButton("callerKeepButton", ask.sheet, {90, 410, 330, 130}, N_("Seguir"), kTeal, 60);
   platform::Button* end =
-      b.MakeButton("callerEndButton", ask.sheet, {440, 410, 330, 130}, "Terminar", kNight, 60);
+      b.MakeButton("callerEndButton", ask.sheet, {440, 410, 330, 130}, N_("Terminar"), kNight, 60);
   keep->cancels = true;
   caller.callerExitPanel = ask.panel;
   caller.callerScreen = screen;

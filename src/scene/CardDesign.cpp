@@ -79,7 +79,7 @@ std::string Filled(std::string svg, const std::vector<std::pair<std::string, std
 bool IsHarp(const std::string& name) {
   std::string lower;
   for (char ch : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return lower == "el arpa" || lower == "arpa";
+  return lower == "el arpa" || lower == "arpa" || lower == "the harp" || lower == "harp";
 }
 
 std::string InitialOf(const std::string& name) {

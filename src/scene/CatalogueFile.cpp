@@ -1,5 +1,6 @@
 #include "scene/CatalogueFile.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -7,6 +8,7 @@
 #include <sstream>
 
 #include "platform/executable.h"
+#include "platform/json_int.h"
 
 namespace scene {
 
@@ -25,7 +27,14 @@ CatalogueData ParseCatalogue(const std::string& text) {
       throw CatalogueError("card " + std::to_string(data.cards.size() + 1) + " has no name");
     }
     CatalogueData::CardInfo info;
-    info.number = c.value("number", static_cast<int>(data.cards.size()) + 1);
+    info.number = static_cast<int>(data.cards.size()) + 1;
+    std::int32_t number = 0;
+    if (c.contains("number")) {
+      if (!platform::ReadInt32(c["number"], number)) {
+        throw CatalogueError("card " + std::to_string(info.number) + " has a number that is not one");
+      }
+      info.number = number;
+    }
     info.name = c["name"].get<std::string>();
     if (c.contains("emoji") && c["emoji"].is_string()) info.emoji = c["emoji"].get<std::string>();
     info.speech = c.contains("speech") && c["speech"].is_string() ? c["speech"].get<std::string>()

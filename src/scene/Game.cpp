@@ -1,9 +1,54 @@
 #include "scene/Game.h"
 
+#include <cstdlib>
+
+#include "platform/log.h"
 #include "platform/osc_transport.h"
 #include "scene/SceneBuilder.h"
+#include "shell/LanguageSetting.h"
 
 namespace scene {
+
+std::shared_ptr<const platform::Translations> LoadTranslations(const std::filesystem::path& assets) {
+  auto texts = std::make_shared<platform::Translations>();
+  for (platform::Language language : {platform::Language::kSpanish, platform::Language::kEnglish}) {
+    const std::filesystem::path file =
+        assets / "po" / (std::string(platform::LanguageCode(language)) + ".po");
+    platform::PoResult read = platform::LoadPo(file);
+    if (!read.messages) {
+      platform::log::Line("texts: " + file.string() + ": " + read.error +
+                          "; its texts show as the game writes them");
+      continue;
+    }
+    texts->Set(language, std::move(*read.messages));
+  }
+  return texts;
+}
+
+CatalogueData InLanguage(const CatalogueData& catalogue, const platform::Translations& texts,
+                         platform::Language language) {
+  CatalogueData out = catalogue;
+  for (CatalogueData::CardInfo& card : out.cards) {
+    card.name = texts.Of(language, card.name);
+    card.speech = texts.Of(language, card.speech);
+    if (!card.verse.empty()) card.verse = texts.Of(language, card.verse);
+  }
+  return out;
+}
+
+namespace {
+
+// The language to start in: the command line's, else the one the player chose last, else the
+// system's.
+platform::Language StartLanguage(const GameOptions& options, platform::PrefStore& prefs) {
+  if (options.language) return *options.language;
+  if (auto stored = platform::LanguageFromCode(prefs.GetString(LanguageSetting::kPrefKey))) {
+    return *stored;
+  }
+  return platform::LanguageFromLocale([](const char* name) { return std::getenv(name); });
+}
+
+}  // namespace
 
 Game MakeGame(const GameOptions& options) {
   Game game;
@@ -23,6 +68,8 @@ Game MakeGame(const GameOptions& options) {
   game.engine->messagePumps.push_back(
       [engine] { platform::OscReceiver::DeliverAll(engine->scene()); });
   game.engine->audio = options.audio;
+  game.engine->translations = LoadTranslations(assets);
+  game.engine->SetLanguage(StartLanguage(options, game.engine->prefs()));
   game.engine->LoadScene();
   return game;
 }

@@ -19,6 +19,9 @@ struct GameOptions {
   std::filesystem::path assetsDir;  // empty: AssetsDir()
   std::shared_ptr<platform::Network> network;  // empty: real UDP
   platform::AudioSink* audio = nullptr;  // where sound goes (it must outlive the game); null: none
+  // The language to start in (--lang); none: the one stored by the main menu's choice, else the
+  // system's locale (platform::LanguageFromLocale).
+  std::optional<platform::Language> language;
 };
 
 struct Game {
@@ -26,7 +29,16 @@ struct Game {
   std::unique_ptr<platform::Engine> engine;
 };
 
-// Reads the catalogue (CatalogueError when it is missing or broken) and loads the scene.
+// Reads the catalogue (CatalogueError when it is missing or broken) and the texts in each
+// language, and loads the scene.
 Game MakeGame(const GameOptions& options);
+
+// The texts of po/es.po and po/en.po under `assets`: a file missing or refused is logged and its
+// language shows the texts as the code writes them.
+std::shared_ptr<const platform::Translations> LoadTranslations(const std::filesystem::path& assets);
+
+// The catalogue as `language` words it: every card's name, speech and verse translated.
+CatalogueData InLanguage(const CatalogueData& catalogue, const platform::Translations& texts,
+                         platform::Language language);
 
 }  // namespace scene

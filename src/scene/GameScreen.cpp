@@ -108,7 +108,7 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
   countdown->countdownText = countdownText;
   // The pattern to cover, large over the board's top before the first card.
   platform::Text* patternBanner =
-      b.Label("patternBanner", gameplayUI, {kBoard.x, kBoard.y + 20, kBoard.w, 160}, "", 110,
+      b.Label("patternBanner", gameplayUI, {kBoard.x, kBoard.y + 10, kBoard.w, 260}, "", 96,
               kWarning, true);
   patternBanner->gameObject()->SetActive(false);
 
@@ -130,7 +130,7 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
   GameObject* stripArea =
       b.Group("calledCardsStrip", gameplayUI, {kColumn, kBoard.y, kColumnW, kBoard.h});
   platform::Text* stripTitle =
-      b.Label("calledCardsTitle", stripArea, {0, 0, kColumnW, 56}, "Ya salieron", 40, kCream, true);
+      b.Label("calledCardsTitle", stripArea, {0, 0, kColumnW, 56}, N_("Ya salieron"), 40, kCream, true);
   stripTitle->gameObject()->SetActive(false);
   auto* strip = stripArea->AddComponent<CalledCardsStrip>();
   strip->title = stripTitle->gameObject();
@@ -159,10 +159,10 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
 
   // The hint lies where the Loteria button comes up, and the button covers it.
   constexpr Rect kLoteria{40, kTrayY - 20 - kLeftW * 222 / 700, kLeftW, kLeftW * 222 / 700};
-  b.Label("loteriaHint", gameplayUI, kLoteria, "Toca una carta que ya salió para ponerle un frijol",
+  b.Label("loteriaHint", gameplayUI, kLoteria, N_("Toca una carta que ya salió para ponerle un frijol"),
           38, kCream);
   platform::Button* loteriaButton =
-      b.MakeButton("loteriaButton", gameplayUI, kLoteria, "¡Lotería!", kRosa, 80);
+      b.MakeButton("loteriaButton", gameplayUI, kLoteria, N_("¡Lotería!"), kRosa, 80);
   loteriaButton->image()->color = kWhite;  // its picture carries its own colours
   loteriaButton->image()->SetSprite(platform::Sprite{"ui:loteria_button"});
   loteriaButton->gameObject()->SetActive(false);  // shown once the beans cover the pattern
@@ -174,11 +174,11 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
 
   // The exit menu holds the caller while it is open.
   const Builder::Sheet exit =
-      b.ModalSheet("exitPanel", gameplayUI, "Pausa", kRosa, "El gritón espera.\n¿Sigues jugando?");
+      b.ModalSheet("exitPanel", gameplayUI, N_("Pausa"), kRosa, N_("El gritón espera.\n¿Sigues jugando?"));
   platform::Button* resumeButton =
-      b.MakeButton("resumeButton", exit.sheet, {90, 410, 330, 130}, "Seguir", kTeal, 60);
+      b.MakeButton("resumeButton", exit.sheet, {90, 410, 330, 130}, N_("Seguir"), kTeal, 60);
   platform::Button* leaveButton =
-      b.MakeButton("exitLeaveButton", exit.sheet, {440, 410, 330, 130}, "Salir", kNight, 60);
+      b.MakeButton("exitLeaveButton", exit.sheet, {440, 410, 330, 130}, N_("Salir"), kNight, 60);
   auto* animExit = exit.panel->AddComponent<platform::Animator>();
   animExit->AddState("Open");
   animExit->AddState("Closing");
@@ -187,28 +187,28 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
                           {.self = platform::Tween::kFade, .selfLeaves = true, .seconds = 0.4});
 
   // The verdicts.
-  const Builder::Sheet win = b.ModalSheet("winPanel", gameplayUI, "¡Lotería!", kRosa,
-                               "¡Ganaste! Todas tus cartas\nya habían salido.");
+  const Builder::Sheet win = b.ModalSheet("winPanel", gameplayUI, N_("¡Lotería!"), kRosa,
+                               N_("¡Ganaste! Todas tus cartas\nya habían salido."));
   platform::Button* winRestart = b.MakeButton("winRestartButton", win.sheet,
-                                              {130, 410, 600, 140}, "Jugar otra vez", kRosa, 60);
+                                              {130, 410, 600, 140}, N_("Jugar otra vez"), kRosa, 60);
   // A sun crowns the win, turning a little faster than the menu's.
   b.Picture("winSun", win.panel, {415, 330, 250, 250}, "ui:sun")
       ->gameObject()
       ->AddComponent<ElementoGiratorio>()
       ->rotationSpeed = 40;
-  const Builder::Sheet lose = b.ModalSheet("losePanel", gameplayUI, "¡Ay, no!", kNight,
-                                "Esta vez no ganaste.\n¡La próxima es tuya!");
+  const Builder::Sheet lose = b.ModalSheet("losePanel", gameplayUI, N_("¡Ay, no!"), kNight,
+                                N_("Esta vez no ganaste.\n¡La próxima es tuya!"));
   // In a group game the host cannot leave while it still calls the cards for the others.
   platform::Button* loseButton = b.MakeButton("loseButton", lose.sheet, {130, 410, 600, 140},
-                                              "Jugar otra vez", kRosa, 60);
+                                              N_("Jugar otra vez"), kRosa, 60);
 
   // Both game controllers play on these widgets.
   for (GamePlayAlone* game : {&solo, static_cast<GamePlayAlone*>(&friends)}) {
     game->animCard = animCard;
     game->animExit = animExit;
     // Two calls of the caller and the front end's fanfare.
-    game->winAudios = {platform::AudioClip{"sfx:win:0", "¡Lotería!"},
-                       platform::AudioClip{"sfx:win:1", "¡Lotería! ¡Ganaste!"},
+    game->winAudios = {platform::AudioClip{"sfx:win:0", N_("¡Lotería!")},
+                       platform::AudioClip{"sfx:win:1", N_("¡Lotería! ¡Ganaste!")},
                        platform::AudioClip{kFanfareKey, ""}};
     game->backgroundBoard = backgroundBoard;
     game->board = board;

@@ -11,22 +11,22 @@ using platform::Scene;
 namespace {
 
 const char* const kInstructionTitles[kInstructionPages] = {
-    "La lotería",
-    "Pon tus frijoles",
-    "¡Lotería!",
-    "Solo o con amigos",
+    N_("La lotería"),
+    N_("Pon tus frijoles"),
+    N_("¡Lotería!"),
+    N_("Solo o con amigos"),
 };
 
 const char* const kInstructionTexts[kInstructionPages] = {
-    "El gritón saca las cartas de una baraja revuelta, una por una, y canta cada una: "
-    "«¡El gallo!», «¡La dama!»… Tú tienes una tabla con 16 dibujos.",
-    "Cuando canten una carta que está en tu tabla, tócala para ponerle un frijol. "
-    "Si te equivocas, tócala otra vez y el frijol se quita.",
-    "Con la tabla llena aparece el botón «¡Lotería!». Tócalo: si todas tus cartas ya "
-    "salieron, ¡ganas! Si falta alguna, pierdes. Si la baraja se acaba sin lotería, también "
-    "pierdes.",
-    "Juega solo y elige qué tan rápido canta el gritón. O juega con amigos en la misma red: "
-    "uno crea la sala, los demás se unen y cada quien recibe una tabla distinta.",
+    N_("El gritón saca las cartas de una baraja revuelta, una por una, y canta cada una: "
+       "«¡El gallo!», «¡La dama!»… Tú tienes una tabla con 16 dibujos."),
+    N_("Cuando canten una carta que está en tu tabla, tócala para ponerle un frijol. "
+       "Si te equivocas, tócala otra vez y el frijol se quita."),
+    N_("Con la tabla llena aparece el botón «¡Lotería!». Tócalo: si todas tus cartas ya "
+       "salieron, ¡ganas! Si falta alguna, pierdes. Si la baraja se acaba sin lotería, también "
+       "pierdes."),
+    N_("Juega solo y elige qué tan rápido canta el gritón. O juega con amigos en la misma red: "
+       "uno crea la sala, los demás se unen y cada quien recibe una tabla distinta."),
 };
 
 }  // namespace
@@ -52,9 +52,9 @@ InstructionsScreen BuildInstructions(Builder& b, GameManager& gm) {
     screen.pages.push_back(page);
   }
   platform::Button* nextInstructions = b.MakeButton(
-      "nextInstructionsButton", instructions, {560, 1480, 400, 130}, "Siguiente", kRosa, 56);
+      "nextInstructionsButton", instructions, {560, 1480, 400, 130}, N_("Siguiente"), kRosa, 56);
   platform::Button* closeInstructions = b.MakeButton(
-      "closeInstructionsButton", instructions, {120, 1480, 400, 130}, "Cerrar", kNight, 56);
+      "closeInstructionsButton", instructions, {120, 1480, 400, 130}, N_("Cerrar"), kNight, 56);
   screen.nextButton = nextInstructions->gameObject();
 
   GameManager* shell = &gm;

@@ -31,14 +31,14 @@ using platform::TextAlign;
 namespace {
 
 // The create-room screen's ways to play: the pattern of the room's games, the quick round and
-// the room's "Sin ayudas".
+// the room's N_("Sin ayudas").
 void RoomWays(Builder& b, GameObject* createRoom, PlayOptions& options, Lobby& lobby) {
-  b.Label("roomPatternCaption", createRoom, {0, 860, 960, 56}, "¿Cómo se gana?", 46);
+  b.Label("roomPatternCaption", createRoom, {0, 860, 960, 56}, N_("¿Cómo se gana?"), 46);
   PatternButtons(b, "roomPatternChoice", createRoom, {40, 924, 880, 390}, 5, options);
   options.quickToggles.push_back(
-      OptionToggle(b, "roomQuickRoundToggle", createRoom, {60, 1316, 420, 70}, "Ronda rápida"));
+      OptionToggle(b, "roomQuickRoundToggle", createRoom, {40, 1316, 450, 70}, N_("Ronda rápida")));
   lobby.roomNoHelpsToggle =
-      OptionToggle(b, "roomNoHelpsToggle", createRoom, {500, 1316, 420, 70}, "Sin ayudas");
+      OptionToggle(b, "roomNoHelpsToggle", createRoom, {510, 1316, 420, 70}, N_("Sin ayudas"));
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
       b.Panel("roomListPanel", root, {60, kSheetTop, 960, 1300}, kCream, 60)->gameObject();
   GameObject* roomList = screens.roomList;
   // The title sits a little higher than the other sheets' for the page under it.
-  b.Label("roomListTitle", roomList, {0, 18, 960, 100}, "Salas en tu red", 70, kRosa, true);
+  b.Label("roomListTitle", roomList, {0, 18, 960, 100}, N_("Salas en tu red"), 70, kRosa, true);
   // The pages of a list longer than its rows: either side of the title, "1 / 2" under it.
   platform::Button* pagePrev =
       b.MakeButton("roomPagePrevButton", roomList, {30, 23, 90, 90}, "‹", kNight, 60);
@@ -77,7 +77,7 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
     lobby.roomPattern.push_back(ways);
     lobby.roomPlayers.push_back(b.Label("roomPlayers" + Index(i), row, {490, 0, 160, 98}, "", 44));
     platform::Button* join =
-        b.MakeButton("roomJoinButton" + Index(i), row, {660, 14, 200, 70}, "Unirme", kTeal, 40);
+        b.MakeButton("roomJoinButton" + Index(i), row, {660, 14, 200, 70}, N_("Unirme"), kTeal, 40);
     join->gameObject()->SetActive(false);
     lobby.roomJoinButton.push_back(join);
     // A game under way: its state in place of the count, and Volver in place of the join.
@@ -85,26 +85,26 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
                                     kRosa, true);
     lobby.roomState.push_back(state);
     platform::Button* rejoin =
-        b.MakeButton("roomRejoinButton" + Index(i), row, {660, 14, 200, 70}, "Volver", kRosa, 40);
+        b.MakeButton("roomRejoinButton" + Index(i), row, {660, 14, 200, 70}, N_("Volver"), kRosa, 40);
     rejoin->gameObject()->SetActive(false);
     lobby.roomRejoinButton.push_back(rejoin);
   }
   platform::Button* openCreateRoom = b.MakeButton(
-      "createRoomOpenButton", roomList, {230, 1020, 500, 130}, "Crear sala", kRosa, 60);
+      "createRoomOpenButton", roomList, {230, 1020, 500, 130}, N_("Crear sala"), kRosa, 60);
   platform::Button* roomListBack =
-      b.MakeButton("roomListBackButton", roomList, {330, 1170, 300, 100}, "Atrás", kNight, 50);
+      b.MakeButton("roomListBackButton", roomList, {330, 1170, 300, 100}, N_("Atrás"), kNight, 50);
 
   screens.createRoom =
       b.Panel("createRoomPanel", root, {60, 120, 960, 1680}, kCream, 60)->gameObject();
   GameObject* createRoom = screens.createRoom;
-  b.Label("createRoomTitle", createRoom, {0, 30, 960, 100}, "Crear sala", 70, kRosa, true);
-  b.Label("newRoomNameLabel", createRoom, {80, 150, 800, 70}, "Nombre de la sala", 46);
+  b.Label("createRoomTitle", createRoom, {0, 30, 960, 100}, N_("Crear sala"), 70, kRosa, true);
+  b.Label("newRoomNameLabel", createRoom, {80, 150, 800, 70}, N_("Nombre de la sala"), 46);
   platform::InputField* newRoomName =
-      b.Input("newRoomName", createRoom, {80, 220, 800, 120}, "La sala de…",
+      b.Input("newRoomName", createRoom, {80, 220, 800, 120}, N_("La sala de…"),
               platform::names::kRoomNameLength);
   newRoomName->holdsName = true;
   newRoomName->gameObject()->GetComponent<platform::Image>()->color = kRow;  // a box on the sheet
-  b.Label("maxPlayersLabel", createRoom, {80, 380, 800, 70}, "¿Cuántos juegan?", 46);
+  b.Label("maxPlayersLabel", createRoom, {80, 380, 800, 70}, N_("¿Cuántos juegan?"), 46);
   platform::Button* fewer =
       b.MakeButton("maxPlayerDecrementButton", createRoom, {120, 460, 120, 120}, "−", kNight, 70);
   platform::Text* maxPlayersText =
@@ -112,15 +112,15 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
               std::to_string(lobby.maxPlayerConfig) + " Jugadores", 64, kInk, true);
   platform::Button* more =
       b.MakeButton("maxPlayerIncrementButton", createRoom, {720, 460, 120, 120}, "+", kNight, 70);
-  b.Label("multiPlayerCaption", createRoom, {80, 620, 800, 70}, "Velocidad del gritón", 46);
+  b.Label("multiPlayerCaption", createRoom, {80, 620, 800, 70}, N_("Velocidad del gritón"), 46);
   platform::Slider* multiSlider =
       b.MakeSlider("multiPlayerSlider", createRoom, {140, 700, 680, 100}, 0, 2, true);
   DifficultyMarks(b, "multiPlayerSlider", createRoom, multiSlider->gameObject()->rect);
   RoomWays(b, createRoom, *gm.playOptions, lobby);
   platform::Button* createRoomButton =
-      b.MakeButton("createRoomButton", createRoom, {230, 1410, 500, 130}, "Crear", kRosa, 64);
+      b.MakeButton("createRoomButton", createRoom, {230, 1410, 500, 130}, N_("Crear"), kRosa, 64);
   platform::Button* createRoomBack = b.MakeButton("createRoomBackButton", createRoom,
-                                                  {330, 1560, 300, 100}, "Atrás", kNight, 50);
+                                                  {330, 1560, 300, 100}, N_("Atrás"), kNight, 50);
 
   screens.waitRoom =
       b.Panel("waitRoomPanel", root, {60, kSheetTop, 960, 1300}, kCream, 60)->gameObject();
@@ -130,7 +130,7 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
   platform::Text* waitCount =
       b.Label("waitRoomCurrentPlayers", waitRoom, {0, 130, 960, 70}, "", 50);
   platform::Text* startedNotice = b.Label("waitRoomStartedNotice", waitRoom, {0, 130, 960, 70},
-                                          "La partida ya empezó", 50, kRosa, true);
+                                          N_("La partida ya empezó"), 50, kRosa, true);
   startedNotice->gameObject()->SetActive(false);
   for (int i = 0; i < kPlayerRows; ++i) {
     const float y = 220 + 95.0f * static_cast<float>(i);
@@ -153,13 +153,13 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
   caption->rect = {140, 0, 310, 130};
   caption->GetComponent<platform::Text>()->fontSize = 46;
   platform::Button* waitRoomBack =
-      b.MakeButton("waitRoomBackButton", waitRoom, {330, 1170, 300, 100}, "Salir", kNight, 50);
+      b.MakeButton("waitRoomBackButton", waitRoom, {330, 1170, 300, 100}, N_("Salir"), kNight, 50);
 
   // The play-mode screen's way back into a game this phone hosted, in place of the hint under
   // "Jugar con amigos" while it shows.
   GameObject* playMode = root->scene().Find("playModePanel");
   platform::Button* resumeRoom = b.MakeButton("resumeRoomButton", playMode, {190, 478, 700, 92},
-                                              "Seguir la partida", kRosa, 48);
+                                              N_("Seguir la partida"), kRosa, 48);
   resumeRoom->gameObject()->SetActive(false);
   lobby.resumeRoomButton = resumeRoom;
   lobby.friendsHint = platform::Ref<platform::GameObject>("friendsHintText",
@@ -203,14 +203,14 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
 
 void BuildRoomNotices(Builder& b, Lobby& lobby) {
   GameObject* root = b.scene.root();
-  const Sheet full = ModalSheet(b, "roomFullPanel", root, "Sin lugar", kRosa,
-                                "La sala está llena");
+  const Sheet full = ModalSheet(b, "roomFullPanel", root, N_("Sin lugar"), kRosa,
+                                N_("La sala está llena"));
   platform::Button* fullButton =
-      b.MakeButton("roomFullButton", full.sheet, {230, 410, 400, 130}, "Aceptar", kTeal, 60);
-  const Sheet closed = ModalSheet(b, "roomClosedPanel", root, "Se acabó", kRosa,
-                                  "La sala se cerró");
+      b.MakeButton("roomFullButton", full.sheet, {230, 410, 400, 130}, N_("Aceptar"), kTeal, 60);
+  const Sheet closed = ModalSheet(b, "roomClosedPanel", root, N_("Se acabó"), kRosa,
+                                  N_("La sala se cerró"));
   platform::Button* closedButton = b.MakeButton("roomClosedButton", closed.sheet,
-                                                {180, 410, 500, 130}, "Ver salas", kTeal, 60);
+                                                {180, 410, 500, 130}, N_("Ver salas"), kTeal, 60);
   lobby.roomFullPanel = full.panel;
   lobby.roomFullButton = fullButton;
   lobby.roomClosedPanel = closed.panel;

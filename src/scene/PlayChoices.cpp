@@ -67,7 +67,7 @@ std::vector<platform::Button*> PatternButtons(Builder& b, const std::string& nam
     PatternFigure(b, button + ".figure", btn->gameObject(), {(w - fig) / 2, w * 0.08f, fig, fig},
                   ChoiceFigure(choice));
     b.Label(button + ".name", btn->gameObject(), {2, w * 0.64f, w - 4, h - w * 0.66f},
-            rules::ChoiceName(choice), w * 0.125f, kWhite, true);
+            ChoiceText(choice), w * 0.125f, kWhite, true);
     btn->onClick.AddListener([&options, choice] { options.Choose(choice); });
     buttons.push_back(btn);
   }

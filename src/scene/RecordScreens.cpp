@@ -40,14 +40,14 @@ GameObject* FullSheet(Builder& b, const std::string& name, const std::string& ti
 }
 
 CallRecord* BuildRecord(Builder& b, int cards) {
-  GameObject* panel = FullSheet(b, "recordPanel", "Ya salieron");
+  GameObject* panel = FullSheet(b, "recordPanel", N_("Ya salieron"));
   auto* record = panel->AddComponent<CallRecord>();
   record->recordPanel = panel;
   record->recordCount = b.Label("recordCount", panel, {0, 160, W, 80}, "", 56, kWarning, true);
   platform::Button* order =
-      b.MakeButton("recordOrderButton", panel, {140, 260, 380, 110}, "En orden", kRosa, 50);
+      b.MakeButton("recordOrderButton", panel, {140, 260, 380, 110}, N_("En orden"), kRosa, 50);
   platform::Button* grid =
-      b.MakeButton("recordGridButton", panel, {560, 260, 380, 110}, "Todas", kTeal, 50);
+      b.MakeButton("recordGridButton", panel, {560, 260, 380, 110}, N_("Todas"), kTeal, 50);
   const Rect area{(W - (kRecordColumns * (kPlaceW + kPlaceGap) - kPlaceGap)) / 2, 410, 1000, 1040};
   GameObject* orderView = b.Group("recordOrderView", panel, area);
   GameObject* gridView = b.Group("recordGridView", panel, area);
@@ -66,7 +66,7 @@ CallRecord* BuildRecord(Builder& b, int cards) {
   record->recordOrderView = orderView;
   record->recordGridView = gridView;
   platform::Button* close =
-      b.MakeButton("recordCloseButton", panel, {340, 1760, 400, 120}, "Cerrar", kNight, 56);
+      b.MakeButton("recordCloseButton", panel, {340, 1760, 400, 120}, N_("Cerrar"), kNight, 56);
   close->cancels = true;
   order->onClick.AddListener([record] { record->ShowOrder(); });
   grid->onClick.AddListener([record] { record->ShowGrid(); });
@@ -75,21 +75,21 @@ CallRecord* BuildRecord(Builder& b, int cards) {
 }
 
 BoardCheck* BuildCheck(Builder& b, VerseSetting& cardTexts) {
-  GameObject* panel = FullSheet(b, "checkPanel", "Revisar una tabla");
+  GameObject* panel = FullSheet(b, "checkPanel", N_("Revisar una tabla"));
   auto* check = panel->AddComponent<BoardCheck>();
   check->checkPanel = panel;
   check->cardTexts = &cardTexts;
-  check->checkBoardNumber = b.Input("checkBoardNumber", panel, {140, 190, 500, 130}, "Número", 4);
+  check->checkBoardNumber = b.Input("checkBoardNumber", panel, {140, 190, 500, 130}, N_("Número"), 4);
   platform::Button* judge =
-      b.MakeButton("checkBoardButton", panel, {670, 190, 270, 130}, "Revisar", kRosa, 56);
+      b.MakeButton("checkBoardButton", panel, {670, 190, 270, 130}, N_("Revisar"), kRosa, 56);
   judge->submits = true;
-  // The verdict names every missing card: room for five lines of them.
+  // The verdict names every missing card: room for six lines of them (sixteen names in English).
   check->checkVerdict =
-      b.Label("checkVerdict", panel, {50, 330, 980, 250}, "", 40, kWarning, true);
+      b.Label("checkVerdict", panel, {50, 330, 980, 290}, "", 40, kWarning, true);
   check->checkBoardTitle =
-      b.Label("checkBoardTitle", panel, {0, 590, W, 80}, "", 60, kCream, true);
+      b.Label("checkBoardTitle", panel, {0, 625, W, 80}, "", 60, kCream, true);
   constexpr float kCheckWidth = 580;
-  constexpr Rect kCheckBoard{(W - kCheckWidth) / 2, 680, kCheckWidth,
+  constexpr Rect kCheckBoard{(W - kCheckWidth) / 2, 715, kCheckWidth,
                              kCheckWidth * BoardLayout::kHeight / BoardLayout::kWidth};
   platform::Image* board = b.Picture("checkBoard", panel, kCheckBoard, "");
   check->checkBoard = board;
@@ -113,7 +113,7 @@ BoardCheck* BuildCheck(Builder& b, VerseSetting& cardTexts) {
     check->checkMarks.push_back(mark);
   }
   platform::Button* close =
-      b.MakeButton("checkCloseButton", panel, {340, 1640, 400, 120}, "Cerrar", kNight, 56);
+      b.MakeButton("checkCloseButton", panel, {340, 1640, 400, 120}, N_("Cerrar"), kNight, 56);
   close->cancels = true;
   judge->onClick.AddListener([check] { check->Check(); });
   close->onClick.AddListener([check] { check->Close(); });

@@ -28,9 +28,9 @@ std::string BoardKey(int id) { return "board:" + std::to_string(id); }
 
 const char* DifficultyLabel(int level) {
   switch (level) {
-    case 0: return "Fácil";
-    case 1: return "Normal";
-    case 2: return "Difícil";
+    case 0: return N_("Fácil");
+    case 1: return N_("Normal");
+    case 2: return N_("Difícil");
     default: return "";
   }
 }

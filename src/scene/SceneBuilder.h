@@ -16,7 +16,7 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue);
 std::string CardKey(int id);
 std::string BoardKey(int id);
 
-// The Spanish name of a difficulty level for the solo screen ("Fácil", "Normal", "Difícil").
+// The name of a difficulty level (a message) for the solo screen ("Fácil", "Normal", "Difícil").
 const char* DifficultyLabel(int level);
 // The level names under a difficulty slider laid out at `slider` ("NAME.mark[i]").
 void DifficultyMarks(Builder& b, const std::string& name, platform::GameObject* parent,

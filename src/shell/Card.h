@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/language.h"
 #include "platform/widgets.h"
 
 struct Card {
@@ -14,6 +15,9 @@ struct Card {
 };
 
 using CardIds = std::vector<std::int32_t>;
+
+// The title shown above a board and printed on it, with the board's number from 1 ("Loteria 7").
+inline constexpr const char* kBoardTitle = N_("Loteria %s");
 
 struct Board {
   std::int32_t id = 0;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine.h"
+#include "platform/language.h"
 #include "platform/parse.h"
 
 namespace {
@@ -19,6 +20,23 @@ void ShowAndStore(platform::RefArray<platform::Toggle>& toggles, bool on, const 
 }
 
 }  // namespace
+
+const char* PatternText(rules::Pattern p) {
+  switch (p) {
+    case rules::Pattern::kFull: return N_("Tabla llena");
+    case rules::Pattern::kLine: return N_("Línea");
+    case rules::Pattern::kCorners: return N_("Cuatro esquinas");
+    case rules::Pattern::kCenter: return N_("Centro");
+    case rules::Pattern::kFrame: return N_("Marco");
+    case rules::Pattern::kCross: return N_("Equis");
+  }
+  return N_("Tabla llena");
+}
+
+const char* ChoiceText(std::int32_t choice) {
+  if (choice == rules::kRotatingChoice) return N_("Cambia cada ronda");
+  return PatternText(rules::PatternFromNumber(choice).value_or(rules::Pattern::kFull));
+}
 
 void PlayOptions::Start() {
   platform::PrefStore& prefs = engine().prefs();

@@ -14,6 +14,10 @@
 #include "rules/Pattern.h"
 #include "shell/GameController.h"
 
+// A pattern's name and a choice's, in the code's Spanish, to be shown through the texts file.
+const char* PatternText(rules::Pattern p);
+const char* ChoiceText(std::int32_t choice);
+
 class PlayOptions : public platform::Component {
  public:
   static constexpr const char* kPatternKey = "pattern";

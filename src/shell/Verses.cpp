@@ -48,18 +48,21 @@ void VerseSetting::Apply(bool on) {
 const std::string* VerseSetting::VerseOf(std::int32_t id) const {
   if (id < 0 || static_cast<std::size_t>(id) >= verses.size()) return nullptr;
   const std::string& verse = verses[static_cast<std::size_t>(id)];
-  return verse.empty() ? nullptr : &verse;
+  return verse.empty() ? nullptr : &engine().Tr(verse);
 }
 
 std::string VerseSetting::NameOf(std::int32_t id) const {
   if (id < 0 || static_cast<std::size_t>(id) >= names.size()) return "";
-  return names[static_cast<std::size_t>(id)];
+  return engine().Tr(names[static_cast<std::size_t>(id)]);
 }
 
 platform::AudioClip VerseSetting::CallFor(const Card& card) const {
   const std::string* verse = on_ ? VerseOf(card.id) : nullptr;
-  if (verse == nullptr) return card.cardSound;
-  return platform::AudioClip{card.cardSound.key + ":verse", *verse + " " + card.cardSound.speech};
+  platform::AudioClip call = engine().Spoken(card.cardSound);
+  if (verse == nullptr) return call;
+  call.key += ":verse";
+  call.speech = *verse + " " + call.speech;
+  return call;
 }
 
 float VerseSetting::VerseSeconds(const Card& card, const platform::AudioSource& voice) const {

@@ -22,7 +22,8 @@ class VerseSetting : public platform::Component {
  public:
   static constexpr const char* kPrefKey = "verses";
 
-  // The card names and verses by catalogue number (the scene fills them from the catalogue).
+  // The card names and verses by catalogue number, as the catalogue writes them (the scene fills
+  // them); each is shown and said in the current language.
   std::vector<std::string> names;
   std::vector<std::string> verses;
   // Every "Con versos" toggle of the scene: they all show the one setting.
@@ -33,7 +34,7 @@ class VerseSetting : public platform::Component {
   void Apply(bool on);
   bool on() const { return on_; }
 
-  // The card's name, or empty for a number outside the catalogue.
+  // The card's name in the current language, or empty for a number outside the catalogue.
   std::string NameOf(std::int32_t id) const;
   // What the caller says for the card: its verse and its name with verses on, else its sound.
   platform::AudioClip CallFor(const Card& card) const;

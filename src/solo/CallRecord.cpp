@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/fault.h"
+#include "platform/language.h"
 #include "shell/GameManager.h"
 
 void CallRecord::Open(const std::vector<std::int32_t>& called, std::function<void()> whenClosed) {
@@ -39,8 +40,8 @@ void CallRecord::Fill() {
   const std::vector<std::int32_t>& called = platform::Deref(called_, "the record opened");
   const GameManager& shell = platform::Deref(GameManager::instance, "GameManager.instance");
   shown_ = called.size();
-  recordCount->SetText(std::to_string(called.size()) + " de " +
-                       std::to_string(shell.sortedCards.size()));
+  recordCount->SetMessage(N_("%s de %s"),
+                          {std::to_string(called.size()), std::to_string(shell.sortedCards.size())});
   for (std::size_t i = 0; i < recordOrder.size(); ++i) {
     const bool shown = i < called.size();
     if (shown) {

@@ -10,6 +10,7 @@
 #include "rules/Judge.h"
 #include "rules/Pattern.h"
 #include "shell/GameManager.h"
+#include "shell/PlayOptions.h"
 #include "shell/Verses.h"
 #include "solo/CountdownDisplay.h"
 
@@ -37,7 +38,7 @@ void GamePlayAlone::SetBoard(std::int32_t boardID) {
   backgroundBoard->SetSprite(b.boardBackground);
   board->SetSprite(b.boardSprite);
   boardCards = b.ids;
-  boardTitle->SetText(rules::BoardTitle(b.id));
+  boardTitle->SetMessage(kBoardTitle, {std::to_string(b.id + 1)});
 }
 
 void GamePlayAlone::SetTimeBetweenCards(float timeCards) { timeBetweenCards = timeCards; }
@@ -61,7 +62,7 @@ std::size_t GamePlayAlone::DeckLength() const {
 
 void GamePlayAlone::ShowPatternBanner(bool shown) {
   if (!patternBanner) return;
-  patternBanner->SetText(rules::PatternName(options.pattern));
+  patternBanner->SetMessage(PatternText(options.pattern));
   patternBanner->gameObject()->SetActive(shown && options.pattern != rules::Pattern::kFull);
 }
 
@@ -104,7 +105,7 @@ platform::Routine GamePlayAlone::ShowCardSequence() {
       platform::Deref(At(Shell().cards, callCount, "cards").get(), "card record");
   card->SetSprite(next.cardSprite);
   calls.push_back(next.id);
-  sfx->PlayOneShot(verses ? verses->CallFor(next) : next.cardSound);
+  sfx->PlayOneShot(verses ? verses->CallFor(next) : engine().Spoken(next.cardSound));
   if (verses) cardVerse->SetText(verses->VerseShown(next.id));
   ++callCount;
   cardPanel->SetActive(true);
@@ -242,6 +243,6 @@ void GamePlayAlone::CheckLoteria() {
   StopAllCoroutines();
   winPanel->SetActive(true);
   const int pick = engine().random().Range(0, static_cast<int>(winAudios.size()));
-  sfx->PlayOneShot(At(winAudios, pick, "winAudios"));
+  sfx->PlayOneShot(engine().Spoken(At(winAudios, pick, "winAudios")));
   Shell().currentState = GameState::ENDGAME;
 }

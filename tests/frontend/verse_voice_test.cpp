@@ -19,6 +19,7 @@
 #include "frontend/sound/Audio.h"
 #include "frontend/sound/Speech.h"
 #include "scene/CatalogueFile.h"
+#include "scene/Game.h"
 #include "shell/Verses.h"
 
 namespace {
@@ -27,22 +28,28 @@ scene::CatalogueData Catalogue() {
   return scene::LoadCatalogue(std::filesystem::path(LOTERIA_DEFAULT_ASSETS) / "catalogue.json");
 }
 
+// In Spanish and in English, each said by its own voice.
 TEST(VerseVoice, EveryVerseIsSaidWithinTheTimeTheCallerWaitsForIt) {
-  const scene::CatalogueData catalogue = Catalogue();
-  double longest = 0, tightest = 1e9;
-  for (const auto& card : catalogue.cards) {
-    const std::string said = card.verse + " " + card.speech;
-    const frontend::Pcm pcm = frontend::Speak(said);
-    ASSERT_GT(pcm.rate, 0) << "no voice";
-    const double seconds = pcm.seconds();
-    // At the slowest pitch the game plays the calls at (0.9), the sound lasts longer.
-    const double played = seconds / 0.9;
-    EXPECT_LE(played, SpokenSeconds(said, 0.9f)) << card.name << ": " << said;
-    longest = std::max(longest, played);
-    tightest = std::min(tightest, SpokenSeconds(said, 0.9f) - played);
+  const auto texts = scene::LoadTranslations(LOTERIA_DEFAULT_ASSETS);
+  for (const platform::Language language :
+       {platform::Language::kSpanish, platform::Language::kEnglish}) {
+    const scene::CatalogueData catalogue = scene::InLanguage(Catalogue(), *texts, language);
+    const std::string code = platform::LanguageCode(language);
+    double longest = 0, tightest = 1e9;
+    for (const auto& card : catalogue.cards) {
+      const std::string said = card.verse + " " + card.speech;
+      const frontend::Pcm pcm = frontend::Speak(said, language);
+      ASSERT_GT(pcm.rate, 0) << "no voice for " << code;
+      const double seconds = pcm.seconds();
+      // At the slowest pitch the game plays the calls at (0.9), the sound lasts longer.
+      const double played = seconds / 0.9;
+      EXPECT_LE(played, SpokenSeconds(said, 0.9f)) << code << " " << card.name << ": " << said;
+      longest = std::max(longest, played);
+      tightest = std::min(tightest, SpokenSeconds(said, 0.9f) - played);
+    }
+    RecordProperty("longest_" + code, std::to_string(longest));
+    RecordProperty("tightest_" + code, std::to_string(tightest));
   }
-  RecordProperty("longest", std::to_string(longest));
-  RecordProperty("tightest", std::to_string(tightest));
 }
 
 // The mixer on SDL's disk driver (no device of the machine's).

@@ -17,6 +17,7 @@
 #include "print/BoardPrinter.h"
 #include "scene/CardDesign.h"
 #include "scene/CatalogueFile.h"
+#include "scene/Game.h"
 #include "../test_support.h"
 
 namespace {
@@ -111,6 +112,32 @@ TEST_F(PrintTest, EveryCardOfABoardIsInItsCellWithItsOwnColour) {
       EXPECT_NEAR(seen.g, pastel.g, 14) << "board " << board + 1 << " cell " << i;
       EXPECT_NEAR(seen.b, pastel.b, 14) << "board " << board + 1 << " cell " << i;
     }
+  }
+}
+
+// The boards print in the game's language: their titles, the cards' names and the cards page.
+TEST_F(PrintTest, TheWordsPrintedAreInTheGamesLanguage) {
+  const auto texts = scene::LoadTranslations(scene::AssetsDir());
+  struct Case {
+    platform::Language language;
+    std::vector<std::string> printed;  // as pdftotext reads them back
+    std::string title;                 // as pdfinfo does
+  };
+  const Case cases[] = {
+      {platform::Language::kSpanish,
+       {"Loteria 1", "Loteria 20", "El gallo", "La estrella", "Las cartas, para recortar y cantar"},
+       "Lotería: tablas y cartas"},
+      {platform::Language::kEnglish,
+       {"Board 1", "Board 20", "The Rooster", "The Star", "The cards, to cut out and call"},
+       "Lotería: boards and cards"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(print::PrintBoards(scene::InLanguage(catalogue, *texts, c.language), pdf,
+                                 print::InLanguage({}, *texts, c.language)),
+              "");
+    const std::string words = Shell("pdftotext '" + pdf.string() + "' -");
+    for (const std::string& w : c.printed) EXPECT_NE(words.find(w), std::string::npos) << w;
+    EXPECT_NE(Shell("pdfinfo '" + pdf.string() + "'").find(c.title), std::string::npos) << c.title;
   }
 }
 

@@ -443,6 +443,11 @@ void Art::OutputResized() {
 #endif
 }
 
+void Art::SetCatalogue(const scene::CatalogueData* catalogue) {
+  catalogue_ = catalogue;
+  std::erase_if(entries_, [](const auto& entry) { return entry.second.svg.empty(); });
+}
+
 void Art::ReloadTextures() {
   for (auto& [key, e] : entries_) {
     e.texture.reset();

@@ -114,6 +114,9 @@ class Art {
   bool holdsPicture(const std::string& key) const;
   bool holdsCopy(const std::string& key, int w, int h) const;
 
+  // The cards' words changed (the game's language): every card and board is painted again, from
+  // `catalogue`, when next asked for. It must outlive this object, or the next call here.
+  void SetCatalogue(const scene::CatalogueData* catalogue);
   // After the renderer lost its textures (device reset): they are made again when next asked.
   void ReloadTextures();
   // After the output changed size: the copies made at output sizes go, since every picture is

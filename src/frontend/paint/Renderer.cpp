@@ -117,6 +117,12 @@ void Renderer::OutputResized() {
   frameValid_ = false;
 }
 
+void Renderer::SetCatalogue(const scene::CatalogueData* catalogue) {
+  painter_.ForgetTurned();
+  art_->SetCatalogue(catalogue);
+  frameValid_ = false;
+}
+
 void Renderer::ReloadTextures() {
   painter_.ForgetTurned();
   art_->ReloadTextures();

@@ -107,6 +107,9 @@ class Renderer {
   Layout CurrentLayout(const platform::Scene& scene) const;
 
   Art& art() { return *art_; }
+  // The cards' words changed: the art paints from `catalogue` from now on, nothing drawn before
+  // is kept.
+  void SetCatalogue(const scene::CatalogueData* catalogue);
   std::size_t cachedTextCount() const { return texts_.size(); }
   std::size_t turnedPictureCount() const { return painter_.turnedCount(); }
   // How many copies the painter stretched itself onto the output surface.

@@ -44,7 +44,9 @@ SDL_AudioDeviceID MixerDevice() {
 // The mixer open now (one at a time): its sounds' ends wake the loop.
 std::atomic<MixerAudio*> openMixer{nullptr};
 
-std::string ClipId(const platform::AudioClip& clip) { return clip.key + '\n' + clip.speech; }
+std::string ClipId(const platform::AudioClip& clip) {
+  return clip.key + '\n' + platform::LanguageCode(clip.language) + '\n' + clip.speech;
+}
 
 int MixVolume(float volume) {
   if (!(volume > 0)) return 0;
@@ -142,7 +144,7 @@ const Pcm* MixerAudio::Source(const platform::AudioClip& clip) {
   if (auto it = sources_.find(id); it != sources_.end()) return &it->second;
   Pcm pcm;
   if (!clip.speech.empty()) {
-    pcm = Speak(clip.speech);
+    pcm = Speak(clip.speech, clip.language);
   } else if (auto made = making_.find(clip.key); made != making_.end()) {
     pcm = made->second.get();
     making_.erase(made);

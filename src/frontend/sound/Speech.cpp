@@ -14,7 +14,9 @@ namespace frontend {
 
 namespace {
 
-constexpr const char* kVoice = "es-419";
+const char* VoiceFor(platform::Language language) {
+  return language == platform::Language::kEnglish ? "en-us" : "es-419";
+}
 constexpr int kWordsPerMinute = 160;  // a touch slower than espeak's 175: a caller is heard
 // A call is a few words; a longer text is cut (at a character) rather than read out for minutes.
 constexpr std::size_t kLongestText = 120;
@@ -22,6 +24,8 @@ constexpr std::size_t kLongestText = 120;
 struct Voice {
   bool ready = false;
   int rate = 0;
+  const char* name = nullptr;  // the voice set now
+  bool failed[2] = {false, false};  // a voice that would not load, by language (told once)
 };
 
 int Collect(short* wav, int count, espeak_EVENT* events) {
@@ -31,7 +35,7 @@ int Collect(short* wav, int count, espeak_EVENT* events) {
   return 0;
 }
 
-// Loads the voice once; a failure is logged once and every phrase is then silent.
+// Starts espeak-ng once; a failure is logged once and every phrase is then silent.
 Voice& TheVoice() {
   static Voice voice = [] {
     Voice v;
@@ -42,11 +46,6 @@ Voice& TheVoice() {
       return v;
     }
     espeak_SetSynthCallback(Collect);
-    if (espeak_SetVoiceByName(kVoice) != EE_OK) {
-      platform::log::Line(std::string("speech: no voice ") + kVoice + "; the caller is silent");
-      return v;
-    }
-    espeak_SetParameter(espeakRATE, kWordsPerMinute, 0);
     v.ready = true;
     v.rate = rate;
     return v;
@@ -80,14 +79,33 @@ void Trim(Pcm& pcm) {
                                 s.begin() + static_cast<std::ptrdiff_t>(last));
 }
 
+// The language's voice, set unless it is already; a voice that will not load is logged once
+// and its language's phrases are silent.
+bool SetVoice(Voice& voice, platform::Language language) {
+  const char* name = VoiceFor(language);
+  if (voice.name == name) return true;
+  bool& failed = voice.failed[language == platform::Language::kEnglish ? 1 : 0];
+  if (failed) return false;
+  if (espeak_SetVoiceByName(name) != EE_OK) {
+    failed = true;
+    platform::log::Line(std::string("speech: no voice ") + name + "; the caller is silent in it");
+    voice.name = nullptr;
+    return false;
+  }
+  // The rate goes with the voice: every voice speaks the caller's 160 words a minute.
+  espeak_SetParameter(espeakRATE, kWordsPerMinute, 0);
+  voice.name = name;
+  return true;
+}
+
 }  // namespace
 
-Pcm Speak(const std::string& text) {
+Pcm Speak(const std::string& text, platform::Language language) {
   static std::mutex mutex;
   std::lock_guard<std::mutex> lock(mutex);
   Voice& voice = TheVoice();
   Pcm pcm;
-  if (!voice.ready) return pcm;
+  if (!voice.ready || !SetVoice(voice, language)) return pcm;
   pcm.rate = voice.rate;
   const std::string words = platform::TruncateCodePoints(text, kLongestText);
   if (words.empty()) return pcm;

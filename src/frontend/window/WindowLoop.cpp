@@ -8,6 +8,7 @@
 #include "frontend/sdl/RendererChoice.h"
 #include "frontend/window/Window.h"
 #include "platform/log.h"
+#include "scene/Game.h"
 
 namespace frontend {
 
@@ -44,7 +45,10 @@ WindowLoop::WindowLoop(platform::Engine& engine, SDL_Window* window, SDL_Rendere
       window_(window),
       sdl_(sdl),
       options_(options),
-      renderer_(sdl, &catalogue),
+      catalogue_(catalogue),
+      cardsLanguage_(engine.language()),
+      wordedCatalogue_(scene::InLanguage(catalogue, *engine.translations, cardsLanguage_)),
+      renderer_(sdl, &wordedCatalogue_),
       savedInput_(engine.inputPump),
       savedDraw_(engine.drawHook),
       pacer_(engine, SdlSleeper()),
@@ -206,6 +210,13 @@ void WindowLoop::Present() {
 }
 
 void WindowLoop::DrawFrame() {
+  // The cards show their names in the language of the texts drawn with them.
+  if (engine_.language() != cardsLanguage_) {
+    cardsLanguage_ = engine_.language();
+    wordedCatalogue_ = scene::InLanguage(catalogue_, *engine_.translations, cardsLanguage_);
+    renderer_.SetCatalogue(&wordedCatalogue_);
+    dirty_ = true;
+  }
   const platform::Scene& scene = engine_.scene();
   const double t = engine_.clock().time();
   if (!DrawDue(t)) return;

@@ -69,6 +69,10 @@ class WindowLoop {
   SDL_Window* window_;
   SDL_Renderer* sdl_;
   const WindowOptions& options_;
+  // The catalogue in the language the cards are painted in (the engine's, as of the last frame).
+  const scene::CatalogueData& catalogue_;
+  platform::Language cardsLanguage_;
+  scene::CatalogueData wordedCatalogue_;
   Renderer renderer_;
   InputHandler input_;
   platform::Engine::Hook savedInput_, savedDraw_;
