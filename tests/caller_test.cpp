@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -894,6 +896,36 @@ TEST_F(CallerFixture, InAGroupGameTheStripOpensTheRecordAndHoldsNothing) {
   EXPECT_EQ(std::count(triggers.begin(), triggers.end(), "HideCard"), 2);
   Press("recordCloseButton");
   EXPECT_FALSE(record().open());
+}
+
+}  // namespace
+
+namespace {
+
+// Stored choices that are not ours (a hand-edited or damaged preferences file) play the full
+// board, or the rotation from its start; nothing else changes.
+TEST_F(CallerFixture, StoredChoicesThatAreNotOursPlayTheFullBoard) {
+  struct Case {
+    const char* value;
+    std::int32_t choice;
+  } cases[] = {{"nan", 0},    {"inf", 0},   {"-1", 0},        {"7", 0},
+               {"1e400", 0},  {"2.5", 2},   {"\xff\xfe", 0},  {"99999999999999999999", 0},
+               {"6", rules::kRotatingChoice}, {"", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    {
+      std::ofstream prefs(dir.path() / "prefs.json", std::ios::trunc);
+      prefs << nlohmann::json{{"pattern", c.value}, {"patternRound", c.value}, {"hint", c.value}}
+                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    engine.reset();
+    Load();
+    PlayOptions& options = *scene().FindComponent<PlayOptions>("playOptions");
+    EXPECT_EQ(options.choice(), c.choice);
+    EXPECT_FALSE(options.hint());
+    const GameOptions game = options.TakeGame();
+    EXPECT_EQ(game.pattern, rules::PatternOfRound(c.choice, 0));
+  }
 }
 
 }  // namespace
