@@ -1660,6 +1660,7 @@ TEST_F(Group, ARoomOfFourPlaysThreeRoundsOfRotatingPatternsToTheirVerdicts) {
     lan.Step(3);
     for (Phone* p : all) {
       EXPECT_EQ(Friends(*p).options.pattern, expected) << p->ip;
+      EXPECT_EQ(Active(*p, "patternBanner"), expected != rules::Pattern::kFull) << p->ip;
       const std::optional<ToFrom> start = StartSentTo(lan, *p);
       ASSERT_TRUE(start) << p->ip;
       EXPECT_EQ(start->pattern, rules::Number(expected));
@@ -1683,6 +1684,7 @@ TEST_F(Group, ARoomOfFourPlaysThreeRoundsOfRotatingPatternsToTheirVerdicts) {
       }
     }
     lan.Step();
+    EXPECT_FALSE(Active(*winner, "patternBanner")) << "gone with the first card";
     Press(*winner, "loteriaButton");
     lan.Step(3 * 60);
     for (Phone* p : all) {

@@ -54,6 +54,8 @@ void GamePlayFriends::StartGame() {
   shownVerdict = Verdict::kNone;
   lastHeardInGame = time().time();
   gameStarted = true;
+  // The room's pattern, large over the board until the first card comes.
+  ShowPatternBanner(true);
 }
 
 void GamePlayFriends::SingCard(std::size_t alreadyCalled) {
@@ -127,6 +129,7 @@ platform::Routine GamePlayFriends::ShowCardSequence(std::vector<std::int32_t> ca
     if (!WasCalled(id)) calls.push_back(id);
   }
   longestCardList = callList;
+  ShowPatternBanner(false);
   const Card& newest = Deref(catalogue[static_cast<std::size_t>(callList.back())].get(),
                              "card record");
   card->SetSprite(newest.cardSprite);
