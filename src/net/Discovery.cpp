@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "net/RoomCodec.h"
 #include "platform/engine.h"
 #include "platform/fault.h"
 #include "platform/log.h"
@@ -12,6 +13,44 @@ using platform::Deref;
 using platform::osc::Message;
 
 // ---- Start-up ------------------------------------------------------------------------------
+
+Discovery::Discovery()
+    : host_([this] {
+        return room::HostTable::Settings{localIP,    clientName, serverName,         maxPlayers,
+                                         difficulty, IsServing,  IsAcceptingClients,
+                                         room::Ways{roomPattern, roomQuickRound, roomNoHelps}};
+      }),
+      player_(localIP, [this](const std::string& server) {
+        const ToFrom* found = servers.Find(server);
+        return found ? std::optional<room::PlayerTable::Found>({roomwire::ListingOf(*found), found->room})
+                     : std::nullopt;
+      }) {
+  host_.boardCards = [this](std::int32_t board) {
+    return boardCards ? boardCards(board) : rules::CardList();
+  };
+  host_.on.listsChanged = [this] { CopyLists(); };
+  host_.on.seatsChanged = [this] { OnClientsUpdate.Invoke(); };
+  host_.on.ready = [this](const room::Ready& r) { OnClientReady.Invoke(roomwire::RecordOf(r)); };
+  host_.on.won = [this] { OnClientWon.Invoke(); };
+  host_.on.resumed = [this](const room::Listing& l) {
+    OnClientResumed.Invoke(roomwire::RecordOf(l));
+  };
+  player_.on.joinedList = [this](const room::JoinedList& list) {
+    OnClientJoinedList.Invoke(roomwire::ElementsOf(list.seats, list.token, localIP));
+  };
+  player_.on.readyList = [this](const room::ReadyList& list) {
+    OnClientReadyList.Invoke(roomwire::ElementsOf(list.seats, list.token, localIP));
+  };
+  player_.on.start = [this](const room::Start& m) { OnClientGameStart.Invoke(roomwire::RecordOf(m)); };
+  player_.on.calls = [this](const room::Calls& m) {
+    OnClientGamePlayCard.Invoke(roomwire::RecordOf(m));
+  };
+  player_.on.stop = [this](const room::Stop&) { OnGameStop.Invoke(); };
+  player_.on.closed = [this] { OnRoomClosed.Invoke(); };
+  player_.on.claimMissing = [this](const room::ClaimMissing& m) {
+    OnClaimMissing.Invoke(roomwire::RecordOf(m, player_.seat().room, localIP));
+  };
+}
 
 void Discovery::Start() {
   if (Transmitter == nullptr) Transmitter = gameObject()->GetComponent<platform::OscTransmitter>();
@@ -27,19 +66,13 @@ void Discovery::Start() {
     receiver.Bind(address, [this, handler](const Message& m) { (this->*handler)(m); });
   };
   bind(IS_SERVER_QUERY, &Discovery::ServerQueryHandler);
-  bind(SERVER_JOIN, &Discovery::ServerJoinHandler);
-  bind(SERVER_CLIENT_IS_READY, &Discovery::ClientIsReadyHandler);
-  bind(SERVER_CLIENT_WON, &Discovery::ClientWonHandler);
   bind(CLIENT_SERVER_ON, &Discovery::AnswerPositiveServerHandler);
-  bind(CLIENT_READY_LIST, &Discovery::ClientsReadyListHandler);
-  bind(CLIENT_JOINED_LIST, &Discovery::ClientsJoinedListHandler);
-  bind(CLIENT_GAME_START, &Discovery::ClientGameStartHandler);
-  bind(CLIENT_GAME_PLAY_CARD, &Discovery::ClientCardPlayedHandler);
-  bind(CLIENT_GAME_STOP, &Discovery::ClientGameStopHandler);
-  bind(SERVER_LEAVE, &Discovery::ServerLeaveHandler);
-  bind(CLIENT_ROOM_CLOSED, &Discovery::ClientRoomClosedHandler);
-  bind(CLIENT_CLAIM_MISSING, &Discovery::ClaimMissingHandler);
-  bind(SERVER_RESUME, &Discovery::ServerResumeHandler);
+  for (const char* address :
+       {SERVER_JOIN, SERVER_CLIENT_IS_READY, SERVER_CLIENT_WON, SERVER_LEAVE, SERVER_RESUME,
+        CLIENT_JOINED_LIST, CLIENT_READY_LIST, CLIENT_GAME_START, CLIENT_GAME_PLAY_CARD,
+        CLIENT_GAME_STOP, CLIENT_ROOM_CLOSED, CLIENT_CLAIM_MISSING}) {
+    bind(address, &Discovery::RoomMessageHandler);
+  }
 
   DetectLocalIP();
   GetIPPrefix();
@@ -97,16 +130,6 @@ std::optional<ToFrom> Discovery::DecodeMessage(const Message& message) {
   return record;
 }
 
-std::optional<ToFromArrayWrapper> Discovery::DecodeMessageArray(const Message& message) {
-  const std::string* text = message.FirstText();
-  std::optional<ToFromArrayWrapper> wrapper = text ? tofrom::ReadWrapper(*text) : std::nullopt;
-  if (!wrapper) {
-    platform::log::Dropped(message.address, message.source,
-                           "its argument is not a JSON list of records");
-  }
-  return wrapper;
-}
-
 void Discovery::SendOSCMessage(Message message, const std::string& address,
                                const std::string& recipient) {
   // The transmitter keeps no socket: each send opens its own, bound to this phone's address,
@@ -134,50 +157,6 @@ void Discovery::BroadcastOSCMsg2Clients(const ToFrom& msg, const std::string& ad
   for (const ToFrom& r : recipients) SendOSCMessage(msg, address, r.client);
 }
 
-void Discovery::BroadcastOSCMsg2Clients(const ToFromArrayWrapper& msg,
-                                        const std::string& address) {
-  const std::vector<ToFrom> recipients = clients;
-  for (const ToFrom& r : recipients) SendOSCMessage(SeatCopy(msg, r.client), address, r.client);
-}
-
-ToFromArrayWrapper Discovery::SeatCopy(const ToFromArrayWrapper& msg,
-                                       const std::string& recipient) const {
-  // Each seat's copy names the room, and gives that seat, alone, its token.
-  ToFromArrayWrapper copy = msg;
-  copy.room = hostRoom.id();
-  for (ToFrom& e : copy.elements) {
-    e = ListedRecord(e);
-    const room::HostRoom::Seat* seat = hostRoom.SeatOf(e.client);
-    if (e.client == recipient && seat != nullptr && seat->speaksTokens) e.seat = seat->token;
-  }
-  return copy;
-}
-
-void Discovery::BroadcastList(const Registry& list, const std::string& address) {
-  BroadcastOSCMsg2Clients(ToFromArrayWrapper{list.records(), {}}, address);
-}
-
-room::HostRoom::Word Discovery::WordOf(const ToFrom& record) {
-  return room::HostRoom::Word{record.client, record.seat};
-}
-
-ToFrom Discovery::ListedRecord(const ToFrom& record) {
-  ToFrom listed = record;
-  listed.room.clear();
-  listed.seat.reset();
-  listed.missing.clear();
-  listed.playing = false;
-  listed.pattern = 0;
-  listed.quickRound = false;
-  listed.noHelps = false;
-  return listed;
-}
-
-ToFrom Discovery::FromThisRoom(ToFrom record) const {
-  record.room = hostRoom.id();
-  return record;
-}
-
 void Discovery::BroadcastOSCMsg2ClientsBut(const ToFrom& msg, const std::string& address,
                                            const std::string& but) {
   const std::vector<ToFrom> recipients = clients;
@@ -196,16 +175,47 @@ std::optional<ToFrom> Discovery::RecordFromItsSender(const Message& message,
   return record;
 }
 
-bool Discovery::FromOwnRoom(const Message& message, const std::string& id) const {
-  // This phone's own word counts while it hosts a room, and only for that room: a host that
-  // closed its room drops the lists it had sent itself before.
-  if (message.source == localIP && Hosting()) {
-    if (id == hostRoom.id()) return true;
-  } else if (!joinedServerIP.empty() && playerSeat.FromRoom(message.source, id)) {
-    return true;
-  }
-  platform::log::Dropped(message.address, message.source, "not from this phone or its room");
-  return false;
+void Discovery::Send(const std::string& to, const room::Message& message) {
+  Message encoded = roomwire::Encode(message, localIP, to);
+  const std::string address = encoded.address;
+  SendOSCMessage(std::move(encoded), address, to);
+}
+
+std::string Discovery::NameOf(const room::Message& message) const {
+  return roomwire::AddressOf(message);
+}
+
+void Discovery::RoomMessageHandler(const Message& message) {
+  // A phone that takes no join does not read one.
+  if (message.address == SERVER_JOIN && !Host().TakesJoins()) return;
+  AttachTables();
+  std::optional<room::Message> typed = roomwire::Decode(message, localIP);
+  if (typed) Deliver(message.source, *typed);
+}
+
+// ---- The tables ------------------------------------------------------------------------------
+
+void Discovery::AttachTables() {
+  if (host_.attached()) return;
+  host_.Attach(*this, scene().routines());
+  player_.Attach(*this, scene().routines(), &host_);
+}
+
+room::HostTable& Discovery::Host() {
+  AttachTables();
+  return host_;
+}
+
+room::PlayerTable& Discovery::Player() {
+  AttachTables();
+  return player_;
+}
+
+void Discovery::CopyLists() {
+  clients.Clear();
+  for (const room::Listing& l : host_.joined()) clients.Add(roomwire::RecordOf(l));
+  clientsThatAreReady.Clear();
+  for (const room::Listing& l : host_.ready()) clientsThatAreReady.Add(roomwire::RecordOf(l));
 }
 
 // ---- Discovery -------------------------------------------------------------------------------
@@ -260,10 +270,11 @@ void Discovery::ServerQueryHandler(const Message& message) {
   record->difficulty = difficulty;
   record->usedSeats = static_cast<std::int32_t>(clients.size());
   // Our own keys of the asker's record are not echoed; the room's id is told.
-  *record = ListedRecord(*record);
-  if (Hosting()) record->room = hostRoom.id();
+  *record = roomwire::RecordOf(roomwire::ListingOf(*record));
+  if (Hosting()) record->room = host_.room().id();
   record->playing = inGame;
-  TellTheRoomsWays(*record);
+  // How the room's next game is won and played (keys an older phone ignores).
+  roomwire::WithWays(*record, room::Ways{roomPattern, roomQuickRound, roomNoHelps});
   SendOSCMessage(*record, CLIENT_SERVER_ON, record->client);
 }
 
@@ -284,449 +295,69 @@ void Discovery::AnswerPositiveServerHandler(const Message& message) {
 
 // ---- Host side -------------------------------------------------------------------------------
 
+namespace {
+
+room::HostRoom::Word WordOf(const ToFrom& record) { return {record.client, record.seat}; }
+
+}  // namespace
+
 bool Discovery::JoinServer(const ToFrom& data) {
-  hostRoom.SetCapacity(maxPlayers);
-  // Where the seat sat before, if this is a phone of ours coming back to it from a new address.
-  const room::HostRoom::Seat* before =
-      data.seat && !data.seat->empty() ? hostRoom.Holds(WordOf(data)) : nullptr;
-  const std::string formerAddress = before != nullptr ? before->address : data.client;
-  switch (hostRoom.Join(WordOf(data), data.clientName)) {
-    case room::HostRoom::Joined::kRefused:
-      platform::log::Line("Join refused from " + data.client + ": the seat it names is not its");
-      return false;
-    case room::HostRoom::Joined::kFull:
-      return false;
-    case room::HostRoom::Joined::kRepeat:
-      // A copy of a join already taken (its answer may have been lost): the lists go to that
-      // phone alone, at their pace; nothing changes for the others.
-      if (const ToFrom* listed = clients.Find(data.client); listed && *listed == ListedRecord(data)) {
-        SendList(ListPacer::kJoined, data.client);
-        SendList(ListPacer::kReady, data.client);
-        return false;
-      }
-      [[fallthrough]];
-    case room::HostRoom::Joined::kAgain:
-      // A player joining again (relaunched, or its lists lost) starts over: not ready until it
-      // says so again, and told its seat at once.
-      if (formerAddress != data.client) clients.Remove(formerAddress);
-      clientsThatAreReady.Remove(formerAddress);
-      clients.Put(ListedRecord(data));
-      BroadcastBothLists();
-      return true;
-    case room::HostRoom::Joined::kSeated:
-      clients.Add(ListedRecord(data));
-      OnClientsUpdate.Invoke();
-      SendList(ListPacer::kJoined);
-      return true;
-  }
-  return false;
+  return Host().Seat(room::Join{WordOf(data), roomwire::ListingOf(data)});
 }
 
-void Discovery::RegisterServerAsClient() {
-  // A new room: a new id, so that nothing said in an earlier one counts here.
-  hostRoom = room::HostRoom(room::NewToken(), maxPlayers);
-  winnerIP.clear();
-  ToFrom self(localIP, localIP);
-  self.maxPlayers = maxPlayers;
-  self.difficulty = difficulty;
-  self.clientName = clientName;
-  self.serverName = serverName;
-  self.seat = "";
-  JoinServer(self);
-  if (const room::HostRoom::Seat* own = hostRoom.SeatOf(localIP)) self.seat = own->token;
-  RegisterClientAsReady(self);
-}
+void Discovery::RegisterServerAsClient() { Host().Open(); }
 
 void Discovery::RegisterClientAsReady(const ToFrom& data) {
-  if (clientsThatAreReady.Contains(data.client)) return;
-  if (!hostRoom.Ready(WordOf(data))) {
-    platform::log::Line("Ready refused from " + data.client + ": no seat of this room is its");
-    return;
-  }
-  clientsThatAreReady.Add(ListedRecord(data));
-  OnClientReady.Invoke(data);
-  SendList(ListPacer::kReady);
+  Host().MarkReady(room::Ready{WordOf(data), roomwire::ListingOf(data)});
 }
 
-void Discovery::ClearClientLists() {
-  clients.Clear();
-  clientsThatAreReady.Clear();
-  hostRoom = room::HostRoom();
-  pacer_.Forget();
-}
+void Discovery::ClearClientLists() { Host().Clear(); }
 
-void Discovery::CloseRoom() {
-  BroadcastOSCMsg2ClientsBut(FromThisRoom(ToFrom()), CLIENT_ROOM_CLOSED, localIP);
-  ClearClientLists();
-}
-
-void Discovery::ServerJoinHandler(const Message& message) {
-  if (!IsServing || !IsAcceptingClients) return;
-  std::optional<ToFrom> record = RecordFromItsSender(message, &ToFrom::client);
-  if (!record) return;
-  platform::log::Line("Client joined server From: " + record->client);
-  // The lists are repeated from a join the room took; a refused one, or a repeat that changes
-  // nothing, leaves the repetition as it was.
-  if (!JoinServer(*record)) return;
-  StopAllCoroutines();
-  StartCoroutine(BroadcastClientLists(), "BroadcastClientLists");
-}
-
-void Discovery::BroadcastBothLists() {
-  SendList(ListPacer::kJoined);
-  SendList(ListPacer::kReady);
-}
-
-void Discovery::SendList(ListPacer::List list, const std::string& to) {
-  pacer_.Ask(list, to);
-  if (pacer_.MayGo(list, engine().clock().timeMicros())) {
-    SendDueList(list);
-  } else if (!pacing_) {
-    pacing_ = true;
-    scene().routines().Start(&paced_, SendListsInTurn(), "SendListsInTurn");
-  }
-}
-
-void Discovery::SendDueList(ListPacer::List list) {
-  const ListPacer::Due due = pacer_.Take(list, engine().clock().timeMicros());
-  const Registry& registry = list == ListPacer::kJoined ? clients : clientsThatAreReady;
-  const char* address = list == ListPacer::kJoined ? CLIENT_JOINED_LIST : CLIENT_READY_LIST;
-  if (due.everybody) {
-    BroadcastList(registry, address);
-    return;
-  }
-  const ToFromArrayWrapper whole{registry.records(), {}};
-  for (const std::string& to : due.some) {
-    if (clients.Contains(to)) SendOSCMessage(SeatCopy(whole, to), address, to);
-  }
-}
-
-platform::Routine Discovery::SendListsInTurn() {
-  while (pacer_.pending()) {
-    const std::int64_t now = engine().clock().timeMicros();
-    co_await platform::WaitSeconds(static_cast<double>(pacer_.NextTurn(now) - now) / 1e6);
-    try {
-      for (ListPacer::List list : {ListPacer::kJoined, ListPacer::kReady}) {
-        if (pacer_.pending(list) && pacer_.MayGo(list, engine().clock().timeMicros())) {
-          SendDueList(list);
-        }
-      }
-    } catch (...) {
-      pacing_ = false;  // a send that faulted ends this run; the next list asked starts another
-      throw;
-    }
-  }
-  pacing_ = false;
-}
-
-platform::Routine Discovery::BroadcastClientLists() {
-  co_await platform::WaitSeconds(3);
-  BroadcastBothLists();
-  if (!clients.empty() && IsAcceptingClients) {
-    StartCoroutine(BroadcastClientLists(), "BroadcastClientLists");
-  }
-}
-
-void Discovery::ClientIsReadyHandler(const Message& message) {
-  std::optional<ToFrom> record = RecordFromItsSender(message, &ToFrom::client);
-  if (!record) return;
-  // A seat that was never given is never ready: it would be dealt a board and sent no card.
-  if (hostRoom.Holds(WordOf(*record)) == nullptr) {
-    platform::log::Dropped(message.address, message.source,
-                           clients.Contains(record->client) ? "the seat's token does not hold"
-                                                            : "not joined to this room");
-    return;
-  }
-  // A copy of a ready already taken: the ready list goes to that phone alone, at its pace.
-  if (clientsThatAreReady.Contains(record->client)) {
-    SendList(ListPacer::kReady, record->client);
-    return;
-  }
-  RegisterClientAsReady(*record);
-}
-
-void Discovery::ServerLeaveHandler(const Message& message) {
-  std::optional<ToFrom> record = RecordFromItsSender(message, &ToFrom::client);
-  if (!record || record->client == localIP) return;
-  if (!hostRoom.Leave(WordOf(*record))) {
-    if (clients.Contains(record->client)) {
-      platform::log::Dropped(message.address, message.source, "the seat's token does not hold");
-    }
-    return;
-  }
-  clients.Remove(record->client);
-  clientsThatAreReady.Remove(record->client);
-  platform::log::Line("Client left server From: " + record->client);
-  OnClientsUpdate.Invoke();
-  // The wait rooms show it gone; after the start the lists are not sent any more.
-  if (IsAcceptingClients) BroadcastBothLists();
-}
-
-void Discovery::ClientWonHandler(const Message& message) {
-  std::optional<ToFrom> winner = RecordFromItsSender(message, &ToFrom::client);
-  if (!winner) return;
-  JudgeClaim(*winner);
-}
-
-void Discovery::TellTheRoomsWays(ToFrom& record) const {
-  record.pattern = roomPattern;
-  record.quickRound = roomQuickRound;
-  record.noHelps = roomNoHelps;
-}
-
-void Discovery::JudgeClaim(const ToFrom& claim) {
-  // Only a player this room dealt a board to can end its game, and only once every card of that
-  // board has been called.
-  // A phone that says the room's pattern played it; one that says none (an older phone) played
-  // the full board, and is judged so.
-  const rules::Pattern judgedOn = claim.pattern == rules::Number(hostRoom.pattern())
-                                      ? hostRoom.pattern()
-                                      : rules::Pattern::kFull;
-  const room::HostRoom::Verdict verdict = hostRoom.Claim(WordOf(claim), judgedOn);
-  switch (verdict.kind) {
-    case room::HostRoom::Verdict::kRefused:
-      platform::log::Line("Claim refused from " + claim.client + ": not dealt a board in this room");
-      return;
-    case room::HostRoom::Verdict::kMissing: {
-      platform::log::Line("A claim too early from " + claim.client + ": " +
-                          std::to_string(verdict.missing.size()) + " cards not called");
-      ToFrom missing = FromThisRoom(ToFrom(localIP, claim.client));
-      missing.missing = verdict.missing;
-      if (claim.client != localIP) SendOSCMessage(missing, CLIENT_CLAIM_MISSING, claim.client);
-      return;
-    }
-    case room::HostRoom::Verdict::kOver:
-    case room::HostRoom::Verdict::kWin:
-      TakeWin(ListedRecord(claim), claim.client);
-      return;
-  }
-}
-
-void Discovery::TakeWin(const ToFrom& stop, const std::string& winner) {
-  if (!winnerIP.empty()) {
-    // The game already ended: a copy of the first report changes nothing, and a later
-    // claimant, which missed every copy of its stop, is sent that stop once more.
-    if (winner != winnerIP && winner != localIP) {
-      platform::log::Line("A later win from " + winner + ": the game was already won");
-      SendOSCMessage(stopSent, CLIENT_GAME_STOP, winner);
-    }
-    return;
-  }
-  winnerIP = winner;
-  stopSent = FromThisRoom(stop);
-  const ToFrom sent = stopSent;
-  SendCopies([this, sent, winner] { BroadcastOSCMsg2ClientsBut(sent, CLIENT_GAME_STOP, winner); },
-             kRepeats, kRepeatGap);
-  OnClientWon.Invoke();
-}
-
-void Discovery::EndWithoutAWinner() {
-  if (!winnerIP.empty()) return;
-  platform::log::Line("The round is over with no winner");
-  winnerIP = localIP;
-  stopSent = FromThisRoom(ToFrom());
-  const ToFrom sent = stopSent;
-  SendCopies([this, sent] { BroadcastOSCMsg2ClientsBut(sent, CLIENT_GAME_STOP, localIP); },
-             kRepeats, kRepeatGap);
-}
-
-void Discovery::SendCopies(std::function<void()> send, int copies, double gap) {
-  send();
-  if (copies > 1) {
-    scene().routines().Start(&copies_, SendLaterCopies(std::move(send), copies, gap),
-                             "SendLaterCopies");
-  }
-}
-
-platform::Routine Discovery::SendLaterCopies(std::function<void()> send, int copies,
-                                             double gap) {
-  for (int copy = 1; copy < copies; ++copy) {
-    co_await platform::WaitSeconds(gap);
-    send();
-  }
-}
+void Discovery::CloseRoom() { Host().Close(); }
 
 void Discovery::SendStart2Client(std::int32_t board, const std::string& client) {
-  ToFrom start = FromThisRoom(ToFrom());
-  start.playSet = board;
-  start.difficulty = difficulty;
-  TellTheRoomsWays(start);
-  hostRoom.SetPattern(rules::PatternFromNumber(roomPattern).value_or(rules::Pattern::kFull));
-  hostRoom.Deal(client, board, boardCards ? boardCards(board) : rules::CardList());
-  SendCopies([this, start, client] { SendOSCMessage(start, CLIENT_GAME_START, client); },
-             kRepeats, kStartRepeatGap);
+  Host().Deal(board, client);
 }
 
 void Discovery::SendCard2Clients(const std::vector<std::int32_t>& playedCards, int copies) {
-  ToFrom card = FromThisRoom(ToFrom());
-  card.playedCards = playedCards;
-  hostRoom.TakeCalls(playedCards);
-  SendCopies([this, card] { BroadcastOSCMsg2Clients(card, CLIENT_GAME_PLAY_CARD); }, copies,
-             kRepeatGap);
+  Host().Call(playedCards, copies);
+}
+
+void Discovery::EndWithoutAWinner() { Host().EndWithoutAWinner(); }
+
+bool Discovery::GameInProgress() const { return host_.GameInProgress(); }
+
+bool Discovery::SeatsToTakeBack() const { return host_.SeatsToTakeBack(); }
+
+void Discovery::RestoreRoom(room::HostRoom room) {
+  Host().Restore(std::move(room));
+  // The room's game goes on with its pattern (a quick round's length is not kept: the rest of
+  // the deck is called).
+  roomPattern = rules::Number(host_.room().pattern());
+  // The game is under way: no scan finds the room as one to join, and no join is taken.
+  IsServing = false;
+  IsAcceptingClients = false;
 }
 
 // ---- Player side -----------------------------------------------------------------------------
 
-namespace {
+void Discovery::SendJoin2ServerMsg(const std::string& server) { Player().Join(server); }
 
-const ToFrom& StoredRoom(const Registry& rooms, const std::string& server) {
-  const ToFrom* room = rooms.Find(server);
-  if (room == nullptr) throw platform::Fault("no room found at " + server);
-  return *room;
-}
-
-bool Names(const std::vector<ToFrom>& list, const std::string& client) {
-  return std::any_of(list.begin(), list.end(), [&](const ToFrom& r) { return r.client == client; });
-}
-
-}  // namespace
-
-// What this phone says of its seat in the room at `server`: the room's record as its answer
-// told it, and the seat's token (empty until the room gave one: it asks for a seat).
-ToFrom Discovery::SeatRecord(const std::string& server) const {
-  ToFrom record = ListedRecord(StoredRoom(servers, server));
-  record.seat = playerSeat.room == server ? playerSeat.token : std::string();
-  return record;
-}
-
-// A join and a ready go out again until a list of the room names this phone (seated, ready),
-// and no more once it left: a lost one would turn the player away from a room with seats, or
-// leave it unready. A copy that the host takes after its answer changes nothing it keeps. Each
-// copy says what this phone knows of its seat when it goes.
-void Discovery::SendJoin2ServerMsg(const std::string& server) {
-  const ToFrom& room = StoredRoom(servers, server);
-  // A room with another id than the one this phone sat in is another room: a seat starts anew.
-  if (playerSeat.room != server || playerSeat.roomId != room.room) {
-    playerSeat = room::PlayerSeat{server, room.room, {}, false};
-  }
-  joinedServerIP = server;
-  seated_ = false;
-  SendCopies([this, server] {
-    if (joinedServerIP == server && !seated_) {
-      SendOSCMessage(SeatRecord(server), SERVER_JOIN, server);
-    }
-  }, kRepeats, kRepeatGap);
-}
-
-void Discovery::SendReady2ServerMsg(const std::string& server) {
-  StoredRoom(servers, server);  // a room this phone never found ends the operation here
-  joinedServerIP = server;
-  playerSeat.readySent = true;
-  readied_ = false;
-  SendCopies([this, server] {
-    if (joinedServerIP == server && !readied_) {
-      SendOSCMessage(SeatRecord(server), SERVER_CLIENT_IS_READY, server);
-    }
-  }, kRepeats, kRepeatGap);
-}
+void Discovery::SendReady2ServerMsg(const std::string& server) { Player().Ready(server); }
 
 void Discovery::SendWon2ServerMsg(const std::string& server) {
+  // This phone hosts the room: it judges its own claim as any other, and ends the game itself,
+  // unless a player's win came first.
   if (Hosting()) {
-    // This phone hosts the room: it judges its own claim as any other, and ends the game itself,
-    // unless a player's win came first.
-    ToFrom own(localIP, localIP);
-    if (const room::HostRoom::Seat* seat = hostRoom.SeatOf(localIP)) own.seat = seat->token;
-    own.pattern = playedPattern;
-    JudgeClaim(own);
-    return;
+    Host().ClaimOwn();
+  } else {
+    Player().Claim(server);
   }
-  ToFrom room = SeatRecord(server);
-  room.pattern = playedPattern;
-  SendCopies([this, room, server] { SendOSCMessage(room, SERVER_CLIENT_WON, server); }, kRepeats,
-             kRepeatGap);
 }
 
-void Discovery::LeaveServer() {
-  if (joinedServerIP.empty()) return;
-  const std::string server = std::exchange(joinedServerIP, std::string());
-  if (server == localIP) return;
-  // The record as for a ready; a room that a later scan no longer found still hears of it.
-  ToFrom leaving(server, localIP);
-  leaving.clientName = clientName;
-  if (servers.Contains(server)) leaving = SeatRecord(server);
-  if (playerSeat.room == server && !playerSeat.token.empty()) leaving.seat = playerSeat.token;
-  playerSeat = room::PlayerSeat{};
-  SendOSCMessage(leaving, SERVER_LEAVE, server);
-}
+void Discovery::LeaveServer() { Player().Leave(clientName); }
 
-void Discovery::ClientsJoinedListHandler(const Message& message) {
-  std::optional<ToFromArrayWrapper> w = DecodeMessageArray(message);
-  if (!w) return;
-  // The answer this phone joined from may be older than the room: until the room seats this
-  // phone, the first list from its address that gives it a seat tells the room's id.
-  const auto own = std::find_if(w->elements.begin(), w->elements.end(), [&](const ToFrom& e) {
-    return e.client == localIP && e.seat && !e.seat->empty();
-  });
-  const bool fromTheRoom =
-      !joinedServerIP.empty() && message.source == playerSeat.room && message.source != localIP;
-  if (own != w->elements.end() && fromTheRoom && playerSeat.token.empty()) {
-    playerSeat.roomId = w->room;
-  }
-  if (!FromOwnRoom(message, w->room)) return;
-  // The room names this phone's seat by its token in this phone's own copy of the list.
-  if (own != w->elements.end() && fromTheRoom) playerSeat.token = *own->seat;
-  seated_ = seated_ || Names(w->elements, localIP);
-  OnClientJoinedList.Invoke(w->elements);
-}
-
-void Discovery::ClientsReadyListHandler(const Message& message) {
-  std::optional<ToFromArrayWrapper> w = DecodeMessageArray(message);
-  if (!w || !FromOwnRoom(message, w->room)) return;
-  readied_ = readied_ || Names(w->elements, localIP);
-  OnClientReadyList.Invoke(w->elements);
-}
-
-void Discovery::ClientGameStartHandler(const Message& message) {
-  std::optional<ToFrom> r = DecodeMessage(message);
-  if (!r || !FromOwnRoom(message, r->room)) return;
-  // A board is dealt only to a seat that said it was ready: a start replayed to a phone that
-  // never did is no deal of this room's.
-  if (message.source != localIP && !playerSeat.readySent) {
-    platform::log::Dropped(message.address, message.source, "this phone never said it was ready");
-    return;
-  }
-  resumeAnswered_ = true;
-  playedPattern = rules::PatternFromNumber(r->pattern) ? r->pattern : 0;
-  OnClientGameStart.Invoke(*r);
-}
-
-void Discovery::ClientCardPlayedHandler(const Message& message) {
-  std::optional<ToFrom> r = DecodeMessage(message);
-  if (!r || !FromOwnRoom(message, r->room)) return;
-  OnClientGamePlayCard.Invoke(*r);
-}
-
-void Discovery::ClientGameStopHandler(const Message& message) {
-  // The record is read only for the room it speaks for; one that is not a record speaks for none.
-  const std::string* text = message.FirstText();
-  const std::optional<ToFrom> r = text ? tofrom::ReadToFrom(*text) : std::nullopt;
-  // A host ends its own game when it takes a win: a stop that comes to it is none of its room's.
-  if (message.source == localIP || Hosting()) {
-    platform::log::Dropped(message.address, message.source, "a host takes no stop");
-    return;
-  }
-  if (!FromOwnRoom(message, r ? r->room : std::string())) return;
-  OnGameStop.Invoke();
-}
-
-void Discovery::ClientRoomClosedHandler(const Message& message) {
-  // Only the room this phone joined can say it is gone; a host never tells itself.
-  const std::string* text = message.FirstText();
-  const std::optional<ToFrom> r = text ? tofrom::ReadToFrom(*text) : std::nullopt;
-  if (joinedServerIP.empty() || joinedServerIP == localIP ||
-      !playerSeat.FromRoom(message.source, r ? r->room : std::string())) {
-    platform::log::Dropped(message.address, message.source, "not the room this phone joined");
-    return;
-  }
-  OnRoomClosed.Invoke();
-}
-
-void Discovery::ClaimMissingHandler(const Message& message) {
-  std::optional<ToFrom> r = DecodeMessage(message);
-  if (!r || joinedServerIP.empty() || !playerSeat.FromRoom(message.source, r->room) ||
-      playerSeat.roomId.empty()) {
-    if (r) platform::log::Dropped(message.address, message.source, "not the room this phone joined");
-    return;
-  }
-  OnClaimMissing.Invoke(*r);
+void Discovery::SendResume2ServerMsg(const std::string& server, const std::string& roomId,
+                                     const std::string& token) {
+  Player().Resume(server, roomId, token);
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The network component: the one wire format and its sending and receiving, the discovery of
-// rooms on this phone's /24 subnet, and both ends of a room (the host's registries of joined and
-// ready players, the player's join, ready, leave and won messages). It never calls the other parts of
-// the game: it raises notifications, to which the scene subscribes their operations.
+// The network component: the one wire format and its sending and receiving, and the discovery of
+// rooms on this phone's /24 subnet. It is the OSC/UDP transport of the room's typed messages
+// (room/Transport.h, coded by net/RoomCodec.h): both ends of a room, the host's table and the
+// player's (room/HostTable.h, room/PlayerTable.h), speak through it, and it raises their news as
+// its notifications, to which the scene subscribes its operations. It never calls the other parts
+// of the game.
 //
 // Every datagram is one OSC message to port 7000 with one text argument, a JSON ToFrom or
 // ToFromArrayWrapper. A message is acted on only when its datagram comes from the phone it
@@ -27,7 +29,6 @@
 #include <string>
 #include <vector>
 
-#include "net/ListPacer.h"
 #include "net/MessageEvent.h"
 #include "net/Registry.h"
 #include "net/ToFrom.h"
@@ -37,9 +38,13 @@
 #include "platform/osc_transport.h"
 #include "platform/routine.h"
 #include "room/HostRoom.h"
+#include "room/Copies.h"
+#include "room/HostTable.h"
 #include "room/PlayerSeat.h"
+#include "room/PlayerTable.h"
+#include "room/Transport.h"
 
-class Discovery : public platform::Component {
+class Discovery : public platform::Component, public room::Transport {
  public:
   inline static Discovery* instance = nullptr;
 
@@ -66,13 +71,10 @@ class Discovery : public platform::Component {
   static constexpr const char* SERVER_RESUME = "/server/resume";
   static constexpr int SERVER_PORT = 7000;
 
-  // What one lost datagram must not cost: a start, a win report, a stop and the deck's last
-  // card go out kRepeats times, kRepeatGap seconds apart (a start kStartRepeatGap apart, so that
-  // every copy leaves within the first second of the 3-second countdown). A receiver takes a
-  // copy of what it already has as nothing new.
-  static constexpr int kRepeats = 3;
-  static constexpr double kRepeatGap = 0.3;
-  static constexpr double kStartRepeatGap = 0.4;
+  // What one lost datagram must not cost (room/Copies.h).
+  static constexpr int kRepeats = room::kRepeats;
+  static constexpr double kRepeatGap = room::kRepeatGap;
+  static constexpr double kStartRepeatGap = room::kStartRepeatGap;
 
   // The OSC transport; when not set with the scene, the ones on this component's own object.
   platform::OscTransmitter* Transmitter = nullptr;
@@ -85,19 +87,17 @@ class Discovery : public platform::Component {
   std::int32_t maxPlayers = 8;
   std::int32_t difficulty = 1;
   // How the room's games are won and played: the host sets them for the next deal, tells them
-  // in its answers and its starts, and judges its players' claims on the pattern.
+  // in its answers to a scan and its starts, and judges its players' claims on the pattern.
   std::int32_t roomPattern = 0;
   bool roomQuickRound = false;
   bool roomNoHelps = false;
-  // The pattern of the game this phone was dealt into, as its start said (0 from a host that
-  // knows none); its claim says it.
-  std::int32_t playedPattern = 0;
   bool IsServing = true;
   bool IsAcceptingClients = true;
 
   // Rooms found by the last scan, by the room's address, in the order their first answers came.
   Registry servers{&ToFrom::server};
-  // The host's joined and ready registries, by the player's address, in registration order.
+  // The host's joined and ready registries, by the player's address, in registration order: the
+  // host table's lists (room/HostTable.h), copied whenever they change.
   Registry clients{&ToFrom::client};
   Registry clientsThatAreReady{&ToFrom::client};
 
@@ -122,13 +122,14 @@ class Discovery : public platform::Component {
   std::function<rules::CardList(std::int32_t id)> boardCards;
 
   // The room this phone hosts, as the table sees it, and this phone's seat in a room it joined.
-  const room::HostRoom& hostedRoom() const { return hostRoom; }
-  const room::PlayerSeat& seat() const { return playerSeat; }
+  const room::HostRoom& hostedRoom() const { return host_.room(); }
+  const room::PlayerSeat& seat() const { return player_.seat(); }
 
   // Where DetectLocalIP reads the device's addresses (tests feed their own lists).
   std::function<std::optional<std::vector<platform::InterfaceAddress>>()> hostAddresses =
       platform::LookUpHostAddresses;
 
+  Discovery();
   void Awake() override { instance = this; }
   void Start() override;
   ~Discovery() override {
@@ -157,10 +158,10 @@ class Discovery : public platform::Component {
   void SendStart2Client(std::int32_t board, const std::string& client);
   // `copies` of the card message, kRepeatGap seconds apart (the deck's last card goes out
   // kRepeats times: a phone that misses it would wait for the end of the game forever).
-  // A game whose deck is spent with no good claim (a quick round's): every other phone is sent
+  void SendCard2Clients(const std::vector<std::int32_t>& playedCards, int copies = 1);
+  // A game whose calls are over with no good claim (a quick round's): every other phone is sent
   // the stop, and a later claim is told the game is over.
   void EndWithoutAWinner();
-  void SendCard2Clients(const std::vector<std::int32_t>& playedCards, int copies = 1);
   // Whether this phone hosts a room whose game is under way: dealt, and not won yet.
   bool GameInProgress() const;
   // A dealt game, under way or won already, whose seats a phone that died may take back.
@@ -176,7 +177,7 @@ class Discovery : public platform::Component {
   // This phone leaves the room it joined: the host is told, and nothing of that room is heard
   // any more.
   void LeaveServer();
-  const std::string& JoinedServer() const { return joinedServerIP; }
+  const std::string& JoinedServer() const { return player_.joined(); }
   // This phone takes back its seat `token` in the room `roomId` at `server` (a room of
   // `servers`), whose game is under way; the word goes out again until the room's start comes.
   void SendResume2ServerMsg(const std::string& server, const std::string& roomId,
@@ -188,98 +189,41 @@ class Discovery : public platform::Component {
   void SendOSCMessage(const ToFromArrayWrapper& record, const std::string& address,
                       const std::string& recipient);
   void BroadcastOSCMsg2Clients(const ToFrom& msg, const std::string& address);
-  void BroadcastOSCMsg2Clients(const ToFromArrayWrapper& msg, const std::string& address);
   void BroadcastOSCMsg2ClientsBut(const ToFrom& msg, const std::string& address,
                                   const std::string& but);
 
- private:
-  friend struct DiscoveryPeer;  // tests reach the handlers
+  // The room's typed messages, to `to` on the wire (room::Transport).
+  void Send(const std::string& to, const room::Message& message) override;
+  std::string NameOf(const room::Message& message) const override;
 
+ private:
   static platform::osc::Message EncodeMessage(const std::string& address, const ToFrom& record);
   static platform::osc::Message EncodeMessage(const std::string& address,
                                               const ToFromArrayWrapper& record);
   static std::optional<ToFrom> DecodeMessage(const platform::osc::Message& message);
-  static std::optional<ToFromArrayWrapper> DecodeMessageArray(
-      const platform::osc::Message& message);
   void SendOSCMessage(platform::osc::Message message, const std::string& address,
                       const std::string& recipient);
 
   void ServerQueryHandler(const platform::osc::Message& message);
-  void ServerJoinHandler(const platform::osc::Message& message);
-  void ClientIsReadyHandler(const platform::osc::Message& message);
-  void ClientWonHandler(const platform::osc::Message& message);
   void AnswerPositiveServerHandler(const platform::osc::Message& message);
-  void ClientsReadyListHandler(const platform::osc::Message& message);
-  void ClientsJoinedListHandler(const platform::osc::Message& message);
-  void ClientGameStartHandler(const platform::osc::Message& message);
-  void ClientCardPlayedHandler(const platform::osc::Message& message);
-  void ClientGameStopHandler(const platform::osc::Message& message);
-  void ServerLeaveHandler(const platform::osc::Message& message);
-  void ClientRoomClosedHandler(const platform::osc::Message& message);
-  void ClaimMissingHandler(const platform::osc::Message& message);
-  void ServerResumeHandler(const platform::osc::Message& message);
-  // The host's judgement of a seat's claim: a win ends the game; a claim too early is told its
-  // missing cards and the game goes on.
-  void JudgeClaim(const ToFrom& claim);
-  // The room's pattern and options into a start or an answer (keys an older phone ignores).
-  void TellTheRoomsWays(ToFrom& record) const;
-  ToFrom SeatRecord(const std::string& server) const;
-  void BroadcastBothLists();
-  void BroadcastList(const Registry& list, const std::string& address);
-  // A list for every joined phone (`to` empty) or for one, at the lists' pace (ListPacer): now,
-  // or at its next turn.
-  void SendList(ListPacer::List list, const std::string& to = {});
-  void SendDueList(ListPacer::List list);
-  platform::Routine SendListsInTurn();
-  // The copy of a list that goes to `recipient`: the room's id, and that seat's token alone.
-  ToFromArrayWrapper SeatCopy(const ToFromArrayWrapper& msg, const std::string& recipient) const;
-  // What a record says of the seat it speaks for: from where, and with which token.
-  static room::HostRoom::Word WordOf(const ToFrom& record);
-  // What a phone's record is in the host's lists: its own keys left out (a seat's token goes
-  // only to that seat, in its own copy of the list).
-  static ToFrom ListedRecord(const ToFrom& record);
-  // A record of the room this phone hosts, with the room's id.
-  ToFrom FromThisRoom(ToFrom record) const;
-  // Whether this phone hosts a room now (its own seat is in it).
-  bool Hosting() const { return clients.Contains(localIP); }
-  platform::Routine BroadcastClientLists();
-
   // The record of a message whose datagram comes from the phone the record names (`named`
   // picks the field); otherwise nothing, with a log line.
   std::optional<ToFrom> RecordFromItsSender(const platform::osc::Message& message,
                                             std::string ToFrom::*named);
-  // Whether a message for this phone as a player comes from itself as host of its own room, or
-  // from the room it joined; `id` is the room id the message carries.
-  bool FromOwnRoom(const platform::osc::Message& message, const std::string& id) const;
+  // A datagram to one of the room's addresses, handed to the tables as a typed message.
+  void RoomMessageHandler(const platform::osc::Message& message);
 
-  // Runs `send` now and again `copies` - 1 times, `gap` seconds apart, on a routine of its
-  // own, so that nothing else this component stops cancels the copies.
-  void SendCopies(std::function<void()> send, int copies, double gap);
-  platform::Routine SendLaterCopies(std::function<void()> send, int copies, double gap);
-  // The host ends its game once: on the first win it takes, from a player or its own.
-  void TakeWin(const ToFrom& stop, const std::string& winner);
+  // The tables, on this transport and the scene's routines from their first use.
+  room::HostTable& Host();
+  room::PlayerTable& Player();
+  void AttachTables();
+  // The host's joined and ready registries, as its table has them now.
+  void CopyLists();
+  // Whether this phone hosts a room now (its own seat is in it).
+  bool Hosting() const { return host_.Hosting(); }
 
-  // The room this phone asked to join or to be ready in (the shell's selectedServerIP).
-  std::string joinedServerIP;
-  // Whether a list from that room named this phone since its join (seated) or ready (readied).
-  bool seated_ = false;
-  bool readied_ = false;
-  // Whether the room's start came since this phone asked for its seat back.
-  bool resumeAnswered_ = false;
-  // On the host: the address of the first winner it took, empty until then.
-  std::string winnerIP;
-  ToFrom stopSent;
-  room::HostRoom hostRoom;
-  room::PlayerSeat playerSeat;
-  // The owner of the copies' routines.
-  struct Copies {
-  } copies_;
-  // When each list may go next, and to whom it is due; the owner of the routine that sends them
-  // at their turn, and whether it runs.
-  ListPacer pacer_;
-  struct Paced {
-  } paced_;
-  bool pacing_ = false;
+  room::HostTable host_;
+  room::PlayerTable player_;
   // The rooms that answered the scan under way, by address.
   std::vector<std::string> answeredThisScan;
 };

@@ -39,6 +39,7 @@ class HostRoom {
   struct Word {
     std::string address;
     std::optional<std::string> token;
+    bool operator==(const Word&) const = default;
   };
 
   HostRoom() = default;

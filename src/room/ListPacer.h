@@ -2,7 +2,7 @@
 // How often a host sends its two lists (joined, ready): each at most once every kGap, however
 // many joins, readies and leaves come in meanwhile. What is asked for while a list may not go
 // waits for its next turn and goes then, once, to everybody who asked (or to every joined phone,
-// when one asker was the room itself). Plain data on game time; the sending is Discovery's.
+// when one asker was the room itself). Plain data on game time; the sending is HostTable's.
 #include <array>
 #include <cstdint>
 #include <optional>

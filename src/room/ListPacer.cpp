@@ -1,4 +1,4 @@
-#include "net/ListPacer.h"
+#include "room/ListPacer.h"
 
 #include <algorithm>
 
