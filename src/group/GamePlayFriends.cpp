@@ -54,6 +54,8 @@ void GamePlayFriends::StartGame() {
   shownVerdict = Verdict::kNone;
   lastHeardInGame = time().time();
   gameStarted = true;
+  // The room's pattern, large over the board until the first card comes.
+  ShowPatternBanner(true);
 }
 
 void GamePlayFriends::SingCard(std::size_t alreadyCalled) {
@@ -62,7 +64,7 @@ void GamePlayFriends::SingCard(std::size_t alreadyCalled) {
   // from the deal on: the host's own start, which sets it too, may come back after a card.
   if (const auto row = Shell().DifficultyRowOf(Network().difficulty)) timeBetweenCards = row->time;
   schedule_ = rules::CallSchedule(kHostCaller, timeBetweenCards);
-  schedule_.Begin(time().time(), Shell().cards.size());
+  schedule_.Begin(time().time(), DeckLength());
   // A host that started again takes its round up after the cards it had called: the next is due.
   if (alreadyCalled > 0) schedule_.TakeUpAfter(time().time(), alreadyCalled);
   StartCoroutine(SingSequence(), "SingSequence");
@@ -87,6 +89,9 @@ platform::Routine GamePlayFriends::SingSequence() {
     co_await WaitSeconds(StepDone());
   }
   StepDone();  // calling is over
+  // A quick round over with no claim: nobody won, and every phone hears so (an older phone,
+  // which would wait for the whole deck, too).
+  if (options.quickRound) Network().EndWithoutAWinner();
   ForgetRoom();
 }
 
@@ -104,9 +109,12 @@ platform::Routine GamePlayFriends::ShowCardSequence(std::vector<std::int32_t> ca
   // Only a list the room can have sent counts: every id a card of the catalogue, none twice, no
   // longer than the deck, and one that continues what was called before (or a copy of part of it).
   const std::vector<CardRef>& catalogue = Shell().sortedCards;
+  // (A quick round's list is no longer than its 30 cards.)
   const room::CallList kind =
-      room::JudgeCallList(callList, longestCardList,
-                          std::min(catalogue.size(), Shell().cards.size()));
+      callList.size() > DeckLength()
+          ? room::CallList::kImpossible
+          : room::JudgeCallList(callList, longestCardList,
+                                std::min(catalogue.size(), Shell().cards.size()));
   if (kind == room::CallList::kImpossible) {
     platform::log::Line("Card message with a list no caller sends (" +
                         std::to_string(callList.size()) + " ids): nothing shown");
@@ -121,6 +129,7 @@ platform::Routine GamePlayFriends::ShowCardSequence(std::vector<std::int32_t> ca
     if (!WasCalled(id)) calls.push_back(id);
   }
   longestCardList = callList;
+  ShowPatternBanner(false);
   const Card& newest = Deref(catalogue[static_cast<std::size_t>(callList.back())].get(),
                              "card record");
   card->SetSprite(newest.cardSprite);
@@ -137,7 +146,7 @@ platform::Routine GamePlayFriends::ShowCardSequence(std::vector<std::int32_t> ca
 
   // 8-9. After the deck's last card the game is lost, unless a stop or a claim came first, once
   // the solo game's wait after the deck is over.
-  if (callList.size() != Shell().cards.size()) co_return;
+  if (callList.size() != DeckLength()) co_return;
   loseButton->SetInteractable(true);
   co_await WaitSeconds(timeBetweenCards);
   if (shownVerdict == Verdict::kNone) ShowLosePanel();

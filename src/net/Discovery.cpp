@@ -7,6 +7,7 @@
 #include "platform/engine.h"
 #include "platform/fault.h"
 #include "platform/log.h"
+#include "rules/Pattern.h"
 
 using platform::Deref;
 using platform::osc::Message;
@@ -15,8 +16,9 @@ using platform::osc::Message;
 
 Discovery::Discovery()
     : host_([this] {
-        return room::HostTable::Settings{localIP,    clientName, serverName,        maxPlayers,
-                                         difficulty, IsServing,  IsAcceptingClients};
+        return room::HostTable::Settings{localIP,    clientName, serverName,         maxPlayers,
+                                         difficulty, IsServing,  IsAcceptingClients,
+                                         room::Ways{roomPattern, roomQuickRound, roomNoHelps}};
       }),
       player_(localIP, [this](const std::string& server) {
         const ToFrom* found = servers.Find(server);
@@ -271,6 +273,8 @@ void Discovery::ServerQueryHandler(const Message& message) {
   *record = roomwire::RecordOf(roomwire::ListingOf(*record));
   if (Hosting()) record->room = host_.room().id();
   record->playing = inGame;
+  // How the room's next game is won and played (keys an older phone ignores).
+  roomwire::WithWays(*record, room::Ways{roomPattern, roomQuickRound, roomNoHelps});
   SendOSCMessage(*record, CLIENT_SERVER_ON, record->client);
 }
 
@@ -319,12 +323,17 @@ void Discovery::SendCard2Clients(const std::vector<std::int32_t>& playedCards, i
   Host().Call(playedCards, copies);
 }
 
+void Discovery::EndWithoutAWinner() { Host().EndWithoutAWinner(); }
+
 bool Discovery::GameInProgress() const { return host_.GameInProgress(); }
 
 bool Discovery::SeatsToTakeBack() const { return host_.SeatsToTakeBack(); }
 
 void Discovery::RestoreRoom(room::HostRoom room) {
   Host().Restore(std::move(room));
+  // The room's game goes on with its pattern (a quick round's length is not kept: the rest of
+  // the deck is called).
+  roomPattern = rules::Number(host_.room().pattern());
   // The game is under way: no scan finds the room as one to join, and no join is taken.
   IsServing = false;
   IsAcceptingClients = false;

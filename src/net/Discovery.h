@@ -86,6 +86,11 @@ class Discovery : public platform::Component, public room::Transport {
   std::string serverName = "Nemi Room";
   std::int32_t maxPlayers = 8;
   std::int32_t difficulty = 1;
+  // How the room's games are won and played: the host sets them for the next deal, tells them
+  // in its answers to a scan and its starts, and judges its players' claims on the pattern.
+  std::int32_t roomPattern = 0;
+  bool roomQuickRound = false;
+  bool roomNoHelps = false;
   bool IsServing = true;
   bool IsAcceptingClients = true;
 
@@ -154,6 +159,9 @@ class Discovery : public platform::Component, public room::Transport {
   // `copies` of the card message, kRepeatGap seconds apart (the deck's last card goes out
   // kRepeats times: a phone that misses it would wait for the end of the game forever).
   void SendCard2Clients(const std::vector<std::int32_t>& playedCards, int copies = 1);
+  // A game whose calls are over with no good claim (a quick round's): every other phone is sent
+  // the stop, and a later claim is told the game is over.
+  void EndWithoutAWinner();
   // Whether this phone hosts a room whose game is under way: dealt, and not won yet.
   bool GameInProgress() const;
   // A dealt game, under way or won already, whose seats a phone that died may take back.

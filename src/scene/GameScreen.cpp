@@ -65,6 +65,23 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
                                                "ui:boardBackground");
   backgroundBoard->preserveAspect = false;
   platform::Image* board = b.Picture("board", gameplayUI, kBoard, "");
+  // Under the beans: the pattern's figure, the cells outside it dimmed, and the soft glow of a
+  // called card without a bean.
+  std::vector<platform::Image*> patternCells, hintGlows;
+  for (int i = 0; i < kCells; ++i) {
+    const Rect cell = Cell(i);
+    platform::Image* figure = b.Panel("patternCells" + Index(i), board->gameObject(), cell,
+                                      Color{20, 8, 30, 120}, 10);
+    platform::Image* glow = b.Panel("hintGlows" + Index(i), board->gameObject(),
+                                    {cell.x + 6, cell.y + 6, cell.w - 12, cell.h - 12},
+                                    Color{255, 236, 130, 120}, 14);
+    for (platform::Image* p : {figure, glow}) {
+      p->raycastTarget = false;
+      p->SetEnabled(false);
+    }
+    patternCells.push_back(figure);
+    hintGlows.push_back(glow);
+  }
   std::vector<platform::Toggle*> toggles;
   for (int i = 0; i < kCells; ++i) {
     const Rect cell = Cell(i);
@@ -89,6 +106,11 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
   countdownText->gameObject()->SetActive(false);
   auto* countdown = gameplayUI->AddComponent<CountdownDisplay>();
   countdown->countdownText = countdownText;
+  // The pattern to cover, large over the board's top before the first card.
+  platform::Text* patternBanner =
+      b.Label("patternBanner", gameplayUI, {kBoard.x, kBoard.y + 10, kBoard.w, 260}, "", 96,
+              kWarning, true);
+  patternBanner->gameObject()->SetActive(false);
 
   // The card panel, and below it, beside the board, the cards called before the one it shows.
   GameObject* cardPanel = b.Framed("cardPanel", gameplayUI, kPanel, "ui:card_frame")->gameObject();
@@ -143,7 +165,7 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
       b.MakeButton("loteriaButton", gameplayUI, kLoteria, N_("¡Lotería!"), kRosa, 80);
   loteriaButton->image()->color = kWhite;  // its picture carries its own colours
   loteriaButton->image()->SetSprite(platform::Sprite{"ui:loteria_button"});
-  loteriaButton->gameObject()->SetActive(false);  // shown once every place holds a bean
+  loteriaButton->gameObject()->SetActive(false);  // shown once the beans cover the pattern
 
   // With verses on, the called card's verse, beside the card above the Loteria button.
   platform::Text* cardVerse =
@@ -199,6 +221,11 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
     game->winPanel = win.panel;
     game->losePanel = lose.panel;
     game->exitPanel = exit.panel;
+  }
+  for (GamePlayAlone* game : {&solo, static_cast<GamePlayAlone*>(&friends)}) {
+    game->patternCells = patternCells;
+    game->hintGlows = hintGlows;
+    game->patternBanner = patternBanner;
   }
   solo.cardVerse = cardVerse;
   solo.countdown = countdown;

@@ -93,6 +93,15 @@ BoardCheck* BuildCheck(Builder& b, VerseSetting& cardTexts) {
                              kCheckWidth * BoardLayout::kHeight / BoardLayout::kWidth};
   platform::Image* board = b.Picture("checkBoard", panel, kCheckBoard, "");
   check->checkBoard = board;
+  // The figure judged, faint under the marks.
+  for (int i = 0; i < BoardLayout::kCells; ++i) {
+    platform::Image* figure =
+        b.Panel("checkPatternCells" + Index(i), board->gameObject(),
+                BoardLayout::Cell(kCheckBoard.w, i), Color{255, 236, 130, 120}, 10);
+    figure->raycastTarget = false;
+    figure->SetEnabled(false);
+    check->checkPatternCells.push_back(figure);
+  }
   for (int i = 0; i < BoardLayout::kCells; ++i) {
     const Rect cell = BoardLayout::Cell(kCheckBoard.w, i);
     GameObject* mark = b.Panel("checkMarks" + Index(i), board->gameObject(), cell,

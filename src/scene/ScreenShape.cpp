@@ -44,7 +44,7 @@ std::vector<CallerPlace> MakePlaces() {
       {"callerVerse", {60, 1420, 960, 140}, {740, 390, 1120, 180}},
       {"callerVersesToggle", VersesBox(false), VersesBox(true)},
       {"callerPrintResult", {40, 1872, 1000, 44}, {740, 1000, 1140, 44}},
-      {"callerDeckEnd", {110, 560, 860, 560}, {920, 60, 860, 560}},
+      {"callerDeckEnd", {110, 480, 860, 800}, {920, 40, 860, 800}},
       {"callerExitPanel", {0, 0, W, H}, {0, 0, H, W}},
       {"callerExitPanel.sheet", {110, 600, 860, 640}, {530, 220, 860, 640}},
   };
