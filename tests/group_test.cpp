@@ -875,6 +875,27 @@ TEST_F(Group, TheHostCallsItsDeckOnThePaceOfTheDealWhenItsOwnStartComesLate) {
   EXPECT_EQ(Record(*host), hostDeck) << "and its record caught up with the next card";
 }
 
+// A stop that names nobody (an older host's own win sends an empty record) is the host's win:
+// the name comes from the joined list; with no board told, none shows. A claim too early is
+// nobody's win: no name shows.
+TEST_F(Group, AStopWithNoNameIsTheHostsWinAndAnEarlyClaimNamesNobody) {
+  ThreePhonesInTheRoom();
+  Start({beto, cata});
+  lan.RunFor(6);
+  Lan::Use(*beto);
+  Friends(*beto).CheckLoteria();
+  lan.Step(2);
+  EXPECT_TRUE(Active(*beto, "losePanel"));
+  EXPECT_FALSE(Shown(*beto, "winnerNameText"));
+  EXPECT_FALSE(Shown(*beto, "winningBoard"));
+  lan.Inject(host->ip, cata->ip, Discovery::CLIENT_GAME_STOP,
+             json{{"room", cata->discovery().seat().roomId}}.dump());
+  lan.Step(2);
+  ASSERT_TRUE(Active(*cata, "losePanel"));
+  EXPECT_EQ(Text(*cata, "winnerNameText"), "¡Lotería! Ganó Ana");
+  EXPECT_FALSE(Shown(*cata, "winningBoard"));
+}
+
 TEST_F(Group, ALostClaimOnTheHostLeavesTheOthersPlaying) {
   ThreePhonesInTheRoom();
   Start({beto, cata});
@@ -916,6 +937,20 @@ void Group::ExpectAWinEndsTheGame(bool hostWins) {
     EXPECT_EQ(State(*p), GameState::ENDGAME);
   }
   EXPECT_FALSE(Active(*winner, "losePanel"));
+  // Every other phone names the winner and the cards it took, and shows the board that won
+  // with a bean on each of its cards.
+  const std::string name = winner == host ? "Ana" : "Beto";
+  const std::string took = std::to_string(Friends(*host).calledByHost().size());
+  for (Phone* p : {host, beto, cata}) {
+    if (p == winner) continue;
+    SCOPED_TRACE(p->ip);
+    EXPECT_TRUE(Shown(*p, "winnerNameText"));
+    EXPECT_EQ(Text(*p, "winnerNameText"), "¡Lotería! Ganó " + name + " en " + took + " cartas");
+    ASSERT_TRUE(Shown(*p, "winningBoard"));
+    EXPECT_EQ(W<platform::Image>(*p, "winningBoard").sprite().key,
+              W<platform::Image>(*winner, "board").sprite().key);
+    for (int i = 0; i < 16; ++i) EXPECT_TRUE(Shown(*p, "winningBoardBeans[" + std::to_string(i) + "]"));
+  }
   EXPECT_TRUE(W<platform::Button>(*host, "loseButton").interactable()) << "the host may leave";
   const std::size_t sent = CardsSentTo(*cata).size();
   lan.RunFor(6);

@@ -40,6 +40,8 @@ ordered_json Object(const ToFrom& r) {
   if (r.seat) j["seat"] = *r.seat;
   if (!r.missing.empty()) j["missing"] = r.missing;
   if (r.playing) j["playing"] = true;
+  if (r.wonBoard) j["wonBoard"] = *r.wonBoard;
+  if (r.wonAfter) j["wonAfter"] = *r.wonAfter;
   return j;
 }
 
@@ -89,6 +91,13 @@ void Int(const json& j, const char* key, std::int32_t& out) {
   if (it != j.end()) ReadInt(*it, out);
 }
 
+// A whole number that may be absent; one that is not a whole number of 32 bits stays absent.
+void OptionalInt(const json& j, const char* key, std::optional<std::int32_t>& out) {
+  std::int32_t value = 0;
+  const auto it = j.find(key);
+  if (it != j.end() && ReadInt(*it, value)) out = value;
+}
+
 ToFrom FromObject(const json& j) {
   ToFrom r;
   Text(j, "client", r.client);
@@ -111,6 +120,8 @@ ToFrom FromObject(const json& j) {
   if (const auto playing = j.find("playing"); playing != j.end() && playing->is_boolean()) {
     r.playing = playing->get<bool>();
   }
+  OptionalInt(j, "wonBoard", r.wonBoard);
+  OptionalInt(j, "wonAfter", r.wonAfter);
   return r;
 }
 

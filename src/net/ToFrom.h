@@ -37,6 +37,10 @@ struct ToFrom {
   // rooms. A host answers during its game only a query that says so, so an older phone never
   // lists a room it could not join.
   bool playing = false;
+  // "wonBoard", "wonAfter": in a host's stop, the board that won and how many cards had been
+  // called when it won (absent from an older host, and from a stop that cannot tell).
+  std::optional<std::int32_t> wonBoard;
+  std::optional<std::int32_t> wonAfter;
 
   // Marks the room copy below apart from C++'s ordinary copy, which copies every field.
   struct RoomOf {};

@@ -280,7 +280,11 @@ void HostTable::TakeWin(const Listing& claimant) {
     return;
   }
   winner_ = winner;
-  stopSent_ = Stop{room_.id(), claimant};
+  stopSent_ = Stop{room_.id(), claimant, std::nullopt, std::nullopt};
+  if (const HostRoom::Seat* seat = room_.SeatOf(winner); seat != nullptr && seat->board >= 0) {
+    stopSent_.board = seat->board;
+  }
+  stopSent_.after = static_cast<std::int32_t>(room_.called().size());
   const Stop sent = stopSent_;
   SendCopies(*routines_, &copies_, [this, sent, winner] { SendToAll(sent, winner); }, kRepeats,
              kRepeatGap);
