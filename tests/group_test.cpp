@@ -1295,7 +1295,7 @@ int RowOfGameUnderWay(Phone& p, Lan& lan, const std::string& room) {
           const std::string idx = "[" + std::to_string(i) + "]";
           auto* name = p.engine().scene().FindComponent<platform::Text>("roomName" + idx);
           auto* state = p.engine().scene().FindComponent<platform::Text>("roomState" + idx);
-          if (name->text() == room && state->text() == "Partida en curso") {
+          if (name->text() == room && state->text().starts_with("Partida en curso\n(")) {
             row = i;
             return true;
           }
@@ -1336,6 +1336,8 @@ void Group::ExpectASeatTakenBack(bool newAddress) {
   ASSERT_GE(row, 0) << Lobby(*beto).dump();
   const std::string idx = "[" + std::to_string(row) + "]";
   EXPECT_TRUE(Shown(*beto, "roomRejoinButton" + idx));
+  EXPECT_EQ(Text(*beto, "roomState" + idx), "Partida en curso\n(3 jugando)")
+      << "the seats of the game, the silent one kept";
   EXPECT_FALSE(Shown(*beto, "roomJoinButton" + idx)) << "a game under way takes no join";
   EXPECT_EQ(Lobby(*beto)["roomList"]["rooms"][0].value("rejoin", false), true);
   const int doraRow = RowOfGameUnderWay(dora, lan, "Sala de Ana");

@@ -38,7 +38,7 @@ class Lobby : public LobbyControl {
   platform::RefArray<platform::Text> roomPlayers{"roomPlayers"};
   platform::RefArray<platform::Button> roomJoinButton{"roomJoinButton"};
   platform::RefArray<platform::Text> roomAddress{"roomAddress"};
-  // A room whose game is under way: roomState[i] says so ("Partida en curso") in place of the
+  // A room whose game is under way: roomState[i] says so, with its seats ("Partida en curso (3 jugando)"), in place of the
   // seat count and the join; roomRejoinButton[i] ("Volver") shows on the row of the room this
   // phone kept a seat in (same host address or same room id) and takes that seat back.
   platform::RefArray<platform::Text> roomState{"roomState"};
