@@ -877,6 +877,27 @@ TEST_F(Group, TheHostCallsItsDeckOnThePaceOfTheDealWhenItsOwnStartComesLate) {
   EXPECT_EQ(Record(*host), hostDeck) << "and its record caught up with the next card";
 }
 
+// A stop that names nobody (an older host's own win sends an empty record) is the host's win:
+// the name comes from the joined list; with no board told, none shows. A claim too early is
+// nobody's win: no name shows.
+TEST_F(Group, AStopWithNoNameIsTheHostsWinAndAnEarlyClaimNamesNobody) {
+  ThreePhonesInTheRoom();
+  Start({beto, cata});
+  lan.RunFor(6);
+  Lan::Use(*beto);
+  Friends(*beto).CheckLoteria();
+  lan.Step(2);
+  EXPECT_TRUE(Active(*beto, "losePanel"));
+  EXPECT_FALSE(Shown(*beto, "winnerNameText"));
+  EXPECT_FALSE(Shown(*beto, "winningBoard"));
+  lan.Inject(host->ip, cata->ip, Discovery::CLIENT_GAME_STOP,
+             json{{"room", cata->discovery().seat().roomId}}.dump());
+  lan.Step(2);
+  ASSERT_TRUE(Active(*cata, "losePanel"));
+  EXPECT_EQ(Text(*cata, "winnerNameText"), "¡Lotería! Ganó Ana");
+  EXPECT_FALSE(Shown(*cata, "winningBoard"));
+}
+
 TEST_F(Group, ALostClaimOnTheHostLeavesTheOthersPlaying) {
   ThreePhonesInTheRoom();
   Start({beto, cata});
@@ -918,6 +939,20 @@ void Group::ExpectAWinEndsTheGame(bool hostWins) {
     EXPECT_EQ(State(*p), GameState::ENDGAME);
   }
   EXPECT_FALSE(Active(*winner, "losePanel"));
+  // Every other phone names the winner and the cards it took, and shows the board that won
+  // with a bean on each of its cards.
+  const std::string name = winner == host ? "Ana" : "Beto";
+  const std::string took = std::to_string(Friends(*host).calledByHost().size());
+  for (Phone* p : {host, beto, cata}) {
+    if (p == winner) continue;
+    SCOPED_TRACE(p->ip);
+    EXPECT_TRUE(Shown(*p, "winnerNameText"));
+    EXPECT_EQ(Text(*p, "winnerNameText"), "¡Lotería! Ganó " + name + " en " + took + " cartas");
+    ASSERT_TRUE(Shown(*p, "winningBoard"));
+    EXPECT_EQ(W<platform::Image>(*p, "winningBoard").sprite().key,
+              W<platform::Image>(*winner, "board").sprite().key);
+    for (int i = 0; i < 16; ++i) EXPECT_TRUE(Shown(*p, "winningBoardBeans[" + std::to_string(i) + "]"));
+  }
   EXPECT_TRUE(W<platform::Button>(*host, "loseButton").interactable()) << "the host may leave";
   const std::size_t sent = CardsSentTo(*cata).size();
   lan.RunFor(6);
@@ -1262,7 +1297,7 @@ int RowOfGameUnderWay(Phone& p, Lan& lan, const std::string& room) {
           const std::string idx = "[" + std::to_string(i) + "]";
           auto* name = p.engine().scene().FindComponent<platform::Text>("roomName" + idx);
           auto* state = p.engine().scene().FindComponent<platform::Text>("roomState" + idx);
-          if (name->text() == room && state->text() == "Partida en curso") {
+          if (name->text() == room && state->text().starts_with("Partida en curso\n(")) {
             row = i;
             return true;
           }
@@ -1303,6 +1338,8 @@ void Group::ExpectASeatTakenBack(bool newAddress) {
   ASSERT_GE(row, 0) << Lobby(*beto).dump();
   const std::string idx = "[" + std::to_string(row) + "]";
   EXPECT_TRUE(Shown(*beto, "roomRejoinButton" + idx));
+  EXPECT_EQ(Text(*beto, "roomState" + idx), "Partida en curso\n(3 jugando)")
+      << "the seats of the game, the silent one kept";
   EXPECT_FALSE(Shown(*beto, "roomJoinButton" + idx)) << "a game under way takes no join";
   EXPECT_EQ(Lobby(*beto)["roomList"]["rooms"][0].value("rejoin", false), true);
   const int doraRow = RowOfGameUnderWay(dora, lan, "Sala de Ana");
@@ -1747,7 +1784,10 @@ TEST_F(Group, AnOlderPhonesClaimIsJudgedOnTheFullBoardAndAQuickRoundEndsWithNoWi
   ASSERT_TRUE(lan.StepUntil([&] { return Friends(*host).calledByHost().size() >= 30; }, 80));
   lan.RunFor(10);
   EXPECT_EQ(Friends(*host).calledByHost().size(), 30u);
-  for (Phone* p : {host, other}) EXPECT_TRUE(Active(*p, "losePanel")) << p->ip;
+  for (Phone* p : {host, other}) {
+    EXPECT_TRUE(Active(*p, "losePanel")) << p->ip;
+    EXPECT_FALSE(Active(*p, "winnerNameText")) << p->ip << ": nobody won the quick round";
+  }
   const auto stops = lan.SentTo(Discovery::CLIENT_GAME_STOP);
   EXPECT_TRUE(std::any_of(stops.begin(), stops.end(),
                           [&](const Lan::Sent& s) { return s.to == other->ip; }));

@@ -60,7 +60,8 @@ TEST(RoomCodec, EveryKindGoesOutAndIsReadBackTheSame) {
       {room::Start{id, 7, 2, {0, true, false}}, kHost, kBeto},
       {room::Calls{id, {3, 9, 53}}, kHost, kBeto},
       {room::ClaimMissing{id, {9}}, kHost, kBeto},
-      {room::Stop{id, Beto()}, kHost, kBeto},
+      {room::Stop{id, Beto(), std::nullopt, std::nullopt}, kHost, kBeto},
+      {room::Stop{id, Beto(), 12, 34}, kHost, kBeto},
       {room::Closed{id}, kHost, kBeto},
   };
   for (const Sent& s : sent) {

@@ -9,6 +9,7 @@
 #include "platform/engine.h"
 #include "platform/clock.h"
 #include "platform/fault.h"
+#include "platform/language.h"
 #include "platform/log.h"
 #include "room/PlayerSeat.h"
 #include "rules/CallSchedule.h"
@@ -180,7 +181,7 @@ void GamePlayFriends::StopSingCards() {
   loseButton->SetInteractable(true);
   // A player's win: the host's own stop is on its way, but the host, which took the win,
   // shows its loss now rather than count on that datagram.
-  if (shownVerdict == Verdict::kNone) ShowLosePanel();
+  if (shownVerdict == Verdict::kNone) ShowLosePanel(true);
 }
 
 void GamePlayFriends::ClaimTooEarly(const std::vector<std::int32_t>& missing) {
@@ -201,7 +202,7 @@ void GamePlayFriends::YouLose() {
   // reached the host first); a copy of it changes nothing.
   if (shownVerdict == Verdict::kLose) return;
   if (shownVerdict == Verdict::kWin) winPanel->SetActive(false);
-  ShowLosePanel();
+  ShowLosePanel(true);
 }
 
 bool GamePlayFriends::PlayingForARoom() const {
@@ -227,10 +228,46 @@ std::int64_t GamePlayFriends::RoomInGameDeadlineMicros() const {
   return platform::Clock::ToMicros(lastHeardInGame + interval + 3 * interval);
 }
 
-void GamePlayFriends::ShowLosePanel() {
+void GamePlayFriends::ShowLosePanel(bool won) {
   shownVerdict = Verdict::kLose;
+  winnerNameText->gameObject()->SetActive(false);
+  winningBoard->gameObject()->SetActive(false);
+  if (won) ShowWinner();
   losePanel->SetActive(true);
   Shell().currentState = GameState::ENDGAME;
+}
+
+void GamePlayFriends::ShowWinner() {
+  const Discovery::Winner w = Network().LastWinner();
+  // A quick round's host is one of ours, whose stops name their winner: one that names nobody
+  // ends the round with no winner.
+  if (options.quickRound && !w.named) return;
+  if (!w.name.empty()) {
+    if (w.after > 0) {
+      winnerNameText->SetMessage(N_("¡Lotería! Ganó %s en %s cartas"),
+                                 {w.name, std::to_string(w.after)});
+    } else {
+      winnerNameText->SetMessage(N_("¡Lotería! Ganó %s"), {w.name});
+    }
+    winnerNameText->gameObject()->SetActive(true);
+  }
+  const std::vector<BoardRef>& boards = Shell().sortedBoards;
+  if (w.board < 0 || static_cast<std::size_t>(w.board) >= boards.size() || !boards[w.board]) {
+    return;
+  }
+  const Board& won = *boards[static_cast<std::size_t>(w.board)];
+  const std::vector<std::int32_t>& ids = Deref(won.ids.get(), "board ids");
+  // The cards called by the win: the host's own calls, or the longest list this phone took.
+  const std::vector<std::int32_t>& called = isHost ? hostCalls : longestCardList;
+  const std::size_t by =
+      w.after > 0 ? std::min(called.size(), static_cast<std::size_t>(w.after)) : called.size();
+  winningBoard->SetSprite(won.boardSprite);
+  for (std::size_t i = 0; i < winningBoardBeans.size(); ++i) {
+    const bool marked = i < ids.size() && std::find(called.begin(), called.begin() + by, ids[i]) !=
+                                              called.begin() + by;
+    winningBoardBeans[i]->gameObject()->SetActive(marked);
+  }
+  winningBoard->gameObject()->SetActive(true);
 }
 
 // ---- A game kept past a phone that died ------------------------------------------------------

@@ -231,7 +231,7 @@ void Lobby::ShowRoomRow(std::size_t i, const ToFrom& room, bool twinName) {
   if (room.playing) {
     // A game under way takes no join; a phone that kept its seat there may take it back.
     roomPlayers[i]->SetText("");
-    roomState[i]->SetMessage(N_("Partida en curso"));
+    roomState[i]->SetMessage(N_("Partida en curso\n(%s jugando)"), {std::to_string(room.usedSeats)});
     roomRejoinButton[i]->gameObject()->SetActive(SeatKeptIn(room).has_value());
     return;
   }

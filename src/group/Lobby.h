@@ -42,8 +42,8 @@ class Lobby : public LobbyControl {
   // How the room's game is won, under its name when it is not the full board, with what an
   // older phone plays there: "Línea (jugadores con versión antigua: tabla llena)".
   platform::RefArray<platform::Text> roomPattern{"roomPattern"};
-  // A room whose game is under way: roomState[i] says so ("Partida en curso") in place of the
-  // seat count and the join; roomRejoinButton[i] ("Volver") shows on the row of the room this
+  // A room whose game is under way: roomState[i] says so, with its seats ("Partida en curso
+  // (3 jugando)"), in place of the seat count and the join; roomRejoinButton[i] ("Volver") shows on the row of the room this
   // phone kept a seat in (same host address or same room id) and takes that seat back.
   platform::RefArray<platform::Text> roomState{"roomState"};
   platform::RefArray<platform::Button> roomRejoinButton{"roomRejoinButton"};

@@ -36,6 +36,7 @@ Discovery::Discovery()
     OnClientResumed.Invoke(roomwire::RecordOf(l));
   };
   player_.on.joinedList = [this](const room::JoinedList& list) {
+    lastJoined_ = list.seats;
     OnClientJoinedList.Invoke(roomwire::ElementsOf(list.seats, list.token, localIP));
   };
   player_.on.readyList = [this](const room::ReadyList& list) {
@@ -45,11 +46,34 @@ Discovery::Discovery()
   player_.on.calls = [this](const room::Calls& m) {
     OnClientGamePlayCard.Invoke(roomwire::RecordOf(m));
   };
-  player_.on.stop = [this](const room::Stop&) { OnGameStop.Invoke(); };
+  player_.on.stop = [this](const room::Stop& stop) {
+    lastStop_ = stop;
+    OnGameStop.Invoke();
+  };
   player_.on.closed = [this] { OnRoomClosed.Invoke(); };
   player_.on.claimMissing = [this](const room::ClaimMissing& m) {
     OnClaimMissing.Invoke(roomwire::RecordOf(m, player_.seat().room, localIP));
   };
+}
+
+Discovery::Winner Discovery::LastWinner() const {
+  const bool hosting = Hosting() && !host_.stopSent().winner.client.empty();
+  const room::Stop& stop = hosting ? host_.stopSent() : lastStop_;
+  Winner w;
+  w.name = stop.winner.clientName;
+  w.named = !stop.winner.client.empty();
+  if (w.name.empty()) {
+    // The host's own win: its name as its room lists it.
+    const std::string& hostAddress = hosting ? localIP : player_.seat().room;
+    const std::vector<room::Listing>& listed = hosting ? host_.joined() : lastJoined_;
+    for (const room::Listing& l : listed) {
+      if (l.client == hostAddress) w.name = l.clientName;
+    }
+    if (w.name.empty() && hosting) w.name = clientName;
+  }
+  if (stop.board) w.board = *stop.board;
+  if (stop.after) w.after = *stop.after;
+  return w;
 }
 
 void Discovery::Start() {

@@ -125,6 +125,17 @@ class Discovery : public platform::Component, public room::Transport {
   const room::HostRoom& hostedRoom() const { return host_.room(); }
   const room::PlayerSeat& seat() const { return player_.seat(); }
 
+  // Who won the game of this phone's room: as this phone's host took the win, or as the room's
+  // stop told it. A stop with no name is a host's own win (an older host sends an empty record):
+  // the name is the host's, from the joined list. `board` -1 and `after` 0 when not told.
+  struct Winner {
+    std::string name;
+    bool named = false;  // the stop named its winner (ours always do; an older host's does not)
+    std::int32_t board = -1;
+    std::int32_t after = 0;
+  };
+  Winner LastWinner() const;
+
   // Where DetectLocalIP reads the device's addresses (tests feed their own lists).
   std::function<std::optional<std::vector<platform::InterfaceAddress>>()> hostAddresses =
       platform::LookUpHostAddresses;
@@ -224,6 +235,9 @@ class Discovery : public platform::Component, public room::Transport {
 
   room::HostTable host_;
   room::PlayerTable player_;
+  // The last stop and joined list this phone's seat took from its room.
+  room::Stop lastStop_;
+  std::vector<room::Listing> lastJoined_;
   // The rooms that answered the scan under way, by address.
   std::vector<std::string> answeredThisScan;
 };

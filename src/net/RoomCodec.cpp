@@ -193,7 +193,12 @@ Message Encode(const room::Message& message, const std::string& from, const std:
           [](const room::Start& m) { return tofrom::ToJson(RecordOf(m)); },
           [](const room::Calls& m) { return tofrom::ToJson(RecordOf(m)); },
           [&](const room::ClaimMissing& m) { return tofrom::ToJson(RecordOf(m, from, to)); },
-          [](const room::Stop& m) { return tofrom::ToJson(WithRoom(RecordOf(m.winner), m.roomId)); },
+          [](const room::Stop& m) {
+            ToFrom r = WithRoom(RecordOf(m.winner), m.roomId);
+            r.wonBoard = m.board;
+            r.wonAfter = m.after;
+            return tofrom::ToJson(r);
+          },
           [](const room::Closed& m) { return tofrom::ToJson(WithRoom(ToFrom(), m.roomId)); },
       },
       message);
@@ -226,7 +231,8 @@ std::optional<room::Message> Decode(const Message& message, const std::string& s
   if (a == Discovery::CLIENT_GAME_STOP) {
     const std::string* text = message.FirstText();
     const std::optional<ToFrom> r = text ? tofrom::ReadToFrom(*text) : std::nullopt;
-    return room::Stop{r ? r->room : std::string(), r ? ListingOf(*r) : room::Listing()};
+    if (!r) return room::Stop{};
+    return room::Stop{r->room, ListingOf(*r), r->wonBoard, r->wonAfter};
   }
   if (a == Discovery::CLIENT_ROOM_CLOSED) return room::Closed{RoomNamed(message)};
   if (a != Discovery::CLIENT_GAME_START && a != Discovery::CLIENT_GAME_PLAY_CARD &&

@@ -43,6 +43,8 @@ ordered_json Object(const ToFrom& r) {
   if (r.pattern != 0) j["pattern"] = r.pattern;
   if (r.quickRound) j["quickRound"] = true;
   if (r.noHelps) j["noHelps"] = true;
+  if (r.wonBoard) j["wonBoard"] = *r.wonBoard;
+  if (r.wonAfter) j["wonAfter"] = *r.wonAfter;
   return j;
 }
 
@@ -97,6 +99,13 @@ void Flag(const json& j, const char* key, bool& out) {
   if (it != j.end() && it->is_boolean()) out = it->get<bool>();
 }
 
+// A whole number that may be absent; one that is not a whole number of 32 bits stays absent.
+void OptionalInt(const json& j, const char* key, std::optional<std::int32_t>& out) {
+  std::int32_t value = 0;
+  const auto it = j.find(key);
+  if (it != j.end() && ReadInt(*it, value)) out = value;
+}
+
 ToFrom FromObject(const json& j) {
   ToFrom r;
   Text(j, "client", r.client);
@@ -120,6 +129,8 @@ ToFrom FromObject(const json& j) {
   Int(j, "pattern", r.pattern);
   Flag(j, "quickRound", r.quickRound);
   Flag(j, "noHelps", r.noHelps);
+  OptionalInt(j, "wonBoard", r.wonBoard);
+  OptionalInt(j, "wonAfter", r.wonAfter);
   return r;
 }
 

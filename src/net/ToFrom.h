@@ -45,6 +45,10 @@ struct ToFrom {
   std::int32_t pattern = 0;
   bool quickRound = false;
   bool noHelps = false;
+  // "wonBoard", "wonAfter": in a host's stop, the board that won and how many cards had been
+  // called when it won (absent from an older host, and from a stop that cannot tell).
+  std::optional<std::int32_t> wonBoard;
+  std::optional<std::int32_t> wonAfter;
 
   // Marks the room copy below apart from C++'s ordinary copy, which copies every field.
   struct RoomOf {};

@@ -256,7 +256,7 @@ void HostTable::EndWithoutAWinner() {
   platform::log::Line("The round is over with no winner");
   const std::string self = settings_().self;
   winner_ = self;
-  stopSent_ = Stop{room_.id(), Listing()};
+  stopSent_ = Stop{room_.id(), Listing(), std::nullopt, std::nullopt};
   const Stop sent = stopSent_;
   SendCopies(*routines_, &copies_, [this, sent, self] { SendToAll(sent, self); }, kRepeats,
              kRepeatGap);
@@ -299,7 +299,11 @@ void HostTable::TakeWin(const Listing& claimant) {
     return;
   }
   winner_ = winner;
-  stopSent_ = Stop{room_.id(), claimant};
+  stopSent_ = Stop{room_.id(), claimant, std::nullopt, std::nullopt};
+  if (const HostRoom::Seat* seat = room_.SeatOf(winner); seat != nullptr && seat->board >= 0) {
+    stopSent_.board = seat->board;
+  }
+  stopSent_.after = static_cast<std::int32_t>(room_.called().size());
   const Stop sent = stopSent_;
   SendCopies(*routines_, &copies_, [this, sent, winner] { SendToAll(sent, winner); }, kRepeats,
              kRepeatGap);

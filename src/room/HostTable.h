@@ -57,6 +57,8 @@ class HostTable {
   const HostRoom& room() const { return room_; }
   const std::vector<Listing>& joined() const { return joined_; }
   const std::vector<Listing>& ready() const { return ready_; }
+  // The stop of the game won here (empty before the win).
+  const Stop& stopSent() const { return stopSent_; }
   // Whether this phone hosts a room now (its own seat is in it).
   bool Hosting() const;
   // Whether this phone hosts a room whose game is under way: dealt, and not won yet.

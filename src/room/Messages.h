@@ -105,10 +105,13 @@ struct ClaimMissing {
   std::string roomId;
   rules::CardList missing;  bool operator==(const ClaimMissing&) const = default;
 };
-// The game is won, by the seat listed.
+// The game is won, by the seat listed: its board and the number of cards called when it won,
+// when the host tells them (an older host does not).
 struct Stop {
   std::string roomId;
-  Listing winner;  bool operator==(const Stop&) const = default;
+  Listing winner;
+  std::optional<std::int32_t> board;
+  std::optional<std::int32_t> after;  bool operator==(const Stop&) const = default;
 };
 // The room is gone.
 struct Closed {

@@ -198,6 +198,26 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
       ->rotationSpeed = 40;
   const Builder::Sheet lose = b.ModalSheet("losePanel", gameplayUI, N_("¡Ay, no!"), kNight,
                                 N_("Esta vez no ganaste.\n¡La próxima es tuya!"));
+  // In a group game, who won, and below the sheet the board that won with its called cards
+  // marked. The loss's two lines leave it the room above the button.
+  lose.sheet->children().at(1)->rect.h = 122;
+  platform::Text* winnerName =
+      b.Label("winnerNameText", lose.sheet, {40, 344, kSheet.w - 80, 62}, "", 44, kWarning, true);
+  winnerName->gameObject()->SetActive(false);
+  constexpr float kWonW = 360;
+  platform::Image* wonBoard = b.Picture(
+      "winningBoard", lose.panel,
+      {(platform::Scene::kCanvasWidth - kWonW) / 2, kSheet.y + kSheet.h + 40, kWonW,
+       kWonW * BoardLayout::kHeight / BoardLayout::kWidth},
+      "");
+  std::vector<platform::Image*> wonBeans;
+  for (int i = 0; i < kCells; ++i) {
+    const platform::Rect cell = BoardLayout::Cell(kWonW, i);
+    wonBeans.push_back(b.Picture("winningBoardBeans" + Index(i), wonBoard->gameObject(),
+                                 {cell.x + cell.w / 2 - 24, cell.y + cell.h / 2 - 24, 48, 48},
+                                 "ui:bean"));
+  }
+  wonBoard->gameObject()->SetActive(false);
   // In a group game the host cannot leave while it still calls the cards for the others.
   platform::Button* loseButton = b.MakeButton("loseButton", lose.sheet, {130, 410, 600, 140},
                                               N_("Jugar otra vez"), kRosa, 60);
@@ -230,6 +250,9 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
   solo.cardVerse = cardVerse;
   solo.countdown = countdown;
   friends.loseButton = loseButton;
+  friends.winnerNameText = winnerName;
+  friends.winningBoard = wonBoard;
+  friends.winningBoardBeans = wonBeans;
   gm.gameplayUI = gameplayUI;
 
   GameManager* shell = &gm;

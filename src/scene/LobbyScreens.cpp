@@ -81,7 +81,7 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
     join->gameObject()->SetActive(false);
     lobby.roomJoinButton.push_back(join);
     // A game under way: its state in place of the count, and Volver in place of the join.
-    platform::Text* state = b.Label("roomState" + Index(i), row, {470, 0, 190, 98}, "", 32,
+    platform::Text* state = b.Label("roomState" + Index(i), row, {460, 0, 200, 98}, "", 30,
                                     kRosa, true);
     lobby.roomState.push_back(state);
     platform::Button* rejoin =

@@ -123,6 +123,7 @@ std::vector<WidePlace> MakeGamePlaces() {
     places.push_back({std::string(modal) + ".sheet", kWideSheet});
   }
   places.push_back({"winSun", {835, 40, 250, 250}});
+  places.push_back({"winningBoard", {110, 260, 360, 560}});
   return places;
 }
 
