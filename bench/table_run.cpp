@@ -7,6 +7,8 @@
 //                                             each (200) at 5 % loss: one player in four dies
 //                                             mid-game and comes back with Volver; then the host
 //                                             dies and comes back with "Seguir la partida"
+//   loteria_table_run patterns [GAMES]        4 phones at 5 % loss, GAMES games (200), each won on
+//                                             the next of the six patterns; one Markdown row
 //   loteria_table_run evening                 50 phones on one network: 10 rooms of 2 to 8 playing
 //                                             at once, 10 phones idle on the room list, 5 % loss;
 //                                             the datagrams each phone sends and receives a second
@@ -191,6 +193,18 @@ int Evening() {
   return tally.moreWinners + tally.phonesUnended == 0 ? 0 : 1;
 }
 
+int Patterns(int games) {
+  const TableTally t =
+      testing_support::PlayTable(4, games, {0.05, false}, 2027, {}, /*patternPerGame=*/true);
+  std::printf("| phones | network | games | one winner | no winner | two or more winners | "
+              "phones on another pattern than their host | phones unended |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
+  std::printf("| 4 | 5 %% loss, a pattern a game | %d | %d | %d | %d | %d | %d |\n", t.games,
+              t.oneWinner, t.noWinner, t.moreWinners, t.wrongPattern,
+              t.phonesUnended + t.lobbyFailed);
+  return t.moreWinners + t.phonesUnended + t.lobbyFailed + t.wrongPattern == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -201,7 +215,10 @@ int main(int argc, char** argv) {
   if (what == "restarts") {
     return Restarts(argc > 2 ? std::atoi(argv[2]) : 200, argc > 3 ? std::atoi(argv[3]) : 0);
   }
+  if (what == "patterns") return Patterns(argc > 2 ? std::atoi(argv[2]) : 200);
   if (what == "evening") return Evening();
-  std::fprintf(stderr, "usage: loteria_table_run tables [GAMES] [SIZE] | restarts [GAMES] [SIZE] | evening\n");
+  std::fprintf(stderr,
+               "usage: loteria_table_run tables [GAMES] [SIZE] | restarts [GAMES] [SIZE] | "
+               "patterns [GAMES] | evening\n");
   return 2;
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -18,6 +20,8 @@
 
 #include "caller/BoardCheck.h"
 #include "caller/TableCaller.h"
+#include "rules/Pattern.h"
+#include "shell/PlayOptions.h"
 #include "scene/ScreenShape.h"
 #include "platform/engine.h"
 #include "platform/fault.h"
@@ -505,6 +509,65 @@ TEST_F(CallerFixture, ABoardWithEveryCardCalledWinsTheCheckOnTheLastCard) {
   EXPECT_EQ(scene().Find("checkMarks[15]")->WorldRect().x, plainMark.x);
 }
 
+// A round played by pattern: the check judges every board on the round's pattern, names it and
+// the cards of its nearest figure still missing, and lights that figure; the deck's end chooses
+// the next round's pattern, and a quick round calls 30 cards.
+TEST_F(CallerFixture, TheCheckJudgesByTheRoundsPatternAndOtraRondaPlaysTheNextOne) {
+  PlayOptions& options = *scene().FindComponent<PlayOptions>("playOptions");
+  options.Choose(rules::Number(rules::Pattern::kLine));
+  Open();
+  EXPECT_TRUE(Shown("callerPatternBanner"));
+  EXPECT_EQ(TextOf("callerPatternBanner"), "Línea");
+  RunToCall(20);
+  EXPECT_FALSE(Shown("callerPatternBanner"));
+  const std::vector<std::int32_t> called = caller().calledCards();
+  Press("callerCheckButton");
+  bool someWon = false, someNot = false;
+  for (std::size_t board = 0; board < 20; ++board) {
+    check().checkBoardNumber->SetText(std::to_string(board + 1));
+    Press("checkBoardButton");
+    const CardIds& ids = *gm().sortedBoards[board]->ids;
+    const rules::Judgement j = rules::JudgeBoard(ids, called, rules::Pattern::kLine);
+    std::string names;
+    for (std::int32_t id : j.missing) names += (names.empty() ? "" : ", ") + verses().NameOf(id);
+    const std::string expected =
+        j.wins ? "¡Lotería! Línea: todas salieron"
+               : "Línea: " + (j.missing.size() == 1
+                                  ? "falta 1: "
+                                  : "faltan " + std::to_string(j.missing.size()) + ": ") +
+                     names;
+    EXPECT_EQ(TextOf("checkVerdict"), expected) << board;
+    for (int i = 0; i < 16; ++i) {
+      EXPECT_EQ(check().checkPatternCells[i]->enabled(), j.figure.Has(i)) << board << " " << i;
+    }
+    (j.wins ? someWon : someNot) = true;
+  }
+  EXPECT_TRUE(someWon && someNot) << "20 cards make a line on some boards and not on others";
+  Press("checkCloseButton");
+
+  // At the deck's end the next round is chosen: the corners, and a quick round.
+  for (int i = 0; i < 4; ++i) caller().Faster();
+  RunToCall(54);
+  RunFor(caller().Interval() + 2 * dt);
+  ASSERT_TRUE(Shown("callerDeckEnd"));
+  Press("callerPatternChoice[" + std::to_string(rules::Number(rules::Pattern::kCorners)) + "]");
+  options.SetQuickRound(true);
+  Press("callerNewRoundButton");
+  EXPECT_EQ(caller().round().pattern, rules::Pattern::kCorners);
+  EXPECT_EQ(TextOf("callerCount"), "0 de 30");
+  RunToCall(30);
+  RunFor(caller().Interval() + 2 * dt);
+  EXPECT_TRUE(Shown("callerDeckEnd"));
+  EXPECT_EQ(Called(), 30u);
+  // "Cambia cada ronda": each new round plays the rotation's next pattern.
+  options.Choose(rules::kRotatingChoice);
+  for (const rules::Pattern expected : rules::Rotation()) {
+    Press("callerNewRoundButton");
+    EXPECT_EQ(caller().round().pattern, expected);
+    EXPECT_EQ(TextOf("callerPatternBanner"), rules::PatternName(expected));
+  }
+}
+
 // Verses -------------------------------------------------------------------------------------
 
 TEST(VersesTest, EveryCardHasAVerseOfItsOwnInTheCatalogue) {
@@ -908,6 +971,36 @@ TEST_F(CallerFixture, InAGroupGameTheStripOpensTheRecordAndHoldsNothing) {
   EXPECT_EQ(std::count(triggers.begin(), triggers.end(), "HideCard"), 2);
   Press("recordCloseButton");
   EXPECT_FALSE(record().open());
+}
+
+}  // namespace
+
+namespace {
+
+// Stored choices that are not ours (a hand-edited or damaged preferences file) play the full
+// board, or the rotation from its start; nothing else changes.
+TEST_F(CallerFixture, StoredChoicesThatAreNotOursPlayTheFullBoard) {
+  struct Case {
+    const char* value;
+    std::int32_t choice;
+  } cases[] = {{"nan", 0},    {"inf", 0},   {"-1", 0},        {"7", 0},
+               {"1e400", 0},  {"2.5", 2},   {"\xff\xfe", 0},  {"99999999999999999999", 0},
+               {"6", rules::kRotatingChoice}, {"", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    {
+      std::ofstream prefs(dir.path() / "prefs.json", std::ios::trunc);
+      prefs << nlohmann::json{{"pattern", c.value}, {"patternRound", c.value}, {"hint", c.value}}
+                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    engine.reset();
+    Load();
+    PlayOptions& options = *scene().FindComponent<PlayOptions>("playOptions");
+    EXPECT_EQ(options.choice(), c.choice);
+    EXPECT_FALSE(options.hint());
+    const GameOptions game = options.TakeGame();
+    EXPECT_EQ(game.pattern, rules::PatternOfRound(c.choice, 0));
+  }
 }
 
 }  // namespace

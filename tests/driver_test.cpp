@@ -25,6 +25,7 @@
 
 #include "driver/Headless.h"
 #include "platform/log.h"
+#include "rules/Pattern.h"
 #include "scene/Game.h"
 #include "test_support.h"
 
@@ -932,3 +933,107 @@ TEST(HeadlessProcess, WholeSoloGamesEndAsTheirClaimsDeserve) {
 }
 
 }  // namespace
+
+// ---- Ways to play ------------------------------------------------------------------------------
+
+namespace {
+
+// The solo screen with a pattern chosen and the options given pressed, from the main menu.
+std::vector<std::string> SoloWith(int choice, const std::vector<std::string>& toggles) {
+  std::vector<std::string> lines = {"type nameInputField Ana", "press playButton",
+                                    "press soloButton", "slide singlePlayerSlider 2",
+                                    "press patternChoice[" + std::to_string(choice) + "]"};
+  for (const std::string& t : toggles) lines.push_back("press " + t);
+  return lines;
+}
+
+}  // namespace
+
+// A solo game won with each pattern, the beans placing themselves: the claim button is shown in
+// every step exactly when the beans cover the pattern, and the claim it makes is won.
+TEST_F(HeadlessDriver, SoloGamesAreWonWithEachPatternTheClaimShownWhenItIsCovered) {
+  for (int n = 0; n < rules::kPatternCount; ++n) {
+    const rules::Pattern pattern = *rules::PatternFromNumber(n);
+    SCOPED_TRACE(rules::PatternName(pattern));
+    Restart();
+    Prepare(SoloWith(n, {"autoBeansToggle"}));
+    EXPECT_EQ(Dump().value("pattern", ""), rules::PatternName(pattern));
+    Prepare({"press startSoloButton"});
+    // The pattern's name is up for the countdown, and then goes.
+    EXPECT_EQ(Dump("patternBanner").value("shown", false), pattern != rules::Pattern::kFull);
+    Prepare({"wait 3.2"});
+    EXPECT_FALSE(Dump("patternBanner").value("shown", true));
+    bool won = false;
+    for (int step = 0; step < 120 && !won; ++step) {
+      Prepare({"wait 2"});
+      rules::Cells beans, figure;
+      for (int i = 0; i < rules::Cells::kCount; ++i) {
+        const std::string cell = "[" + std::to_string(i) + "]";
+        if (Dump("beansToggles" + cell).value("isOn", false)) beans = beans.With(i);
+        if (!Dump("patternCells" + cell).value("enabled", true)) figure = figure.With(i);
+      }
+      // The figure drawn is the pattern's nearest the beans (the cells outside it dimmed, none
+      // for the full board).
+      if (pattern == rules::Pattern::kFull) {
+        EXPECT_EQ(figure, rules::Cells::All());
+      } else {
+        EXPECT_EQ(figure, rules::NearestFigure(pattern, beans));
+      }
+      const bool shown = Dump("loteriaButton").value("shown", false);
+      ASSERT_EQ(shown, rules::Covers(pattern, beans)) << "step " << step;
+      if (!shown) continue;
+      Prepare({"press loteriaButton"});
+      EXPECT_EQ(Do("state"), "ok ENDGAME");
+      EXPECT_TRUE(Dump("winPanel").value("shown", false));
+      won = true;
+    }
+    EXPECT_TRUE(won);
+  }
+}
+
+// Placed by hand, the beans of a pattern whose cards were not called bring the claim button up;
+// the claim is lost. The "¡La tienes!" hint lights a called card's cell 2 s after its call, and
+// only while it has no bean; a quick round ends, lost, after its 30th card.
+TEST_F(HeadlessDriver, HandBeansTheHintAndTheQuickRound) {
+  Prepare(SoloWith(rules::Number(rules::Pattern::kCorners), {"hintToggle", "quickRoundToggle"}));
+  Prepare({"press startSoloButton", "wait 3.05"});  // the first card is called
+  // Which cell holds the card on screen: the one that glows 2 s on.
+  auto glowing = [&] {
+    std::vector<int> lit;
+    for (int i = 0; i < rules::Cells::kCount; ++i) {
+      if (Dump("hintGlows[" + std::to_string(i) + "]").value("enabled", false)) lit.push_back(i);
+    }
+    return lit;
+  };
+  EXPECT_TRUE(glowing().empty());
+  for (int i : {0, 3, 12, 15}) Prepare({"press beansToggles[" + std::to_string(i) + "]"});
+  EXPECT_TRUE(Dump("loteriaButton").value("shown", false));
+  // Play on until some called card of the board still has no bean: it glows after 2 s.
+  std::vector<int> lit;
+  for (int step = 0; step < 60 && lit.empty(); ++step) {
+    Prepare({"wait 1"});
+    lit = glowing();
+  }
+  ASSERT_FALSE(lit.empty());
+  Prepare({"press beansToggles[" + std::to_string(lit[0]) + "]"});
+  EXPECT_EQ(std::count(glowing().begin(), glowing().end(), lit[0]), 0);
+  // The quick round: 30 cards at 4 s after the 3 s countdown, then the last wait of 2.5 s.
+  Prepare({"until ENDGAME 130"});
+  EXPECT_TRUE(Dump("losePanel").value("shown", false));
+  EXPECT_LT(GameTime(), 3 + 30 * 4 + 3);
+}
+
+// The choices are remembered: a new game on the same store shows them, and "Cambia cada ronda"
+// plays the next pattern of the rotation in each game.
+TEST_F(HeadlessDriver, TheChoicesAreKeptAndTheRotationMovesOnEachGame) {
+  Prepare(SoloWith(rules::kRotatingChoice, {"hintToggle"}));
+  for (const rules::Pattern expected : rules::Rotation()) {
+    SCOPED_TRACE(rules::PatternName(expected));
+    EXPECT_TRUE(Dump("hintToggle").value("isOn", false));
+    Prepare({"press startSoloButton"});
+    EXPECT_EQ(Dump().value("pattern", ""), rules::PatternName(expected));
+    EXPECT_EQ(Dump("patternBanner").value("text", ""), rules::PatternName(expected));
+    Prepare({"press exitButton", "press exitLeaveButton", "wait 0.1", "press playButton",
+             "press soloButton"});
+  }
+}

@@ -7,6 +7,7 @@
 #include <climits>
 #include <functional>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
@@ -21,6 +22,7 @@
 #include "platform/animator.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
+#include "rules/Pattern.h"
 #include "shell/GameManager.h"
 #include "table_support.h"
 
@@ -129,8 +131,8 @@ class Group : public ::testing::Test {
   }
 
   // Ana, Beto and Cata on the room list.
-  void ThreePhonesOnTheRoomList() {
-    host = &AddPhone(2, 11);
+  void ThreePhonesOnTheRoomList(std::uint64_t hostSeed = 11) {
+    host = &AddPhone(2, hostSeed);
     beto = &AddPhone(3, 22);
     cata = &AddPhone(4, 33);
     ToRoomList(*host, "Ana");
@@ -876,6 +878,27 @@ TEST_F(Group, TheHostCallsItsDeckOnThePaceOfTheDealWhenItsOwnStartComesLate) {
   EXPECT_EQ(Record(*host), hostDeck) << "and its record caught up with the next card";
 }
 
+// A stop that names nobody (an older host's own win sends an empty record) is the host's win:
+// the name comes from the joined list; with no board told, none shows. A claim too early is
+// nobody's win: no name shows.
+TEST_F(Group, AStopWithNoNameIsTheHostsWinAndAnEarlyClaimNamesNobody) {
+  ThreePhonesInTheRoom();
+  Start({beto, cata});
+  lan.RunFor(6);
+  Lan::Use(*beto);
+  Friends(*beto).CheckLoteria();
+  lan.Step(2);
+  EXPECT_TRUE(Active(*beto, "losePanel"));
+  EXPECT_FALSE(Shown(*beto, "winnerNameText"));
+  EXPECT_FALSE(Shown(*beto, "winningBoard"));
+  lan.Inject(host->ip, cata->ip, Discovery::CLIENT_GAME_STOP,
+             json{{"room", cata->discovery().seat().roomId}}.dump());
+  lan.Step(2);
+  ASSERT_TRUE(Active(*cata, "losePanel"));
+  EXPECT_EQ(Text(*cata, "winnerNameText"), "¡Lotería! Ganó Ana");
+  EXPECT_FALSE(Shown(*cata, "winningBoard"));
+}
+
 TEST_F(Group, ALostClaimOnTheHostLeavesTheOthersPlaying) {
   ThreePhonesInTheRoom();
   Start({beto, cata});
@@ -956,6 +979,20 @@ void Group::ExpectAWinEndsTheGame(bool hostWins) {
     EXPECT_EQ(State(*p), GameState::ENDGAME);
   }
   EXPECT_FALSE(Active(*winner, "losePanel"));
+  // Every other phone names the winner and the cards it took, and shows the board that won
+  // with a bean on each of its cards.
+  const std::string name = winner == host ? "Ana" : "Beto";
+  const std::string took = std::to_string(Friends(*host).calledByHost().size());
+  for (Phone* p : {host, beto, cata}) {
+    if (p == winner) continue;
+    SCOPED_TRACE(p->ip);
+    EXPECT_TRUE(Shown(*p, "winnerNameText"));
+    EXPECT_EQ(Text(*p, "winnerNameText"), "¡Lotería! Ganó " + name + " en " + took + " cartas");
+    ASSERT_TRUE(Shown(*p, "winningBoard"));
+    EXPECT_EQ(W<platform::Image>(*p, "winningBoard").sprite().key,
+              W<platform::Image>(*winner, "board").sprite().key);
+    for (int i = 0; i < 16; ++i) EXPECT_TRUE(Shown(*p, "winningBoardBeans[" + std::to_string(i) + "]"));
+  }
   EXPECT_TRUE(W<platform::Button>(*host, "loseButton").interactable()) << "the host may leave";
   const std::size_t sent = CardsSentTo(*cata).size();
   lan.RunFor(6);
@@ -1300,7 +1337,7 @@ int RowOfGameUnderWay(Phone& p, Lan& lan, const std::string& room) {
           const std::string idx = "[" + std::to_string(i) + "]";
           auto* name = p.engine().scene().FindComponent<platform::Text>("roomName" + idx);
           auto* state = p.engine().scene().FindComponent<platform::Text>("roomState" + idx);
-          if (name->text() == room && state->text() == "Partida en curso") {
+          if (name->text() == room && state->text().starts_with("Partida en curso\n(")) {
             row = i;
             return true;
           }
@@ -1341,6 +1378,8 @@ void Group::ExpectASeatTakenBack(bool newAddress) {
   ASSERT_GE(row, 0) << Lobby(*beto).dump();
   const std::string idx = "[" + std::to_string(row) + "]";
   EXPECT_TRUE(Shown(*beto, "roomRejoinButton" + idx));
+  EXPECT_EQ(Text(*beto, "roomState" + idx), "Partida en curso\n(3 jugando)")
+      << "the seats of the game, the silent one kept";
   EXPECT_FALSE(Shown(*beto, "roomJoinButton" + idx)) << "a game under way takes no join";
   EXPECT_EQ(Lobby(*beto)["roomList"]["rooms"][0].value("rejoin", false), true);
   const int doraRow = RowOfGameUnderWay(dora, lan, "Sala de Ana");
@@ -1648,3 +1687,148 @@ TEST_F(Group, WithOneDatagramInFiveLostTheLobbyConvergesAndAFullBoardStillWins) 
 }
 
 }  // namespace
+
+// ---- Patterns in a room ----------------------------------------------------------------------
+
+namespace {
+
+// What the host last told `p` at a deal, as a plain phone reads it.
+std::optional<ToFrom> StartSentTo(Lan& lan, const Phone& p) {
+  std::optional<ToFrom> last;
+  for (const auto& s : lan.SentTo(Discovery::CLIENT_GAME_START)) {
+    if (s.to == p.ip) last = tofrom::ReadToFrom(*s.message.FirstText());
+  }
+  return last;
+}
+
+}  // namespace
+
+// A room of four plays three games with "Cambia cada ronda" chosen on the host's create-room
+// screen: each game plays the rotation's next pattern on every phone, the first to cover it wins
+// and the others lose. The room list names the pattern and what an older phone plays there.
+TEST_F(Group, ARoomOfFourPlaysThreeRoundsOfRotatingPatternsToTheirVerdicts) {
+  ThreePhonesOnTheRoomList();
+  Phone* dani = &AddPhone(5, 44);
+  ToRoomList(*dani, "Dani");
+  const std::vector<Phone*> all = {host, beto, cata, dani};
+  for (int round = 0; round < 3; ++round) {
+    const rules::Pattern expected = rules::Rotation()[static_cast<std::size_t>(round)];
+    SCOPED_TRACE(rules::PatternName(expected));
+    if (round > 0) {
+      for (Phone* p : all) {
+        // The scene was built anew: the tests' pace again.
+        for (GameManager::DifficultyRow& r : p->gm().difficultyTable) r.time = kT;
+        Press(*p, "playButton");
+        Press(*p, "friendsButton");
+      }
+    }
+    Press(*host, "createRoomOpenButton");
+    if (round == 0) Press(*host, "roomPatternChoice[" + std::to_string(rules::kRotatingChoice) + "]");
+    Type(*host, "newRoomName", "Sala de Ana");
+    while (Rooms(*host).maxPlayerConfig < 4) Press(*host, "maxPlayerIncrementButton");
+    Press(*host, "createRoomButton");
+    const int row = RowOf(*beto, "Sala de Ana");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(Text(*beto, "roomPattern[" + std::to_string(row) + "]"),
+              rules::PatternName(expected) + " (jugadores con versión antigua: tabla llena)");
+    for (Phone* p : {beto, cata, dani}) Join(*p, "Sala de Ana");
+    lan.Step(5);
+    Start({beto, cata, dani});
+    lan.Step(3);
+    for (Phone* p : all) {
+      EXPECT_EQ(Friends(*p).options.pattern, expected) << p->ip;
+      EXPECT_EQ(Active(*p, "patternBanner"), expected != rules::Pattern::kFull) << p->ip;
+      const std::optional<ToFrom> start = StartSentTo(lan, *p);
+      ASSERT_TRUE(start) << p->ip;
+      EXPECT_EQ(start->pattern, rules::Number(expected));
+    }
+    // The first phone whose board the calls cover on the pattern puts its beans there and claims.
+    Phone* winner = nullptr;
+    rules::Judgement won;
+    ASSERT_TRUE(lan.StepUntil(
+        [&] {
+          for (Phone* p : all) {
+            won = rules::JudgeBoard(Peer::boardCards(Friends(*p)), Record(*p), expected);
+            if (won.wins) winner = p;
+            if (winner != nullptr) return true;
+          }
+          return false;
+        },
+        130));
+    for (int i = 0; i < 16; ++i) {
+      if (won.figure.Has(i)) {
+        W<platform::Toggle>(*winner, "beansToggles[" + std::to_string(i) + "]").SetIsOn(true);
+      }
+    }
+    lan.Step();
+    EXPECT_FALSE(Active(*winner, "patternBanner")) << "gone with the first card";
+    Press(*winner, "loteriaButton");
+    lan.Step(3 * 60);
+    for (Phone* p : all) {
+      SCOPED_TRACE(p->ip);
+      EXPECT_EQ(Active(*p, "winPanel"), p == winner);
+      EXPECT_EQ(Active(*p, "losePanel"), p != winner);
+    }
+    // Everyone back to the menu; the host's next room plays the next pattern.
+    for (Phone* p : all) {
+      Press(*p, p == winner ? "winRestartButton" : "loseButton");
+      lan.Step(2);
+    }
+  }
+}
+
+// In a room that plays a line, the host judges an older phone's claim (it says no pattern) on
+// the full board, and one of ours on the line; a quick round ends after 30 cards with nobody's
+// win, the older phone told so by the stop.
+TEST_F(Group, AnOlderPhonesClaimIsJudgedOnTheFullBoardAndAQuickRoundEndsWithNoWinner) {
+  // Shuffles that call a line of Beto's or Cata's within the quick round's 30 cards.
+  ThreePhonesOnTheRoomList(12);
+  Lan::Use(*host);
+  host->gm().playOptions->Choose(rules::Number(rules::Pattern::kLine));
+  host->gm().playOptions->SetQuickRound(true);
+  CreateRoom(*host, "Sala de Ana", 4);
+  Join(*beto, "Sala de Ana");
+  Join(*cata, "Sala de Ana");
+  lan.Step(5);
+  Start({beto, cata});
+  lan.Step(3);
+  EXPECT_TRUE(Friends(*beto).options.quickRound);
+  // Run until a line of Beto's or Cata's board is called; that player claims as an older phone
+  // would: its seat's word, but no pattern.
+  Phone* claimer = nullptr;
+  ASSERT_TRUE(lan.StepUntil(
+      [&] {
+        for (Phone* p : {beto, cata}) {
+          if (rules::Wins(Peer::boardCards(Friends(*p)), Friends(*host).calledByHost(),
+                          rules::Pattern::kLine)) {
+            claimer = p;
+          }
+        }
+        return claimer != nullptr || Friends(*host).calledByHost().size() >= 30;
+      },
+      80));
+  ASSERT_NE(claimer, nullptr) << "these shuffles call a line within 30 cards";
+  Phone* other = claimer == beto ? cata : beto;
+  EXPECT_FALSE(rules::Wins(Peer::boardCards(Friends(*claimer)), Friends(*host).calledByHost()));
+  ASSERT_NE(claimer->discovery().servers.Find(host->ip), nullptr);
+  ToFrom claim = *claimer->discovery().servers.Find(host->ip);
+  claim.client = claimer->ip;
+  claim.seat = claimer->discovery().seat().token;
+  claim.pattern = 0;
+  lan.Inject(claimer->ip, host->ip, Discovery::SERVER_CLIENT_WON, tofrom::ToJson(claim));
+  lan.Step(3);
+  EXPECT_TRUE(host->discovery().hostedRoom().winner().empty()) << "judged on the full board";
+  // The host told it what its full board still lacks: it shows the loss.
+  EXPECT_TRUE(Active(*claimer, "losePanel"));
+  // Nobody else claims: the quick round ends after its 30th card, with the stop for everyone.
+  ASSERT_TRUE(lan.StepUntil([&] { return Friends(*host).calledByHost().size() >= 30; }, 80));
+  lan.RunFor(10);
+  EXPECT_EQ(Friends(*host).calledByHost().size(), 30u);
+  for (Phone* p : {host, other}) {
+    EXPECT_TRUE(Active(*p, "losePanel")) << p->ip;
+    EXPECT_FALSE(Active(*p, "winnerNameText")) << p->ip << ": nobody won the quick round";
+  }
+  const auto stops = lan.SentTo(Discovery::CLIENT_GAME_STOP);
+  EXPECT_TRUE(std::any_of(stops.begin(), stops.end(),
+                          [&](const Lan::Sent& s) { return s.to == other->ip; }));
+}

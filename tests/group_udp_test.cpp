@@ -510,7 +510,7 @@ TEST_F(GroupOverUdp, KilledPhonesComeBackToTheirGameAndOneOfThemWinsIt) {
         },
         100))
         << beto->Dump("lobby").dump();
-    EXPECT_EQ(beto->Dump("roomState[" + std::to_string(row) + "]")["text"], "Partida en curso");
+    EXPECT_EQ(beto->Dump("roomState[" + std::to_string(row) + "]")["text"], "Partida en curso\n(3 jugando)");
     beto->Ok("press roomRejoinButton[" + std::to_string(row) + "]");
     EXPECT_EQ(beto->Do("until GAMEPLAY 2"), "ok GAMEPLAY") << "back in under 2 s";
     EXPECT_EQ(beto->Dump("boardTitle")["text"], title);

@@ -350,3 +350,41 @@ TEST(ToFromRecord, AListTravelsAsOneObjectWithItsElementsInOrder) {
 }
 
 }  // namespace
+
+// How a room plays travels as three keys of our own, written only when set: a full-board game's
+// records are the nine keys an older phone knows. Values of another type are taken as absent.
+TEST(ToFromRecord, TheRoomsPatternAndOptionsAreKeysOfOurOwnWrittenOnlyWhenSet) {
+  ToFrom plain("127.0.0.2", "127.0.0.3");
+  plain.playSet = 4;
+  const std::string plainJson = tofrom::ToJson(plain);
+  for (const char* key : {"pattern", "quickRound", "noHelps"}) {
+    EXPECT_EQ(plainJson.find(key), std::string::npos) << key;
+  }
+  ToFrom ours = plain;
+  ours.pattern = 4;
+  ours.quickRound = true;
+  ours.noHelps = true;
+  const std::string json = tofrom::ToJson(ours);
+  EXPECT_NE(json.find(R"("pattern":4,"quickRound":true,"noHelps":true)"), std::string::npos) << json;
+  EXPECT_EQ(tofrom::ReadToFrom(json), ours);
+  // The nine keys come first, as in the plain record.
+  EXPECT_EQ(json.substr(0, plainJson.size() - 1), plainJson.substr(0, plainJson.size() - 1));
+  struct Case {
+    const char* text;
+    std::int32_t pattern;
+    bool quick;
+  } cases[] = {
+      {R"({"pattern":"1","quickRound":1})", 0, false},
+      {R"({"pattern":1.5,"quickRound":null})", 0, false},
+      {R"({"pattern":99999999999,"quickRound":"true"})", 0, false},
+      {R"({"pattern":-3,"quickRound":true})", -3, true},  // a number the game takes as none
+      {R"({"pattern":[1],"noHelps":{}})", 0, false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<ToFrom> r = tofrom::ReadToFrom(c.text);
+    ASSERT_TRUE(r) << c.text;
+    EXPECT_EQ(r->pattern, c.pattern) << c.text;
+    EXPECT_EQ(r->quickRound, c.quick) << c.text;
+    EXPECT_FALSE(r->noHelps) << c.text;
+  }
+}

@@ -49,15 +49,19 @@ TEST(RoomCodec, EveryKindGoesOutAndIsReadBackTheSame) {
       {room::Join{{kBeto, std::string()}, Beto()}, kBeto, kHost},
       {room::Ready{ours, Beto()}, kBeto, kHost},
       {room::Leave{ours, Beto()}, kBeto, kHost},
-      {room::Claim{ours, Beto()}, kBeto, kHost},
+      {room::Claim{ours, Beto(), 0}, kBeto, kHost},
+      {room::Claim{ours, Beto(), 4}, kBeto, kHost},
       {room::Resume{ours, id, Beto()}, kBeto, kHost},
       {room::JoinedList{id, {ana, Beto()}, std::string("0123456789abcdef")}, kHost, kBeto},
       {room::JoinedList{"", {ana}, std::nullopt}, kHost, kBeto},
       {room::ReadyList{id, {ana, Beto()}, std::nullopt}, kHost, kBeto},
-      {room::Start{id, 7, 2}, kHost, kBeto},
+      {room::Start{id, 7, 2, {}}, kHost, kBeto},
+      {room::Start{id, 7, 2, {4, true, true}}, kHost, kBeto},
+      {room::Start{id, 7, 2, {0, true, false}}, kHost, kBeto},
       {room::Calls{id, {3, 9, 53}}, kHost, kBeto},
       {room::ClaimMissing{id, {9}}, kHost, kBeto},
-      {room::Stop{id, Beto()}, kHost, kBeto},
+      {room::Stop{id, Beto(), std::nullopt, std::nullopt}, kHost, kBeto},
+      {room::Stop{id, Beto(), 12, 34}, kHost, kBeto},
       {room::Closed{id}, kHost, kBeto},
   };
   for (const Sent& s : sent) {
@@ -99,7 +103,7 @@ TEST(RoomCodec, WhatIsNoMessageOfItsKindIsNothing) {
     EXPECT_TRUE(std::get<room::Stop>(*stop).roomId.empty());
   }
   // A seat's word that names another phone than the one it came from is nobody's.
-  platform::osc::Message forged = roomwire::Encode(room::Claim{{kBeto, std::nullopt}, Beto()}, kBeto, kHost);
+  platform::osc::Message forged = roomwire::Encode(room::Claim{{kBeto, std::nullopt}, Beto(), 0}, kBeto, kHost);
   forged.source = "127.0.0.66";
   EXPECT_FALSE(roomwire::Decode(forged, kHost).has_value());
   platform::log::FlushDropped();

@@ -15,6 +15,7 @@
 #include "room/HostTable.h"
 #include "room/PlayerTable.h"
 #include "room/Transport.h"
+#include "rules/Pattern.h"
 
 namespace {
 
@@ -52,7 +53,9 @@ struct Phone {
         std::string who, std::function<std::string()> roomId)
       : address(std::move(at)),
         name(std::move(who)),
-        host([this] { return HostTable::Settings{address, name, "Sala", 4, 1, true, accepting}; }),
+        host([this] {
+          return HostTable::Settings{address, name, "Sala", 4, 1, true, accepting, ways};
+        }),
         player(address, [this, roomId](const std::string& server) {
           room::Listing answer;
           answer.client = address;
@@ -77,6 +80,7 @@ struct Phone {
   std::string address;
   std::string name;
   bool accepting = true;
+  room::Ways ways;
   HostTable host;
   PlayerTable player;
   Heard heard;
@@ -290,6 +294,73 @@ TEST(RoomTable, AHostRebuiltFromItsSnapshotCallsOnAndJudges) {
   t.Run(1);
   EXPECT_EQ(again.host.room().winner(), kBeto) << "judged on the board dealt before the restart";
   EXPECT_EQ(t.Cata().heard.stops, room::kRepeats);
+}
+
+// A room that plays a line in a quick round without the helps: every start says so, and the
+// host judges a claim on the line only when it names the line (a claim naming none, an older
+// phone's, or another pattern is judged on the full board).
+TEST(RoomTable, AClaimIsJudgedOnTheRoomsPatternOnlyWhenItNamesIt) {
+  const room::Ways ways{rules::Number(rules::Pattern::kLine), true, true};
+  struct Named {
+    std::int32_t pattern;
+    bool wins;
+  };
+  for (const Named& n : {Named{rules::Number(rules::Pattern::kLine), true}, Named{0, false},
+                         Named{rules::Number(rules::Pattern::kCenter), false}}) {
+    SCOPED_TRACE(n.pattern);
+    Table t;
+    t.Host().ways = ways;
+    // Board b holds the sixteen cards 16b to 16b + 15; the calls give Beto his first row.
+    t.Host().host.boardCards = [](std::int32_t b) {
+      rules::CardList cards;
+      for (std::int32_t c = 0; c < 16; ++c) cards.push_back(16 * b + c);
+      return cards;
+    };
+    t.SeatedAndReady();
+    t.Host().accepting = false;
+    t.Host().host.Deal(0, kHost);
+    t.Host().host.Deal(1, kBeto);
+    t.Host().host.Deal(2, kCata);
+    t.Host().host.Call({16, 17, 18, 19}, 1);
+    t.Run(1);
+    EXPECT_EQ(t.Host().host.room().pattern(), rules::Pattern::kLine);
+    for (Phone* p : {&t.Host(), &t.Beto(), &t.Cata()}) {
+      ASSERT_FALSE(p->heard.starts.empty()) << p->name;
+      EXPECT_EQ(p->heard.starts.back().ways, ways) << p->name;
+      EXPECT_EQ(p->player.dealtPattern(), ways.pattern) << p->name;
+    }
+    room::Listing beto;
+    beto.client = kBeto;
+    beto.server = kHost;
+    t.net_.At(kBeto).Send(kHost, room::Claim{{kBeto, t.Beto().player.seat().token}, beto, n.pattern});
+    t.Run(1);
+    EXPECT_EQ(t.Host().host.room().winner(), n.wins ? kBeto : "");
+    EXPECT_EQ(t.Cata().heard.stops, n.wins ? room::kRepeats : 0);
+    if (!n.wins) {
+      ASSERT_FALSE(t.Beto().heard.missing.empty());
+      EXPECT_EQ(t.Beto().heard.missing.back().size(), 12u) << "the rest of the full board";
+    }
+  }
+}
+
+// A round whose calls end with nobody's good claim: every other phone is sent the stop, once,
+// and a claim that comes later is told the game is over.
+TEST(RoomTable, ARoundOverWithNoWinnerStopsEveryPhone) {
+  Table t;
+  t.Dealt();
+  t.Host().host.EndWithoutAWinner();
+  t.Run(1);
+  EXPECT_FALSE(t.Host().host.GameInProgress());
+  EXPECT_EQ(t.Beto().heard.stops, room::kRepeats);
+  EXPECT_EQ(t.Cata().heard.stops, room::kRepeats);
+  EXPECT_EQ(t.Host().heard.stops, 0) << "a host takes no stop";
+  t.Host().host.EndWithoutAWinner();
+  t.Host().host.Call({4, 5, 6, 7}, 1);
+  t.Run(1);
+  EXPECT_EQ(t.Cata().heard.stops, room::kRepeats) << "the stop goes out once";
+  t.Beto().player.Claim(kHost);
+  t.Run(1);
+  EXPECT_GT(t.Beto().heard.stops, room::kRepeats) << "each copy of the late claim is told";
 }
 
 }  // namespace

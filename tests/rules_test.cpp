@@ -13,6 +13,7 @@
 #include "rules/CallSchedule.h"
 #include "rules/Deck.h"
 #include "rules/Judge.h"
+#include "rules/Pattern.h"
 #include "shell/Catalogue.h"
 
 namespace {
@@ -82,6 +83,104 @@ TEST(JudgeTest, CellsOutsideTheBoardAreNeverInASet) {
   EXPECT_FALSE(Cells::All().Has(16));
   for (int c = 0; c < Cells::kCount; ++c) EXPECT_TRUE(Cells::All().Has(c)) << c;
   EXPECT_EQ(Of({0, 15}).bits(), 0x8001u);
+}
+
+// The patterns -------------------------------------------------------------------------------
+
+using rules::Pattern;
+
+// The cards of board cells `cells` on FullBoard (cell i holds card 10 + i).
+CardList CardsAt(std::initializer_list<int> cells) {
+  CardList ids;
+  for (int c : cells) ids.push_back(10 + c);
+  return ids;
+}
+
+TEST(PatternJudgeTest, EachPatternAgainstBoardsAndCalls) {
+  const CardList full = FullBoard();
+  const Cells all = Cells::All();
+  struct Case {
+    const char* what;
+    Pattern pattern;
+    CardList board;
+    CardList called;
+    Cells beans;          // where the player put beans: the claim button shows when they cover
+    bool claimShown;
+    bool wins;
+    Cells missingCells;   // of the figure nearest to being called
+  } cases[] = {
+      {"full board, all called", Pattern::kFull, full, full, all, true, true, Of({})},
+      {"full board, one short", Pattern::kFull, full, CardList(full.begin(), full.end() - 1), all,
+       true, false, Of({15})},
+      {"a line: the second row", Pattern::kLine, full, CardsAt({4, 5, 6, 7}), Of({4, 5, 6, 7}),
+       true, true, Of({})},
+      {"a line: the last column", Pattern::kLine, full, CardsAt({3, 7, 11, 15, 0}),
+       Of({3, 7, 11, 15}), true, true, Of({})},
+      {"a line: the rising diagonal", Pattern::kLine, full, CardsAt({12, 9, 6, 3}),
+       Of({3, 6, 9, 12}), true, true, Of({})},
+      {"a line: three of the top row and a cell off it", Pattern::kLine, full,
+       CardsAt({0, 1, 2, 5}), Of({0, 1, 2, 5}), false, false, Of({3})},
+      {"four corners", Pattern::kCorners, full, CardsAt({0, 3, 12, 15}), Of({0, 3, 12, 15}), true,
+       true, Of({})},
+      {"four corners, one short", Pattern::kCorners, full, CardsAt({0, 3, 12}), Of({0, 3, 12}),
+       false, false, Of({15})},
+      {"the center", Pattern::kCenter, full, CardsAt({5, 6, 9, 10}), Of({5, 6, 9, 10}), true, true,
+       Of({})},
+      {"the frame, its inside called but two edge cells not", Pattern::kFrame, full,
+       CardsAt({0, 1, 2, 3, 4, 7, 8, 11, 12, 5, 6, 9, 10}), all, true, false, Of({13, 14, 15})},
+      {"the frame", Pattern::kFrame, full, CardsAt({0, 1, 2, 3, 4, 7, 8, 11, 12, 13, 14, 15}),
+       Of({0, 1, 2, 3, 4, 7, 8, 11, 12, 13, 14, 15}), true, true, Of({})},
+      {"the cross", Pattern::kCross, full, CardsAt({0, 5, 10, 15, 3, 6, 9, 12}),
+       Of({0, 5, 10, 15, 3, 6, 9, 12}), true, true, Of({})},
+      {"the cross, one diagonal only", Pattern::kCross, full, CardsAt({0, 5, 10, 15}),
+       Of({0, 5, 10, 15}), false, false, Of({3, 6, 9, 12})},
+      // The beans say when a player may claim; the judge looks at the calls alone.
+      {"beans cover the corners but one of them was not called", Pattern::kCorners, full,
+       CardsAt({0, 3, 12}), Of({0, 3, 12, 15}), true, false, Of({15})},
+      {"beans cover a line whose cards were never called", Pattern::kLine, full, {}, Of({0, 1, 2, 3}),
+       true, false, Of({4, 5, 6, 7})},
+      // A plain phone plays the full board in a room of another pattern: its claim is judged so.
+      {"a plain phone's full-board claim with a line called", Pattern::kFull, full,
+       CardsAt({4, 5, 6, 7}), all, true, false,
+       Of({0, 1, 2, 3, 8, 9, 10, 11, 12, 13, 14, 15})},
+      {"a short board: no corner figure fits, so the full board", Pattern::kCorners,
+       {10, 11, 12}, {10, 11, 12}, Of({0, 1, 2}), false, true, Of({})},
+      {"a short board with a line called", Pattern::kLine, CardList(full.begin(), full.begin() + 8),
+       CardsAt({0, 1, 2, 3}), Of({0, 1, 2, 3}), true, true, Of({})},
+  };
+  for (const Case& c : cases) {
+    const rules::Judgement j = rules::JudgeBoard(c.board, c.called, c.pattern);
+    EXPECT_EQ(rules::Covers(c.pattern, c.beans), c.claimShown) << c.what;
+    EXPECT_EQ(j.wins, c.wins) << c.what;
+    EXPECT_EQ(j.missingCells, c.missingCells) << c.what;
+    EXPECT_EQ(j.wins, j.missing.empty()) << c.what;
+  }
+}
+
+TEST(PatternJudgeTest, FiguresNumbersAndTheRotation) {
+  // Every pattern has a number and a name of its own, and a figure its own covering shows.
+  for (std::int32_t n = 0; n < rules::kPatternCount; ++n) {
+    const Pattern p = rules::PatternFromNumber(n).value();
+    EXPECT_EQ(rules::Number(p), n);
+    EXPECT_TRUE(rules::Covers(p, rules::Figure(p))) << n;
+    EXPECT_FALSE(rules::Covers(p, Cells::None())) << n;
+    EXPECT_EQ(rules::ChoiceName(n), rules::PatternName(p));
+  }
+  for (std::int64_t n : {-1LL, 6LL, 1LL << 40}) EXPECT_FALSE(rules::PatternFromNumber(n)) << n;
+  EXPECT_EQ(rules::Figures(Pattern::kLine).size(), 10u);
+  EXPECT_EQ(rules::ChoiceName(rules::kRotatingChoice), "Cambia cada ronda");
+  // The line nearest the beans is the one drawn.
+  EXPECT_EQ(rules::NearestFigure(Pattern::kLine, Of({2, 6, 10})), Of({2, 6, 10, 14}));
+  // A fixed choice plays every round; the rotation goes through all six and starts over.
+  EXPECT_EQ(rules::PatternOfRound(rules::Number(Pattern::kCenter), 5), Pattern::kCenter);
+  EXPECT_EQ(rules::PatternOfRound(99, 0), Pattern::kFull);
+  std::vector<Pattern> seen;
+  for (int round = 0; round < 6; ++round) {
+    seen.push_back(rules::PatternOfRound(rules::kRotatingChoice, round));
+  }
+  EXPECT_EQ(seen, rules::Rotation());
+  EXPECT_EQ(rules::PatternOfRound(rules::kRotatingChoice, 6), seen[0]);
+  EXPECT_EQ(rules::PatternOfRound(rules::kRotatingChoice, -1), seen[5]);
 }
 
 // The shuffle -------------------------------------------------------------------------------

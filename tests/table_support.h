@@ -15,6 +15,7 @@
 #include "net_support.h"
 #include "platform/osc.h"
 #include "rules/Judge.h"
+#include "rules/Pattern.h"
 #include "shell/GameManager.h"
 
 struct LobbyPeer {
@@ -48,6 +49,7 @@ struct TableTally {
   int phonesUnended = 0;      // phones in GAMEPLAY with neither a verdict nor the closed panel
   int closedPanels = 0;       // phones that ended on the closed-room panel
   int phonesStartLost = 0;    // phones that never left their wait room (every start copy lost)
+  int wrongPattern = 0;       // phones dealt into a game that played another pattern than its host
 };
 
 // A phone of the table that behaves as an older phone would: the test drops the addresses our
@@ -71,10 +73,12 @@ inline bool ShowsClosedRoom(Phone& p) {
 }
 inline bool Playing(Phone& p) { return p.gm().currentState == GameState::GAMEPLAY; }
 
-// Whether the player, looking at the board and the cards called, sees a full board.
+// Whether the player, looking at the board and the cards called, sees the pattern of its game
+// covered (the full board but in a game of another pattern).
 inline bool BoardFull(Phone& p) {
   GamePlayFriends& g = p.friends();
-  return g.started() && rules::MissingCards(GamePlayFriendsPeer::boardCards(g), g.calledCards()).empty();
+  return g.started() &&
+         rules::Wins(GamePlayFriendsPeer::boardCards(g), g.calledCards(), g.options.pattern);
 }
 
 // The datagram's OSC address, or "" when it is not one message.
@@ -224,6 +228,10 @@ class TableGame {
       if (ShowsWin(p)) ++winners;
       if (ShowsClosedRoom(p)) ++tally.closedPanels;
       if (!p.friends().started()) ++tally.phonesStartLost;
+      if (p.friends().started() &&
+          p.friends().options.pattern != phones_[0]->friends().options.pattern) {
+        ++tally.wrongPattern;
+      }
     }
     tally.phonesStuck += stuck_;
     (winners == 0 ? tally.noWinner : winners == 1 ? tally.oneWinner : tally.moreWinners) += 1;
@@ -266,9 +274,9 @@ std::vector<Phone*> AddPhones(Table& lan, int first, int size, std::mt19937_64& 
 }  // namespace table
 
 // Plays `games` games at a table of `size` phones; `seed` sets the shuffles, the losses and the
-// players' pace.
+// players' pace. With `patternPerGame`, game g is won on pattern g of the six in turn.
 inline TableTally PlayTable(int size, int games, TableNetwork net, std::uint64_t seed,
-                            OlderPhone older = {}) {
+                            OlderPhone older = {}, bool patternPerGame = false) {
   using namespace table;
   TableTally tally;
   std::mt19937_64 random(seed);
@@ -276,6 +284,10 @@ inline TableTally PlayTable(int size, int games, TableNetwork net, std::uint64_t
     Lan lan;
     lan.frame = kFrame;
     std::vector<Phone*> phones = AddPhones(lan, 2, size, random);
+    if (patternPerGame) {
+      Lan::Use(*phones[0]);
+      phones[0]->gm().playOptions->Choose(game % rules::kPatternCount);
+    }
     if (!FillLobby(lan, phones)) {
       ++tally.games;
       ++tally.lobbyFailed;

@@ -92,4 +92,16 @@ TEST(RestartsAtTheTable, PhonesThatDiedComeBackToTheirSeatsAndEveryGameEndsRight
   }
 }
 
+// A pattern a game, the six in turn, at 5 % loss: every game ends with one winner or none, and
+// every phone dealt in plays its host's pattern.
+TEST(PatternsAtTheTable, EachGameOfItsOwnPatternEndsWithOneWinnerOrNone) {
+  constexpr int kPatternGames = 12;
+  const TableTally tally = PlayTable(4, kPatternGames, {0.05, false}, 606, {}, true);
+  EXPECT_EQ(tally.lobbyFailed, 0);
+  EXPECT_EQ(tally.moreWinners, 0);
+  EXPECT_EQ(tally.phonesUnended, 0);
+  EXPECT_EQ(tally.wrongPattern, 0);
+  EXPECT_EQ(tally.noWinner + tally.oneWinner, kPatternGames);
+}
+
 }  // namespace

@@ -1,10 +1,13 @@
 #include "caller/BoardCheck.h"
 
+#include "platform/engine.h"
 #include "platform/fault.h"
 #include "platform/scene.h"
 #include "platform/language.h"
 #include "rules/Judge.h"
+#include "rules/Pattern.h"
 #include "shell/GameManager.h"
+#include "shell/PlayOptions.h"
 #include "shell/Verses.h"
 #include "solo/CallRecord.h"
 
@@ -24,8 +27,10 @@ std::optional<std::size_t> BoardNumber(const std::string& text, std::size_t boar
   return n - 1;
 }
 
-void BoardCheck::Open(const std::vector<std::int32_t>& called, std::function<void()> whenClosed) {
+void BoardCheck::Open(const std::vector<std::int32_t>& called, rules::Pattern pattern,
+                      std::function<void()> whenClosed) {
   called_ = &called;
+  pattern_ = pattern;
   whenClosed_ = std::move(whenClosed);
   checkBoardNumber->SetText("");
   checkVerdict->SetMessage(N_("Escribe el número de la tabla"));
@@ -50,6 +55,9 @@ void BoardCheck::ShowAsWon(bool won) {
       const std::vector<platform::GameObject*>& beans = checkMarks[i]->children();
       beanPlaces_.push_back(beans.empty() ? platform::Rect{} : beans.front()->rect);
     }
+    for (std::size_t i = 0; i < checkPatternCells.size(); ++i) {
+      figurePlaces_.push_back(checkPatternCells[i]->gameObject()->rect);
+    }
   }
   checkWinPlate->SetActive(won);
   checkVerdict->color = won ? wonVerdictColour : verdictColour;
@@ -67,6 +75,9 @@ void BoardCheck::ShowAsWon(bool won) {
     checkMarks[i]->rect = scaled(markPlaces_[i]);
     const std::vector<platform::GameObject*>& beans = checkMarks[i]->children();
     if (!beans.empty() && i < beanPlaces_.size()) beans.front()->rect = scaled(beanPlaces_[i]);
+  }
+  for (std::size_t i = 0; i < checkPatternCells.size() && i < figurePlaces_.size(); ++i) {
+    checkPatternCells[i]->gameObject()->rect = scaled(figurePlaces_[i]);
   }
   board.scene().Touch();
 }
@@ -88,24 +99,45 @@ void BoardCheck::Check() {
   checkBoard->SetSprite(board.boardSprite);
   checkBoardTitle->SetMessage(kBoardTitle, {std::to_string(*number + 1)});
   ShowBoard(true);
-  const std::vector<std::int32_t> missing = rules::MissingCards(ids, called);
+  const rules::Cells called_cells = rules::CalledCells(ids, called);
   for (std::size_t i = 0; i < checkMarks.size(); ++i) {
-    const bool marked = i < ids.size() &&
-                        std::find(missing.begin(), missing.end(), ids[i]) == missing.end();
-    checkMarks[i]->SetActive(marked);
+    checkMarks[i]->SetActive(called_cells.Has(static_cast<int>(i)));
   }
-  ShowAsWon(missing.empty());
-  if (missing.empty()) {
-    checkVerdict->SetMessage(kWon);
-    sfx->PlayOneShot(winSound);
+  const rules::Judgement judged = rules::JudgeBoard(ids, called, pattern_);
+  const bool full = pattern_ == rules::Pattern::kFull;
+  ShowAsWon(judged.wins);
+  if (judged.wins) sfx->PlayOneShot(winSound);
+  ShowFigure(full ? rules::Cells::None() : judged.figure);
+  std::string names;
+  for (std::int32_t id : judged.missing) {
+    names += (names.empty() ? "" : ", ") + cardTexts->NameOf(id);
+  }
+  const std::string n = std::to_string(judged.missing.size());
+  if (full) {
+    // The full board says what it always said.
+    if (judged.wins) {
+      checkVerdict->SetMessage(kWon);
+    } else if (judged.missing.size() == 1) {
+      checkVerdict->SetMessage(N_("Falta 1: %s"), {names});
+    } else {
+      checkVerdict->SetMessage(N_("Faltan %s: %s"), {n, names});
+    }
     return;
   }
-  std::string names;
-  for (std::int32_t id : missing) names += (names.empty() ? "" : ", ") + cardTexts->NameOf(id);
-  if (missing.size() == 1) {
-    checkVerdict->SetMessage(N_("Falta 1: %s"), {names});
+  // Another pattern is named first, in the language shown now.
+  const std::string pattern = engine().Tr(PatternText(pattern_));
+  if (judged.wins) {
+    checkVerdict->SetMessage(N_("¡Lotería! %s: todas salieron"), {pattern});
+  } else if (judged.missing.size() == 1) {
+    checkVerdict->SetMessage(N_("%s: falta 1: %s"), {pattern, names});
   } else {
-    checkVerdict->SetMessage(N_("Faltan %s: %s"), {std::to_string(missing.size()), names});
+    checkVerdict->SetMessage(N_("%s: faltan %s: %s"), {pattern, n, names});
+  }
+}
+
+void BoardCheck::ShowFigure(rules::Cells figure) {
+  for (std::size_t i = 0; i < checkPatternCells.size(); ++i) {
+    checkPatternCells[i]->SetEnabled(figure.Has(static_cast<int>(i)));
   }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The caller's check of a printed board: a player says "¡Lotería!", the caller types the number
 // printed on the board (1 to 20, "Loteria 7"), and the screen shows that board with its called
-// cards marked and the judge's verdict (rules/Judge.h): every card of the board called, or
-// which are still missing. A check ends nothing: the round goes on until the caller ends it.
+// cards marked and the judge's verdict on the round's pattern (rules/Pattern.h): the pattern
+// called, or which cards of its figure nearest to being called are still missing, that figure
+// drawn faintly under the marks. A check ends nothing: the round goes on until the caller ends it.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "platform/ref.h"
 #include "platform/widgets.h"
+#include "rules/Pattern.h"
 
 class VerseSetting;
 
@@ -29,6 +31,8 @@ class BoardCheck : public platform::Component {
   platform::Ref<platform::Image> checkBoard{"checkBoard"};
   // A mark over each cell of the board shown, up when the cell's card has been called.
   platform::RefArray<platform::GameObject> checkMarks{"checkMarks"};
+  // Under the marks, the cells of the pattern's figure judged (none for the full board).
+  platform::RefArray<platform::Image> checkPatternCells{"checkPatternCells"};
   platform::Ref<VerseSetting> cardTexts{"cardTexts"};
   // A win is a celebration: the verdict on a plate of its own colour, the board shown larger,
   // and the fanfare on the caller's sound source.
@@ -40,9 +44,10 @@ class BoardCheck : public platform::Component {
   platform::Color verdictColour{}, wonVerdictColour{};
   float verdictSize = 40, wonVerdictSize = 40;
 
-  // Opens the check on `called` (it must outlive the panel's being open); `whenClosed` runs
-  // when it closes.
-  void Open(const std::vector<std::int32_t>& called, std::function<void()> whenClosed = {});
+  // Opens the check on `called` (it must outlive the panel's being open), judged on `pattern`;
+  // `whenClosed` runs when it closes.
+  void Open(const std::vector<std::int32_t>& called, rules::Pattern pattern,
+            std::function<void()> whenClosed = {});
   // Bound to the check button: judges the board whose number is typed.
   void Check();
   void Close();
@@ -54,7 +59,9 @@ class BoardCheck : public platform::Component {
   void ShowAsWon(bool won);
   bool wonShown_ = false;
   platform::Rect boardPlace_{}, titlePlace_{};
-  std::vector<platform::Rect> markPlaces_, beanPlaces_;
+  std::vector<platform::Rect> markPlaces_, beanPlaces_, figurePlaces_;
+  void ShowFigure(rules::Cells figure);
   const std::vector<std::int32_t>* called_ = nullptr;
+  rules::Pattern pattern_ = rules::Pattern::kFull;
   std::function<void()> whenClosed_;
 };

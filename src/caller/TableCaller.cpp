@@ -13,6 +13,7 @@
 #include "shell/Catalogue.h"
 #include "shell/GameManager.h"
 #include "shell/Numbers.h"
+#include "shell/PlayOptions.h"
 #include "shell/Verses.h"
 #include "solo/CallRecord.h"
 
@@ -56,6 +57,11 @@ void TableCaller::NewRound() {
   StopAllCoroutines();
   const std::size_t n = Shell().sortedCards.size();
   deck_ = rules::ShuffledIds(n, catalogue::DrawFrom(engine().random()));
+  round_ = playOptions ? playOptions->TakeGame() : GameOptions{};
+  // A quick round calls the first cards of the shuffle.
+  if (round_.quickRound && deck_.size() > static_cast<std::size_t>(GameOptions::kQuickRoundCards)) {
+    deck_.resize(GameOptions::kQuickRoundCards);
+  }
   called_.clear();
   lastCall_ = {};
   paused_ = held_ = false;
@@ -65,7 +71,11 @@ void TableCaller::NewRound() {
   callerCardPanel->SetActive(false);
   callerCardName->SetText("");
   ShowVerse("");
-  callerCount->SetMessage(N_("%s de %s"), {"0", std::to_string(n)});
+  callerCount->SetMessage(N_("%s de %s"), {"0", std::to_string(deck_.size())});
+  if (callerPatternBanner) {
+    callerPatternBanner->SetMessage(PatternText(round_.pattern));
+    callerPatternBanner->gameObject()->SetActive(true);
+  }
   callerPauseLabel->SetMessage(N_("Pausa"));
   callerRepeatButton->SetInteractable(false);
   ShowPace();
@@ -81,6 +91,7 @@ platform::Routine TableCaller::Countdown() {
     co_await WaitSeconds(schedule_.Done(time().time()));
   }
   callerCountdown->gameObject()->SetActive(false);
+  if (callerPatternBanner) callerPatternBanner->gameObject()->SetActive(false);
   CallNext();
 }
 
@@ -232,5 +243,5 @@ void TableCaller::OpenRecord() {
 
 void TableCaller::OpenCheck() {
   SetHeld(true);
-  check->Open(called_, [this] { SetHeld(false); });
+  check->Open(called_, round_.pattern, [this] { SetHeld(false); });
 }

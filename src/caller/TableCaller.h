@@ -19,9 +19,11 @@
 #include "platform/routine.h"
 #include "platform/widgets.h"
 #include "rules/CallSchedule.h"
+#include "shell/GameController.h"
 
 class BoardCheck;
 class CallRecord;
+class PlayOptions;
 class VerseSetting;
 
 class TableCaller : public platform::Component {
@@ -49,6 +51,10 @@ class TableCaller : public platform::Component {
   platform::Ref<BoardCheck> check{"check"};
   platform::Ref<VerseSetting> verses{"verses"};
   platform::Ref<platform::AudioSource> sfx{"sfx"};  // on the caller's own object
+  // The pattern the round is won with (the check judges by it) and the quick round; chosen on
+  // the deck's end for the next round. Its name comes up large before the countdown.
+  platform::Ref<PlayOptions> playOptions{"playOptions"};
+  platform::Ref<platform::Text> callerPatternBanner{"callerPatternBanner"};
 
   // Seconds from one card to the next at each pace, slowest first (the solo game's time
   // between cards plus the time it puts a card away). The scene sets them.
@@ -79,6 +85,8 @@ class TableCaller : public platform::Component {
   static constexpr const char* kPrintFile = "loteria-tablas.pdf";
 
   const std::vector<std::int32_t>& calledCards() const { return called_; }
+  // How the round in progress is won.
+  const GameOptions& round() const { return round_; }
   bool paused() const { return paused_; }
   bool held() const { return held_; }
   std::size_t currentPace() const { return pace_; }
@@ -101,6 +109,7 @@ class TableCaller : public platform::Component {
   void ShowPace();
   void ShowVerse(const std::string& verse);
 
+  GameOptions round_;
   std::vector<std::int32_t> deck_;
   std::vector<std::int32_t> called_;
   platform::AudioClip lastCall_;

@@ -5,6 +5,7 @@
 
 #include "caller/BoardCheck.h"
 #include "caller/TableCaller.h"
+#include "rules/Pattern.h"
 #include "shell/GameManager.h"
 #include "shell/Verses.h"
 #include "solo/CallRecord.h"
@@ -43,6 +44,7 @@ json CallerView(const TableCaller& c, const VerseSetting& texts) {
           {"name", c.callerCardName->text()},
           {"verse", c.callerVerse->text()},
           {"count", c.callerCount->text()},
+          {"pattern", rules::PatternName(c.round().pattern)},
           {"called", c.calledCards().size()},
           {"pace", c.callerPace->text()},
           {"paused", c.paused()},
@@ -82,7 +84,10 @@ json CheckView(const BoardCheck& c, const VerseSetting& texts) {
       shell->sortedBoards[static_cast<std::size_t>(board)] != nullptr) {
     const auto& ids = shell->sortedBoards[static_cast<std::size_t>(board)]->ids;
     for (std::size_t i = 0; ids != nullptr && i < ids->size() && i < c.checkMarks.size(); ++i) {
-      cells.push_back({{"card", texts.NameOf((*ids)[i])}, {"marked", c.checkMarks[i]->activeSelf()}});
+      json cell = {{"card", texts.NameOf((*ids)[i])}, {"marked", c.checkMarks[i]->activeSelf()}};
+      // A cell of the pattern's figure the check judged.
+      if (i < c.checkPatternCells.size() && c.checkPatternCells[i]->enabled()) cell["figure"] = true;
+      cells.push_back(std::move(cell));
     }
   }
   return {{"open", Shown(*c.checkPanel)},

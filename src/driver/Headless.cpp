@@ -25,6 +25,7 @@
 #include "platform/widgets.h"
 #include "caller/BoardCheck.h"
 #include "caller/TableCaller.h"
+#include "rules/Pattern.h"
 #include "shell/GameManager.h"
 #include "shell/Verses.h"
 #include "solo/CallRecord.h"
@@ -295,6 +296,15 @@ std::string Headless::Dump(const std::string& name) const {
   all["state"] = gm ? std::string(GameStateName(gm->currentState)) : "";
   all["language"] = platform::LanguageCode(engine_.language());
   all["time"] = engine_.clock().time();
+  // The pattern of the game in play, or before a game the one the next game plays.
+  if (gm != nullptr) {
+    const GameController& game = gm->InPlay();
+    const bool inGame = gm->gameplayUI && gm->gameplayUI->activeSelf();
+    const rules::Pattern pattern = inGame || !gm->playOptions
+                                       ? game.options.pattern
+                                       : gm->playOptions->NextPattern();
+    all["pattern"] = rules::PatternName(pattern);
+  }
   json objects = json::array();
   for (const auto& go : scene.objects()) objects.push_back(Describe(*go));
   all["objects"] = std::move(objects);

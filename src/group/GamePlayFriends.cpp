@@ -9,6 +9,7 @@
 #include "platform/engine.h"
 #include "platform/clock.h"
 #include "platform/fault.h"
+#include "platform/language.h"
 #include "platform/log.h"
 #include "room/PlayerSeat.h"
 #include "rules/CallSchedule.h"
@@ -54,6 +55,8 @@ void GamePlayFriends::StartGame() {
   shownVerdict = Verdict::kNone;
   lastHeardInGame = time().time();
   gameStarted = true;
+  // The room's pattern, large over the board until the first card comes.
+  ShowPatternBanner(true);
 }
 
 void GamePlayFriends::SingCard(std::size_t alreadyCalled) {
@@ -62,7 +65,7 @@ void GamePlayFriends::SingCard(std::size_t alreadyCalled) {
   // from the deal on: the host's own start, which sets it too, may come back after a card.
   if (const auto row = Shell().DifficultyRowOf(Network().difficulty)) timeBetweenCards = row->time;
   schedule_ = rules::CallSchedule(kHostCaller, timeBetweenCards);
-  schedule_.Begin(time().time(), Shell().cards.size());
+  schedule_.Begin(time().time(), DeckLength());
   // A host that started again takes its round up after the cards it had called: the next is due.
   if (alreadyCalled > 0) schedule_.TakeUpAfter(time().time(), alreadyCalled);
   StartCoroutine(SingSequence(), "SingSequence");
@@ -87,6 +90,9 @@ platform::Routine GamePlayFriends::SingSequence() {
     co_await WaitSeconds(StepDone());
   }
   StepDone();  // calling is over
+  // A quick round over with no claim: nobody won, and every phone hears so (an older phone,
+  // which would wait for the whole deck, too).
+  if (options.quickRound) Network().EndWithoutAWinner();
   ForgetRoom();
 }
 
@@ -104,9 +110,12 @@ platform::Routine GamePlayFriends::ShowCardSequence(std::vector<std::int32_t> ca
   // Only a list the room can have sent counts: every id a card of the catalogue, none twice, no
   // longer than the deck, and one that continues what was called before (or a copy of part of it).
   const std::vector<CardRef>& catalogue = Shell().sortedCards;
+  // (A quick round's list is no longer than its 30 cards.)
   const room::CallList kind =
-      room::JudgeCallList(callList, longestCardList,
-                          std::min(catalogue.size(), Shell().cards.size()));
+      callList.size() > DeckLength()
+          ? room::CallList::kImpossible
+          : room::JudgeCallList(callList, longestCardList,
+                                std::min(catalogue.size(), Shell().cards.size()));
   if (kind == room::CallList::kImpossible) {
     platform::log::Line("Card message with a list no caller sends (" +
                         std::to_string(callList.size()) + " ids): nothing shown");
@@ -121,6 +130,7 @@ platform::Routine GamePlayFriends::ShowCardSequence(std::vector<std::int32_t> ca
     if (!WasCalled(id)) calls.push_back(id);
   }
   longestCardList = callList;
+  ShowPatternBanner(false);
   const Card& newest = Deref(catalogue[static_cast<std::size_t>(callList.back())].get(),
                              "card record");
   card->SetSprite(newest.cardSprite);
@@ -137,7 +147,7 @@ platform::Routine GamePlayFriends::ShowCardSequence(std::vector<std::int32_t> ca
 
   // 8-9. After the deck's last card the game is lost, unless a stop or a claim came first, once
   // the solo game's wait after the deck is over.
-  if (callList.size() != Shell().cards.size()) co_return;
+  if (callList.size() != DeckLength()) co_return;
   loseButton->SetInteractable(true);
   co_await WaitSeconds(timeBetweenCards);
   if (shownVerdict == Verdict::kNone) ShowLosePanel();
@@ -171,7 +181,7 @@ void GamePlayFriends::StopSingCards() {
   loseButton->SetInteractable(true);
   // A player's win: the host's own stop is on its way, but the host, which took the win,
   // shows its loss now rather than count on that datagram.
-  if (shownVerdict == Verdict::kNone) ShowLosePanel();
+  if (shownVerdict == Verdict::kNone) ShowLosePanel(true);
 }
 
 void GamePlayFriends::ClaimTooEarly(const std::vector<std::int32_t>& missing) {
@@ -192,7 +202,7 @@ void GamePlayFriends::YouLose() {
   // reached the host first); a copy of it changes nothing.
   if (shownVerdict == Verdict::kLose) return;
   if (shownVerdict == Verdict::kWin) winPanel->SetActive(false);
-  ShowLosePanel();
+  ShowLosePanel(true);
 }
 
 bool GamePlayFriends::PlayingForARoom() const {
@@ -218,10 +228,46 @@ std::int64_t GamePlayFriends::RoomInGameDeadlineMicros() const {
   return platform::Clock::ToMicros(lastHeardInGame + interval + 3 * interval);
 }
 
-void GamePlayFriends::ShowLosePanel() {
+void GamePlayFriends::ShowLosePanel(bool won) {
   shownVerdict = Verdict::kLose;
+  winnerNameText->gameObject()->SetActive(false);
+  winningBoard->gameObject()->SetActive(false);
+  if (won) ShowWinner();
   losePanel->SetActive(true);
   Shell().currentState = GameState::ENDGAME;
+}
+
+void GamePlayFriends::ShowWinner() {
+  const Discovery::Winner w = Network().LastWinner();
+  // A quick round's host is one of ours, whose stops name their winner: one that names nobody
+  // ends the round with no winner.
+  if (options.quickRound && !w.named) return;
+  if (!w.name.empty()) {
+    if (w.after > 0) {
+      winnerNameText->SetMessage(N_("¡Lotería! Ganó %s en %s cartas"),
+                                 {w.name, std::to_string(w.after)});
+    } else {
+      winnerNameText->SetMessage(N_("¡Lotería! Ganó %s"), {w.name});
+    }
+    winnerNameText->gameObject()->SetActive(true);
+  }
+  const std::vector<BoardRef>& boards = Shell().sortedBoards;
+  if (w.board < 0 || static_cast<std::size_t>(w.board) >= boards.size() || !boards[w.board]) {
+    return;
+  }
+  const Board& won = *boards[static_cast<std::size_t>(w.board)];
+  const std::vector<std::int32_t>& ids = Deref(won.ids.get(), "board ids");
+  // The cards called by the win: the host's own calls, or the longest list this phone took.
+  const std::vector<std::int32_t>& called = isHost ? hostCalls : longestCardList;
+  const std::size_t by =
+      w.after > 0 ? std::min(called.size(), static_cast<std::size_t>(w.after)) : called.size();
+  winningBoard->SetSprite(won.boardSprite);
+  for (std::size_t i = 0; i < winningBoardBeans.size(); ++i) {
+    const bool marked = i < ids.size() && std::find(called.begin(), called.begin() + by, ids[i]) !=
+                                              called.begin() + by;
+    winningBoardBeans[i]->gameObject()->SetActive(marked);
+  }
+  winningBoard->gameObject()->SetActive(true);
 }
 
 // ---- A game kept past a phone that died ------------------------------------------------------

@@ -25,6 +25,11 @@ class GamePlayFriends : public GamePlayAlone {
   bool isHost = false;
   // Not interactable on the host while it calls the cards.
   platform::Ref<platform::Button> loseButton{"loseButton"};
+  // On the lose panel of a game somebody won: who ("¡Lotería! Ganó Dani en 34 cartas"), and
+  // the board that won with a bean on each card called.
+  platform::Ref<platform::Text> winnerNameText{"winnerNameText"};
+  platform::Ref<platform::Image> winningBoard{"winningBoard"};
+  platform::RefArray<platform::Image> winningBoardBeans{"winningBoardBeans"};
 
   void SetBoard(std::int32_t boardID) override;
   void StartGame() override;
@@ -82,7 +87,9 @@ class GamePlayFriends : public GamePlayAlone {
  private:
   friend struct GamePlayFriendsPeer;  // tests read the private state
 
-  void ShowLosePanel();
+  // `won`: the loss is another's win, whose name and board the panel shows.
+  void ShowLosePanel(bool won = false);
+  void ShowWinner();
   // This phone's seat as the preferences should keep it now; nothing once its game is over.
   std::optional<room::SavedSeat> SeatNow() const;
   void KeepSeat();

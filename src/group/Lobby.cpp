@@ -15,8 +15,10 @@
 #include "platform/fault.h"
 #include "platform/language.h"
 #include "platform/log.h"
+#include "rules/Pattern.h"
 #include "platform/parse.h"
 #include "shell/GameManager.h"
+#include "shell/PlayOptions.h"
 
 using platform::At;
 
@@ -127,6 +129,7 @@ void Lobby::CleanRoomList() {
   for (std::size_t i = 0; i < roomName.size(); ++i) {
     roomName[i]->SetText("");
     roomPlayers[i]->SetText("");
+    if (i < roomPattern.size()) roomPattern[i]->SetText("");
     roomAddress[i]->SetText("");
     roomJoinButton[i]->gameObject()->SetActive(false);
     roomState[i]->SetText("");
@@ -186,13 +189,49 @@ void Lobby::ShowRoomPage() {
   ShowPageButtons();
 }
 
+namespace {
+
+// What a room's row says of how it plays: its pattern and what an older phone plays there; for
+// a full-board room, its quick round and its "Sin ayudas" (the row has room for one line). A
+// message and what fills it; no message for today's game.
+struct RoomWays {
+  const char* msgid = nullptr;
+  std::vector<std::string> args;
+};
+
+RoomWays RoomWaysOf(const ToFrom& room, const platform::Engine& engine) {
+  const std::optional<rules::Pattern> pattern = rules::PatternFromNumber(room.pattern);
+  if (pattern && *pattern != rules::Pattern::kFull) {
+    return {N_("%s (jugadores con versión antigua: tabla llena)"),
+            {engine.Tr(PatternText(*pattern))}};
+  }
+  if (room.quickRound && room.noHelps) return {N_("Ronda rápida, sin ayudas"), {}};
+  if (room.quickRound) return {N_("Ronda rápida"), {}};
+  if (room.noHelps) return {N_("Sin ayudas"), {}};
+  return {};
+}
+
+}  // namespace
+
 void Lobby::ShowRoomRow(std::size_t i, const ToFrom& room, bool twinName) {
   roomName[i]->SetText(room.serverName);
-  roomAddress[i]->SetText(twinName ? room.server : "");
+  // The way the room plays under its name; the host's address first when the name is a twin's.
+  const RoomWays ways = RoomWaysOf(room, engine());
+  const std::string waysShown =
+      ways.msgid == nullptr ? "" : platform::Fill(engine().Tr(ways.msgid), ways.args);
+  roomAddress[i]->SetText(
+      twinName ? room.server + (waysShown.empty() ? "" : " · " + waysShown) : "");
+  if (i < roomPattern.size()) {
+    if (twinName || ways.msgid == nullptr) {
+      roomPattern[i]->SetText("");
+    } else {
+      roomPattern[i]->SetMessage(ways.msgid, ways.args);
+    }
+  }
   if (room.playing) {
     // A game under way takes no join; a phone that kept its seat there may take it back.
     roomPlayers[i]->SetText("");
-    roomState[i]->SetMessage(N_("Partida en curso"));
+    roomState[i]->SetMessage(N_("Partida en curso\n(%s jugando)"), {std::to_string(room.usedSeats)});
     roomRejoinButton[i]->gameObject()->SetActive(SeatKeptIn(room).has_value());
     return;
   }
@@ -299,6 +338,7 @@ void Lobby::ResumeHostedRoom() {
   resumeRoomButton->gameObject()->SetActive(false);
   shell->ShowWithFriendsMode();
   game->isHost = true;
+  game->options = RoomGame(network.roomPattern, false, network.roomNoHelps);
   shell->StartPlayWithFriendsGame(board, network.difficulty);
   game->ResumeCalling(called, own);
   platform::log::Line("The room goes on after " + std::to_string(called.size()) + " calls");

@@ -14,6 +14,7 @@
 #include "platform/ref.h"
 #include "room/SavedGame.h"
 #include "platform/widgets.h"
+#include "shell/GameController.h"
 #include "shell/LobbyControl.h"
 
 class Discovery;
@@ -38,8 +39,11 @@ class Lobby : public LobbyControl {
   platform::RefArray<platform::Text> roomPlayers{"roomPlayers"};
   platform::RefArray<platform::Button> roomJoinButton{"roomJoinButton"};
   platform::RefArray<platform::Text> roomAddress{"roomAddress"};
-  // A room whose game is under way: roomState[i] says so ("Partida en curso") in place of the
-  // seat count and the join; roomRejoinButton[i] ("Volver") shows on the row of the room this
+  // How the room's game is won, under its name when it is not the full board, with what an
+  // older phone plays there: "Línea (jugadores con versión antigua: tabla llena)".
+  platform::RefArray<platform::Text> roomPattern{"roomPattern"};
+  // A room whose game is under way: roomState[i] says so, with its seats ("Partida en curso
+  // (3 jugando)"), in place of the seat count and the join; roomRejoinButton[i] ("Volver") shows on the row of the room this
   // phone kept a seat in (same host address or same room id) and takes that seat back.
   platform::RefArray<platform::Text> roomState{"roomState"};
   platform::RefArray<platform::Button> roomRejoinButton{"roomRejoinButton"};
@@ -54,6 +58,8 @@ class Lobby : public LobbyControl {
   platform::Ref<platform::InputField> newRoomName{"newRoomName"};
   platform::Ref<platform::Text> maxPlayersText{"maxPlayersText"};
   platform::Ref<platform::Button> createRoomButton{"createRoomButton"};
+  // "Sin ayudas": the room's players play without the hint and beans that place themselves.
+  platform::Ref<platform::Toggle> roomNoHelpsToggle{"roomNoHelpsToggle"};
   // The room size chosen on the create-room screen, host included.
   std::int32_t maxPlayerConfig = 2;
   // Wait room: its title, the count, the button (the host's start, a player's ready) with its
@@ -150,6 +156,9 @@ class Lobby : public LobbyControl {
   void ClearLocalReadyList();
   // The host's deal, one board a ready player, and its caller's start.
   void SendStartData();
+  // The options of a room's game: its pattern and quick round, and this phone's helps unless
+  // the room forbids them.
+  GameOptions RoomGame(std::int32_t pattern, bool quickRound, bool noHelps) const;
   // A join was sent at `now`: the seat and the room's lists are waited for from then.
   void StartWatchingRoom(double now);
   void LeaveJoinedRoom();

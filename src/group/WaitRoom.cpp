@@ -13,6 +13,7 @@
 #include "platform/fault.h"
 #include "platform/language.h"
 #include "platform/log.h"
+#include "rules/Pattern.h"
 #include "shell/Blank.h"
 #include "shell/GameManager.h"
 
@@ -60,6 +61,12 @@ void Lobby::CreateRoom() {
   network.serverName = newRoomName->text();
   network.maxPlayers = maxPlayerConfig;
   network.difficulty = static_cast<std::int32_t>(shell->difficulty);
+  // The room tells the pattern its next game plays, and its options.
+  if (shell->playOptions) {
+    network.roomPattern = rules::Number(shell->playOptions->NextPattern());
+    network.roomQuickRound = shell->playOptions->quickRound();
+  }
+  network.roomNoHelps = roomNoHelpsToggle && roomNoHelpsToggle->isOn();
   network.IsServing = true;
   role_ = Role::kHost;
   waitRoomTitle->SetText(network.serverName);
@@ -252,7 +259,26 @@ void Lobby::ReadyOrStartGame() {
 
 // ---- The group game --------------------------------------------------------------------------
 
+GameOptions Lobby::RoomGame(std::int32_t pattern, bool quickRound, bool noHelps) const {
+  GameOptions options;
+  options.pattern = rules::PatternFromNumber(pattern).value_or(rules::Pattern::kFull);
+  options.quickRound = quickRound;
+  // The helps are this phone's own choice, unless the room forbids them.
+  if (shell->playOptions && !noHelps) {
+    options.hint = shell->playOptions->hint();
+    options.autoBeans = shell->playOptions->autoBeans();
+  }
+  return options;
+}
+
 void Lobby::SendStartData() {
+  // The game dealt now plays the room's pattern: with a new one every game, the next.
+  if (shell->playOptions) {
+    const GameOptions taken = shell->playOptions->TakeGame();
+    discovery->roomPattern = rules::Number(taken.pattern);
+    discovery->roomQuickRound = taken.quickRound;
+  }
+  game->options = RoomGame(discovery->roomPattern, discovery->roomQuickRound, discovery->roomNoHelps);
   // The i-th ready player, the host first, gets the board at place i of the host's shuffle, so
   // no two players get the same board. Players beyond the last board get none.
   const std::vector<ToFrom> ready = discovery->clientsThatAreReady;
@@ -268,6 +294,8 @@ void Lobby::SendStartData() {
 
 void Lobby::StartPlayWithFriendsGame(const ToFrom& gameData) {
   const bool fresh = !game->started();
+  // A start from an older host says no pattern: the full board.
+  if (fresh) game->options = RoomGame(gameData.pattern, gameData.quickRound, gameData.noHelps);
   shell->StartPlayWithFriendsGame(gameData.dealtBoard(), gameData.difficulty);
   // A seat taken back: its beans and calls come back over the board dealt again.
   if (resuming && fresh && game->started()) game->RestoreSeat(*resuming);

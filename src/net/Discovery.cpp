@@ -7,6 +7,7 @@
 #include "platform/engine.h"
 #include "platform/fault.h"
 #include "platform/log.h"
+#include "rules/Pattern.h"
 
 using platform::Deref;
 using platform::osc::Message;
@@ -15,8 +16,9 @@ using platform::osc::Message;
 
 Discovery::Discovery()
     : host_([this] {
-        return room::HostTable::Settings{localIP,    clientName, serverName,        maxPlayers,
-                                         difficulty, IsServing,  IsAcceptingClients};
+        return room::HostTable::Settings{localIP,    clientName, serverName,         maxPlayers,
+                                         difficulty, IsServing,  IsAcceptingClients,
+                                         room::Ways{roomPattern, roomQuickRound, roomNoHelps}};
       }),
       player_(localIP, [this](const std::string& server) {
         const ToFrom* found = servers.Find(server);
@@ -34,6 +36,7 @@ Discovery::Discovery()
     OnClientResumed.Invoke(roomwire::RecordOf(l));
   };
   player_.on.joinedList = [this](const room::JoinedList& list) {
+    lastJoined_ = list.seats;
     OnClientJoinedList.Invoke(roomwire::ElementsOf(list.seats, list.token, localIP));
   };
   player_.on.readyList = [this](const room::ReadyList& list) {
@@ -43,11 +46,34 @@ Discovery::Discovery()
   player_.on.calls = [this](const room::Calls& m) {
     OnClientGamePlayCard.Invoke(roomwire::RecordOf(m));
   };
-  player_.on.stop = [this](const room::Stop&) { OnGameStop.Invoke(); };
+  player_.on.stop = [this](const room::Stop& stop) {
+    lastStop_ = stop;
+    OnGameStop.Invoke();
+  };
   player_.on.closed = [this] { OnRoomClosed.Invoke(); };
   player_.on.claimMissing = [this](const room::ClaimMissing& m) {
     OnClaimMissing.Invoke(roomwire::RecordOf(m, player_.seat().room, localIP));
   };
+}
+
+Discovery::Winner Discovery::LastWinner() const {
+  const bool hosting = Hosting() && !host_.stopSent().winner.client.empty();
+  const room::Stop& stop = hosting ? host_.stopSent() : lastStop_;
+  Winner w;
+  w.name = stop.winner.clientName;
+  w.named = !stop.winner.client.empty();
+  if (w.name.empty()) {
+    // The host's own win: its name as its room lists it.
+    const std::string& hostAddress = hosting ? localIP : player_.seat().room;
+    const std::vector<room::Listing>& listed = hosting ? host_.joined() : lastJoined_;
+    for (const room::Listing& l : listed) {
+      if (l.client == hostAddress) w.name = l.clientName;
+    }
+    if (w.name.empty() && hosting) w.name = clientName;
+  }
+  if (stop.board) w.board = *stop.board;
+  if (stop.after) w.after = *stop.after;
+  return w;
 }
 
 void Discovery::Start() {
@@ -271,6 +297,8 @@ void Discovery::ServerQueryHandler(const Message& message) {
   *record = roomwire::RecordOf(roomwire::ListingOf(*record));
   if (Hosting()) record->room = host_.room().id();
   record->playing = inGame;
+  // How the room's next game is won and played (keys an older phone ignores).
+  roomwire::WithWays(*record, room::Ways{roomPattern, roomQuickRound, roomNoHelps});
   SendOSCMessage(*record, CLIENT_SERVER_ON, record->client);
 }
 
@@ -319,12 +347,17 @@ void Discovery::SendCard2Clients(const std::vector<std::int32_t>& playedCards, i
   Host().Call(playedCards, copies);
 }
 
+void Discovery::EndWithoutAWinner() { Host().EndWithoutAWinner(); }
+
 bool Discovery::GameInProgress() const { return host_.GameInProgress(); }
 
 bool Discovery::SeatsToTakeBack() const { return host_.SeatsToTakeBack(); }
 
 void Discovery::RestoreRoom(room::HostRoom room) {
   Host().Restore(std::move(room));
+  // The room's game goes on with its pattern (a quick round's length is not kept: the rest of
+  // the deck is called).
+  roomPattern = rules::Number(host_.room().pattern());
   // The game is under way: no scan finds the room as one to join, and no join is taken.
   IsServing = false;
   IsAcceptingClients = false;

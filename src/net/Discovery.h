@@ -86,6 +86,11 @@ class Discovery : public platform::Component, public room::Transport {
   std::string serverName = "Nemi Room";
   std::int32_t maxPlayers = 8;
   std::int32_t difficulty = 1;
+  // How the room's games are won and played: the host sets them for the next deal, tells them
+  // in its answers to a scan and its starts, and judges its players' claims on the pattern.
+  std::int32_t roomPattern = 0;
+  bool roomQuickRound = false;
+  bool roomNoHelps = false;
   bool IsServing = true;
   bool IsAcceptingClients = true;
 
@@ -119,6 +124,17 @@ class Discovery : public platform::Component, public room::Transport {
   // The room this phone hosts, as the table sees it, and this phone's seat in a room it joined.
   const room::HostRoom& hostedRoom() const { return host_.room(); }
   const room::PlayerSeat& seat() const { return player_.seat(); }
+
+  // Who won the game of this phone's room: as this phone's host took the win, or as the room's
+  // stop told it. A stop with no name is a host's own win (an older host sends an empty record):
+  // the name is the host's, from the joined list. `board` -1 and `after` 0 when not told.
+  struct Winner {
+    std::string name;
+    bool named = false;  // the stop named its winner (ours always do; an older host's does not)
+    std::int32_t board = -1;
+    std::int32_t after = 0;
+  };
+  Winner LastWinner() const;
 
   // Where DetectLocalIP reads the device's addresses (tests feed their own lists).
   std::function<std::optional<std::vector<platform::InterfaceAddress>>()> hostAddresses =
@@ -154,6 +170,9 @@ class Discovery : public platform::Component, public room::Transport {
   // `copies` of the card message, kRepeatGap seconds apart (the deck's last card goes out
   // kRepeats times: a phone that misses it would wait for the end of the game forever).
   void SendCard2Clients(const std::vector<std::int32_t>& playedCards, int copies = 1);
+  // A game whose calls are over with no good claim (a quick round's): every other phone is sent
+  // the stop, and a later claim is told the game is over.
+  void EndWithoutAWinner();
   // Whether this phone hosts a room whose game is under way: dealt, and not won yet.
   bool GameInProgress() const;
   // A dealt game, under way or won already, whose seats a phone that died may take back.
@@ -216,6 +235,9 @@ class Discovery : public platform::Component, public room::Transport {
 
   room::HostTable host_;
   room::PlayerTable player_;
+  // The last stop and joined list this phone's seat took from its room.
+  room::Stop lastStop_;
+  std::vector<room::Listing> lastJoined_;
   // The rooms that answered the scan under way, by address.
   std::vector<std::string> answeredThisScan;
 };

@@ -119,7 +119,18 @@ ToFrom RecordOf(const room::Start& start) {
   ToFrom r = WithRoom(ToFrom(), start.roomId);
   r.playSet = start.board;
   r.difficulty = start.pace;
+  WithWays(r, start.ways);
   return r;
+}
+
+void WithWays(ToFrom& record, const room::Ways& ways) {
+  record.pattern = ways.pattern;
+  record.quickRound = ways.quickRound;
+  record.noHelps = ways.noHelps;
+}
+
+room::Ways WaysOf(const ToFrom& record) {
+  return room::Ways{record.pattern, record.quickRound, record.noHelps};
 }
 
 ToFrom RecordOf(const room::Calls& calls) {
@@ -165,7 +176,11 @@ Message Encode(const room::Message& message, const std::string& from, const std:
           [](const room::Join& m) { return tofrom::ToJson(SpokenBy(m.word, m.listed)); },
           [](const room::Ready& m) { return tofrom::ToJson(SpokenBy(m.word, m.listed)); },
           [](const room::Leave& m) { return tofrom::ToJson(SpokenBy(m.word, m.listed)); },
-          [](const room::Claim& m) { return tofrom::ToJson(SpokenBy(m.word, m.listed)); },
+          [](const room::Claim& m) {
+            ToFrom r = SpokenBy(m.word, m.listed);
+            r.pattern = m.pattern;
+            return tofrom::ToJson(r);
+          },
           [](const room::Resume& m) {
             return tofrom::ToJson(WithRoom(SpokenBy(m.word, m.listed), m.roomId));
           },
@@ -178,7 +193,12 @@ Message Encode(const room::Message& message, const std::string& from, const std:
           [](const room::Start& m) { return tofrom::ToJson(RecordOf(m)); },
           [](const room::Calls& m) { return tofrom::ToJson(RecordOf(m)); },
           [&](const room::ClaimMissing& m) { return tofrom::ToJson(RecordOf(m, from, to)); },
-          [](const room::Stop& m) { return tofrom::ToJson(WithRoom(RecordOf(m.winner), m.roomId)); },
+          [](const room::Stop& m) {
+            ToFrom r = WithRoom(RecordOf(m.winner), m.roomId);
+            r.wonBoard = m.board;
+            r.wonAfter = m.after;
+            return tofrom::ToJson(r);
+          },
           [](const room::Closed& m) { return tofrom::ToJson(WithRoom(ToFrom(), m.roomId)); },
       },
       message);
@@ -190,7 +210,11 @@ std::optional<room::Message> Decode(const Message& message, const std::string& s
   if (a == Discovery::SERVER_JOIN) return FromASeat<room::Join>(message);
   if (a == Discovery::SERVER_CLIENT_IS_READY) return FromASeat<room::Ready>(message);
   if (a == Discovery::SERVER_LEAVE) return FromASeat<room::Leave>(message);
-  if (a == Discovery::SERVER_CLIENT_WON) return FromASeat<room::Claim>(message);
+  if (a == Discovery::SERVER_CLIENT_WON) {
+    std::optional<ToFrom> r = RecordFromItsSender(message);
+    if (!r) return std::nullopt;
+    return room::Claim{WordOf(*r), ListingOf(*r), r->pattern};
+  }
   if (a == Discovery::SERVER_RESUME) {
     std::optional<ToFrom> r = RecordFromItsSender(message);
     if (!r) return std::nullopt;
@@ -207,7 +231,8 @@ std::optional<room::Message> Decode(const Message& message, const std::string& s
   if (a == Discovery::CLIENT_GAME_STOP) {
     const std::string* text = message.FirstText();
     const std::optional<ToFrom> r = text ? tofrom::ReadToFrom(*text) : std::nullopt;
-    return room::Stop{r ? r->room : std::string(), r ? ListingOf(*r) : room::Listing()};
+    if (!r) return room::Stop{};
+    return room::Stop{r->room, ListingOf(*r), r->wonBoard, r->wonAfter};
   }
   if (a == Discovery::CLIENT_ROOM_CLOSED) return room::Closed{RoomNamed(message)};
   if (a != Discovery::CLIENT_GAME_START && a != Discovery::CLIENT_GAME_PLAY_CARD &&
@@ -216,7 +241,9 @@ std::optional<room::Message> Decode(const Message& message, const std::string& s
   }
   std::optional<ToFrom> r = Record(message);
   if (!r) return std::nullopt;
-  if (a == Discovery::CLIENT_GAME_START) return room::Start{r->room, r->playSet, r->difficulty};
+  if (a == Discovery::CLIENT_GAME_START) {
+    return room::Start{r->room, r->playSet, r->difficulty, WaysOf(*r)};
+  }
   if (a == Discovery::CLIENT_GAME_PLAY_CARD) return room::Calls{r->room, r->playedCards};
   if (a == Discovery::CLIENT_CLAIM_MISSING) return room::ClaimMissing{r->room, r->missing};
   return std::nullopt;

@@ -25,6 +25,10 @@ platform::osc::Message Encode(const room::Message& message, const std::string& f
 // that must name its sender names another.
 std::optional<room::Message> Decode(const platform::osc::Message& message, const std::string& self);
 
+// How a room plays, in a record's three keys of our own (each written only when set), and back.
+void WithWays(ToFrom& record, const room::Ways& ways);
+room::Ways WaysOf(const ToFrom& record);
+
 // What the scene is told of a message a player took: its records as they came.
 ToFrom RecordOf(const room::Start& start);
 ToFrom RecordOf(const room::Calls& calls);

@@ -40,6 +40,11 @@ ordered_json Object(const ToFrom& r) {
   if (r.seat) j["seat"] = *r.seat;
   if (!r.missing.empty()) j["missing"] = r.missing;
   if (r.playing) j["playing"] = true;
+  if (r.pattern != 0) j["pattern"] = r.pattern;
+  if (r.quickRound) j["quickRound"] = true;
+  if (r.noHelps) j["noHelps"] = true;
+  if (r.wonBoard) j["wonBoard"] = *r.wonBoard;
+  if (r.wonAfter) j["wonAfter"] = *r.wonAfter;
   return j;
 }
 
@@ -89,6 +94,18 @@ void Int(const json& j, const char* key, std::int32_t& out) {
   if (it != j.end()) ReadInt(*it, out);
 }
 
+void Flag(const json& j, const char* key, bool& out) {
+  const auto it = j.find(key);
+  if (it != j.end() && it->is_boolean()) out = it->get<bool>();
+}
+
+// A whole number that may be absent; one that is not a whole number of 32 bits stays absent.
+void OptionalInt(const json& j, const char* key, std::optional<std::int32_t>& out) {
+  std::int32_t value = 0;
+  const auto it = j.find(key);
+  if (it != j.end() && ReadInt(*it, value)) out = value;
+}
+
 ToFrom FromObject(const json& j) {
   ToFrom r;
   Text(j, "client", r.client);
@@ -108,9 +125,12 @@ ToFrom FromObject(const json& j) {
     r.seat = token;
   }
   CardIds(j, "missing", r.missing);
-  if (const auto playing = j.find("playing"); playing != j.end() && playing->is_boolean()) {
-    r.playing = playing->get<bool>();
-  }
+  Flag(j, "playing", r.playing);
+  Int(j, "pattern", r.pattern);
+  Flag(j, "quickRound", r.quickRound);
+  Flag(j, "noHelps", r.noHelps);
+  OptionalInt(j, "wonBoard", r.wonBoard);
+  OptionalInt(j, "wonAfter", r.wonAfter);
   return r;
 }
 

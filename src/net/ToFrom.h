@@ -37,6 +37,18 @@ struct ToFrom {
   // rooms. A host answers during its game only a query that says so, so an older phone never
   // lists a room it could not join.
   bool playing = false;
+  // How the room's game is won and played, in a host's start and in its answer to a scan (where
+  // it is the next game's); and in one of our phones' claim, the pattern it played, so that the
+  // host judges it on that pattern (a claim without it, from an older phone, on the full board).
+  // "pattern": its number (rules/Pattern.h), written when not the full board's 0; "quickRound"
+  // and "noHelps" (the room forbids the hint and beans that place themselves) when true.
+  std::int32_t pattern = 0;
+  bool quickRound = false;
+  bool noHelps = false;
+  // "wonBoard", "wonAfter": in a host's stop, the board that won and how many cards had been
+  // called when it won (absent from an older host, and from a stop that cannot tell).
+  std::optional<std::int32_t> wonBoard;
+  std::optional<std::int32_t> wonAfter;
 
   // Marks the room copy below apart from C++'s ordinary copy, which copies every field.
   struct RoomOf {};

@@ -122,6 +122,19 @@ void HostRoom::Deal(const std::string& address, std::int32_t board, rules::CardL
 }
 
 HostRoom::Verdict HostRoom::Claim(const Word& word, rules::Cells mustCover) {
+  return Judge(word, [&](const rules::CardList& cards) {
+    return rules::MissingCards(cards, called_, mustCover);
+  });
+}
+
+HostRoom::Verdict HostRoom::Claim(const Word& word, rules::Pattern judgedOn) {
+  return Judge(word, [&](const rules::CardList& cards) {
+    return rules::JudgeBoard(cards, called_, judgedOn).missing;
+  });
+}
+
+HostRoom::Verdict HostRoom::Judge(const Word& word,
+                                  const std::function<rules::CardList(const rules::CardList&)>& missing) {
   Verdict verdict;
   const Seat* seat = Holds(word);
   if (seat == nullptr || seat->board < 0 || seat->cards.empty()) return verdict;  // refused
@@ -129,7 +142,7 @@ HostRoom::Verdict HostRoom::Claim(const Word& word, rules::Cells mustCover) {
     verdict.kind = Verdict::kOver;
     return verdict;
   }
-  verdict.missing = rules::MissingCards(seat->cards, called_, mustCover);
+  verdict.missing = missing(seat->cards);
   if (!verdict.missing.empty()) {
     verdict.kind = Verdict::kMissing;
     return verdict;
@@ -150,6 +163,7 @@ std::string HostRoom::Snapshot() const {
   j["dealt"] = dealt_;
   j["called"] = called_;
   j["winner"] = winner_;
+  if (pattern_ != rules::Pattern::kFull) j["pattern"] = rules::Number(pattern_);
   j["seats"] = json::array();
   for (const Seat& s : seats_) {
     j["seats"].push_back({{"address", s.address},
@@ -179,6 +193,11 @@ std::optional<HostRoom> HostRoom::FromSnapshot(const std::string& text) {
     r.dealt_ = Bool(j.at("dealt"));
     r.called_ = Ints(j.at("called"));
     r.winner_ = j.at("winner").get<std::string>();
+    if (j.contains("pattern")) {
+      const std::optional<rules::Pattern> p = rules::PatternFromNumber(Int(j.at("pattern")));
+      if (!p) return std::nullopt;
+      r.pattern_ = *p;
+    }
     const json& seats = j.at("seats");
     if (!seats.is_array()) return std::nullopt;
     // One seat an address, and one a token: the room finds a seat by either.

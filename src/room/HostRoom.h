@@ -8,11 +8,13 @@
 // it has, only that token moves the seat, from whatever address. Until then (its list may be on
 // its way) and for a phone that knows no tokens (an older one), the seat answers to its address.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "rules/Judge.h"
+#include "rules/Pattern.h"
 
 namespace room {
 
@@ -94,12 +96,21 @@ class HostRoom {
   // A seat's claim, judged on the board dealt to it and the cards called so far; the first good
   // claim wins the game.
   Verdict Claim(const Word& word, rules::Cells mustCover = rules::Cells::All());
+  // The same, judged on a pattern: the room's for a phone that plays it, the full board for one
+  // that knows no patterns.
+  Verdict Claim(const Word& word, rules::Pattern judgedOn);
+
+  // The pattern the room's game is won with (the full board unless the host chose another).
+  rules::Pattern pattern() const { return pattern_; }
+  void SetPattern(rules::Pattern p) { pattern_ = p; }
 
   // The whole room as one JSON text, and back; nothing for a text that is not one.
   std::string Snapshot() const;
   static std::optional<HostRoom> FromSnapshot(const std::string& text);
 
  private:
+  Verdict Judge(const Word& word,
+                const std::function<rules::CardList(const rules::CardList&)>& missing);
   Seat* FindByAddress(const std::string& address);
   Seat* FindByToken(const std::string& token);
   Seat* FindByWord(const Word& word);
@@ -110,6 +121,7 @@ class HostRoom {
   bool dealt_ = false;
   rules::CardList called_;
   std::string winner_;
+  rules::Pattern pattern_ = rules::Pattern::kFull;
 };
 
 }  // namespace room

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "room/Copies.h"
+#include "rules/Pattern.h"
 
 namespace room {
 
@@ -224,7 +225,9 @@ void HostTable::Take(const std::string& from, const Leave& leave, const Message&
 // ---- The game --------------------------------------------------------------------------------
 
 void HostTable::Deal(std::int32_t board, const std::string& client) {
-  const Start start{room_.id(), board, settings_().difficulty};
+  const Settings s = settings_();
+  const Start start{room_.id(), board, s.difficulty, s.ways};
+  room_.SetPattern(rules::PatternFromNumber(s.ways.pattern).value_or(rules::Pattern::kFull));
   room_.Deal(client, board, boardCards ? boardCards(board) : rules::CardList());
   SendCopies(*routines_, &copies_, [this, start, client] { transport_->Send(client, start); },
              kRepeats, kStartRepeatGap);
@@ -244,14 +247,30 @@ void HostTable::ClaimOwn() {
   own.listed.server = own.listed.client = self;
   own.word.address = self;
   if (const HostRoom::Seat* seat = room_.SeatOf(self)) own.word.token = seat->token;
+  own.pattern = rules::Number(room_.pattern());
   Judge(own);
+}
+
+void HostTable::EndWithoutAWinner() {
+  if (!winner_.empty()) return;
+  platform::log::Line("The round is over with no winner");
+  const std::string self = settings_().self;
+  winner_ = self;
+  stopSent_ = Stop{room_.id(), Listing(), std::nullopt, std::nullopt};
+  const Stop sent = stopSent_;
+  SendCopies(*routines_, &copies_, [this, sent, self] { SendToAll(sent, self); }, kRepeats,
+             kRepeatGap);
 }
 
 void HostTable::Judge(const Claim& claim) {
   // Only a player this room dealt a board to can end its game, and only once every card of that
-  // board has been called.
+  // board has been called. A phone that names the room's pattern played it; one that names none
+  // (an older phone) played the full board, and is judged so.
   const std::string& client = claim.listed.client;
-  const HostRoom::Verdict verdict = room_.Claim(claim.word);
+  const rules::Pattern judgedOn = claim.pattern == rules::Number(room_.pattern())
+                                      ? room_.pattern()
+                                      : rules::Pattern::kFull;
+  const HostRoom::Verdict verdict = room_.Claim(claim.word, judgedOn);
   switch (verdict.kind) {
     case HostRoom::Verdict::kRefused:
       platform::log::Line("Claim refused from " + client + ": not dealt a board in this room");
@@ -280,7 +299,11 @@ void HostTable::TakeWin(const Listing& claimant) {
     return;
   }
   winner_ = winner;
-  stopSent_ = Stop{room_.id(), claimant};
+  stopSent_ = Stop{room_.id(), claimant, std::nullopt, std::nullopt};
+  if (const HostRoom::Seat* seat = room_.SeatOf(winner); seat != nullptr && seat->board >= 0) {
+    stopSent_.board = seat->board;
+  }
+  stopSent_.after = static_cast<std::int32_t>(room_.called().size());
   const Stop sent = stopSent_;
   SendCopies(*routines_, &copies_, [this, sent, winner] { SendToAll(sent, winner); }, kRepeats,
              kRepeatGap);
@@ -325,7 +348,8 @@ void HostTable::Take(const std::string& from, const Resume& resume, const Messag
 void HostTable::SendResumed(const HostRoom::Seat& seat, const std::string& former,
                             const std::string& to) {
   // The seat's start, then everything called so far; once the game is won, its stop too.
-  const Start start{room_.id(), seat.board, settings_().difficulty};
+  const Settings s = settings_();
+  const Start start{room_.id(), seat.board, s.difficulty, s.ways};
   const Calls calls{room_.id(), room_.called()};
   const bool lost = !winner_.empty() && winner_ != former && winner_ != to;
   const Stop stop = stopSent_;

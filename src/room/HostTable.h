@@ -28,6 +28,8 @@ class HostTable {
     std::int32_t difficulty = 1;
     bool serving = true;    // the room is offered to a scan
     bool accepting = true;  // the room takes joins
+    // How the room's next deal is won and played; the deal sets the room's pattern from it.
+    Ways ways;
   };
 
   // What the table did, told to the scene. `listsChanged` comes first, whenever either list
@@ -55,6 +57,8 @@ class HostTable {
   const HostRoom& room() const { return room_; }
   const std::vector<Listing>& joined() const { return joined_; }
   const std::vector<Listing>& ready() const { return ready_; }
+  // The stop of the game won here (empty before the win).
+  const Stop& stopSent() const { return stopSent_; }
   // Whether this phone hosts a room now (its own seat is in it).
   bool Hosting() const;
   // Whether this phone hosts a room whose game is under way: dealt, and not won yet.
@@ -79,8 +83,11 @@ class HostTable {
   void Deal(std::int32_t board, const std::string& client);
   // The calls so far to every joined phone, `copies` times.
   void Call(const rules::CardList& calls, int copies);
-  // The host's own claim, judged as any other.
+  // The host's own claim, judged as any other (on the room's pattern, which its own seat plays).
   void ClaimOwn();
+  // A game whose calls are over with no good claim (a quick round's): every other phone is sent
+  // the stop, and a later claim is told the game is over.
+  void EndWithoutAWinner();
   // The room a host kept goes on (its seats, their ready marks); it takes no joins.
   void Restore(HostRoom room);
 

@@ -33,6 +33,16 @@ struct Listing {
   bool operator==(const Listing&) const = default;
 };
 
+// How a room's game is won and played: the pattern's number (rules/Pattern.h; 0, the full board,
+// from a host that knows no patterns), the quick round of 30 cards, and whether the room forbids
+// the hint and the beans that place themselves.
+struct Ways {
+  std::int32_t pattern = 0;
+  bool quickRound = false;
+  bool noHelps = false;
+  bool operator==(const Ways&) const = default;
+};
+
 // ---- To the host ---------------------------------------------------------------------------
 
 // A phone asks for a seat (`word.token` empty from one of ours that joins afresh, a seat's token
@@ -49,10 +59,12 @@ struct Leave {
   HostRoom::Word word;
   Listing listed;  bool operator==(const Leave&) const = default;
 };
-// "Lotería!": the seat says its board is full.
+// "Lotería!": the seat says its board is covered, on the pattern it was dealt (0 from a phone
+// that knows no patterns: the full board).
 struct Claim {
   HostRoom::Word word;
-  Listing listed;  bool operator==(const Claim&) const = default;
+  Listing listed;
+  std::int32_t pattern = 0;  bool operator==(const Claim&) const = default;
 };
 // One of our phones takes its seat back in the game under way of room `roomId`.
 struct Resume {
@@ -75,11 +87,13 @@ struct ReadyList {
   std::vector<Listing> seats;
   std::optional<std::string> token;  bool operator==(const ReadyList&) const = default;
 };
-// The deal: the board of the catalogue, and the pace of the calls (the room's difficulty).
+// The deal: the board of the catalogue, the pace of the calls (the room's difficulty), and how
+// the game is won and played.
 struct Start {
   std::string roomId;
   std::int32_t board = 0;
-  std::int32_t pace = 0;  bool operator==(const Start&) const = default;
+  std::int32_t pace = 0;
+  Ways ways;  bool operator==(const Start&) const = default;
 };
 // Every card called so far, in call order.
 struct Calls {
@@ -91,10 +105,13 @@ struct ClaimMissing {
   std::string roomId;
   rules::CardList missing;  bool operator==(const ClaimMissing&) const = default;
 };
-// The game is won, by the seat listed.
+// The game is won, by the seat listed: its board and the number of cards called when it won,
+// when the host tells them (an older host does not).
 struct Stop {
   std::string roomId;
-  Listing winner;  bool operator==(const Stop&) const = default;
+  Listing winner;
+  std::optional<std::int32_t> board;
+  std::optional<std::int32_t> after;  bool operator==(const Stop&) const = default;
 };
 // The room is gone.
 struct Closed {

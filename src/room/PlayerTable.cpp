@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "room/Copies.h"
 #include "room/HostTable.h"
+#include "rules/Pattern.h"
 
 namespace room {
 
@@ -73,8 +74,8 @@ void PlayerTable::Ready(const std::string& server) {
 void PlayerTable::Claim(const std::string& server) {
   const Listing listed = SeatListing(server);
   const HostRoom::Word word = SeatWord(listed, server);
-  Copies([this, word, listed, server] { transport_->Send(server, room::Claim{word, listed}); },
-         kRepeatGap);
+  const room::Claim claim{word, listed, dealtPattern_};
+  Copies([this, claim, server] { transport_->Send(server, claim); }, kRepeatGap);
 }
 
 void PlayerTable::Leave(const std::string& name) {
@@ -161,6 +162,7 @@ void PlayerTable::Take(const std::string& from, const Start& start, const Messag
     return;
   }
   resumeAnswered_ = true;
+  dealtPattern_ = rules::PatternFromNumber(start.ways.pattern) ? start.ways.pattern : 0;
   if (on.start) on.start(start);
 }
 

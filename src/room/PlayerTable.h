@@ -61,6 +61,9 @@ class PlayerTable {
   void Resume(const std::string& server, const std::string& roomId, const std::string& token);
 
   const PlayerSeat& seat() const { return seat_; }
+  // The pattern of the game this phone was dealt into, as its start said (0, the full board, from
+  // a host that knows none, or that names one this phone does not know); its claim says it.
+  std::int32_t dealtPattern() const { return dealtPattern_; }
   // The room this phone asked to join or to be ready in.
   const std::string& joined() const { return joined_; }
 
@@ -100,6 +103,7 @@ class PlayerTable {
   bool seated_ = false;
   bool readied_ = false;
   bool resumeAnswered_ = false;
+  std::int32_t dealtPattern_ = 0;
   // The owner of the copies' routines.
   struct CopiesOwner {
   } copies_;

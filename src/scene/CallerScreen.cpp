@@ -9,6 +9,7 @@
 #include "scene/SceneBuilder.h"
 #include "scene/Screens.h"
 #include "shell/GameManager.h"
+#include "shell/PlayOptions.h"
 #include "shell/Verses.h"
 #include "solo/CallRecord.h"
 
@@ -32,7 +33,7 @@ Rect Upright(const std::string& name) {
 }  // namespace
 
 GameObject* BuildCallerScreen(Builder& b, TableCaller& caller, VerseSetting& verses,
-                              platform::Toggle*& versesToggle) {
+                              PlayOptions& options, platform::Toggle*& versesToggle) {
   GameObject* screen = b.Panel("callerScreen", b.scene.root(), Upright("callerScreen"), kNight)->gameObject();
   screen->SetActive(false);
   b.Picture("callerBackdrop", screen, Upright("callerBackdrop"), "ui:background")
@@ -72,6 +73,14 @@ GameObject* BuildCallerScreen(Builder& b, TableCaller& caller, VerseSetting& ver
           true);
   paused->SetActive(false);
   caller.callerPaused = paused;
+  // The round's pattern, over the countdown's top while it runs.
+  const Rect countdownAt = Upright("callerCountdown");
+  platform::Text* patternBanner = b.Label("callerPatternBanner", screen,
+                                          {countdownAt.x, countdownAt.y - 140, countdownAt.w, 140},
+                                          "", 100, kCream, true);
+  patternBanner->gameObject()->SetActive(false);
+  caller.callerPatternBanner = patternBanner;
+  caller.playOptions = &options;
   caller.callerCardName =
       b.Label("callerCardName", screen, Upright("callerCardName"), "", 104, kCream, true);
   // The verse on a dark plate, readable over the orange of the backdrop's lower half.
@@ -118,9 +127,13 @@ GameObject* BuildCallerScreen(Builder& b, TableCaller& caller, VerseSetting& ver
   GameObject* deckEnd = b.Framed("callerDeckEnd", screen, Upright("callerDeckEnd"), "ui:sheet")
                             ->gameObject();
   // Inside the sheet's border, clear of its papel picado.
-  b.Label("callerDeckEnd.title", deckEnd, {70, 120, 720, 120}, N_("Ya salieron todas"), 62,
+  b.Label("callerDeckEnd.title", deckEnd, {70, 100, 720, 100}, N_("Ya salieron todas"), 62,
           kRosa, true);
-  platform::Button* again = b.MakeButton("callerNewRoundButton", deckEnd, {160, 300, 540, 140},
+  // How the next round is won.
+  b.Label("callerDeckEnd.next", deckEnd, {70, 200, 720, 50}, N_("La próxima ronda se gana con:"),
+          38, kInk);
+  PatternButtons(b, "callerPatternChoice", deckEnd, {80, 256, 700, 390}, 4, options);
+  platform::Button* again = b.MakeButton("callerNewRoundButton", deckEnd, {180, 654, 500, 110},
                                          N_("Otra ronda"), kRosa, 60);
   again->submits = true;
   deckEnd->SetActive(false);

@@ -67,6 +67,23 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
                                                "ui:boardBackground");
   backgroundBoard->preserveAspect = false;
   platform::Image* board = b.Picture("board", gameplayUI, kBoard, "");
+  // Under the beans: the pattern's figure, the cells outside it dimmed, and the soft glow of a
+  // called card without a bean.
+  std::vector<platform::Image*> patternCells, hintGlows;
+  for (int i = 0; i < kCells; ++i) {
+    const Rect cell = Cell(i);
+    platform::Image* figure = b.Panel("patternCells" + Index(i), board->gameObject(), cell,
+                                      Color{20, 8, 30, 120}, 10);
+    platform::Image* glow = b.Panel("hintGlows" + Index(i), board->gameObject(),
+                                    {cell.x + 6, cell.y + 6, cell.w - 12, cell.h - 12},
+                                    Color{255, 236, 130, 120}, 14);
+    for (platform::Image* p : {figure, glow}) {
+      p->raycastTarget = false;
+      p->SetEnabled(false);
+    }
+    patternCells.push_back(figure);
+    hintGlows.push_back(glow);
+  }
   std::vector<platform::Toggle*> toggles;
   for (int i = 0; i < kCells; ++i) {
     const Rect cell = Cell(i);
@@ -100,6 +117,11 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
   auto* countdown = gameplayUI->AddComponent<CountdownDisplay>();
   countdown->countdownText = countdownText;
   countdown->countdownPlate = countdownPlate;
+  // The pattern to cover, large over the board's top before the first card.
+  platform::Text* patternBanner =
+      b.Label("patternBanner", gameplayUI, {kBoard.x, kBoard.y + 10, kBoard.w, 260}, "", 96,
+              kWarning, true);
+  patternBanner->gameObject()->SetActive(false);
 
   // The card panel, and below it, beside the board, the cards called before the one it shows.
   GameObject* cardPanel = b.Framed("cardPanel", gameplayUI, kPanel, "ui:card_frame")->gameObject();
@@ -164,7 +186,7 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
       b.MakeButton("loteriaButton", gameplayUI, kLoteria, N_("¡Lotería!"), kRosa, 80);
   loteriaButton->image()->color = kWhite;  // its picture carries its own colours
   loteriaButton->image()->SetSprite(platform::Sprite{"ui:loteria_button"});
-  loteriaButton->gameObject()->SetActive(false);  // shown once every place holds a bean
+  loteriaButton->gameObject()->SetActive(false);  // shown once the beans cover the pattern
 
   // With verses on, the called card's verse, beside the card above the Loteria button.
   constexpr Rect kVerse{40, 196, kLeftW, kLoteria.y - 212};
@@ -204,6 +226,26 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
       ->rotationSpeed = 40;
   const Builder::Sheet lose = b.ModalSheet("losePanel", gameplayUI, N_("¡Ay, no!"), kNight,
                                 N_("Esta vez no ganaste.\n¡La próxima es tuya!"));
+  // In a group game, who won, and below the sheet the board that won with its called cards
+  // marked. The loss's two lines leave it the room above the button.
+  lose.sheet->children().at(1)->rect.h = 122;
+  platform::Text* winnerName =
+      b.Label("winnerNameText", lose.sheet, {40, 344, kSheet.w - 80, 62}, "", 44, kWarning, true);
+  winnerName->gameObject()->SetActive(false);
+  constexpr float kWonW = 360;
+  platform::Image* wonBoard = b.Picture(
+      "winningBoard", lose.panel,
+      {(platform::Scene::kCanvasWidth - kWonW) / 2, kSheet.y + kSheet.h + 40, kWonW,
+       kWonW * BoardLayout::kHeight / BoardLayout::kWidth},
+      "");
+  std::vector<platform::Image*> wonBeans;
+  for (int i = 0; i < kCells; ++i) {
+    const platform::Rect cell = BoardLayout::Cell(kWonW, i);
+    wonBeans.push_back(b.Picture("winningBoardBeans" + Index(i), wonBoard->gameObject(),
+                                 {cell.x + cell.w / 2 - 24, cell.y + cell.h / 2 - 24, 48, 48},
+                                 "ui:bean"));
+  }
+  wonBoard->gameObject()->SetActive(false);
   // In a group game the host cannot leave while it still calls the cards for the others.
   platform::Button* loseButton = b.MakeButton("loseButton", lose.sheet, {130, 410, 600, 140},
                                               N_("Jugar otra vez"), kRosa, 60);
@@ -228,9 +270,17 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
     game->losePanel = lose.panel;
     game->exitPanel = exit.panel;
   }
+  for (GamePlayAlone* game : {&solo, static_cast<GamePlayAlone*>(&friends)}) {
+    game->patternCells = patternCells;
+    game->hintGlows = hintGlows;
+    game->patternBanner = patternBanner;
+  }
   solo.cardVerse = cardVerse;
   solo.countdown = countdown;
   friends.loseButton = loseButton;
+  friends.winnerNameText = winnerName;
+  friends.winningBoard = wonBoard;
+  friends.winningBoardBeans = wonBeans;
   gm.gameplayUI = gameplayUI;
   auto* info = gameplayUI->AddComponent<GameScreenInfo>();
   info->gameplayUI = gameplayUI;

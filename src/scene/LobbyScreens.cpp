@@ -9,6 +9,7 @@
 #include "scene/SceneBuilder.h"
 #include "scene/Screens.h"
 #include "shell/GameManager.h"
+#include "shell/PlayOptions.h"
 
 namespace scene {
 
@@ -26,6 +27,21 @@ using platform::Color;
 using platform::GameObject;
 using platform::Sprite;
 using platform::TextAlign;
+
+namespace {
+
+// The create-room screen's ways to play: the pattern of the room's games, the quick round and
+// the room's N_("Sin ayudas").
+void RoomWays(Builder& b, GameObject* createRoom, PlayOptions& options, Lobby& lobby) {
+  b.Label("roomPatternCaption", createRoom, {0, 860, 960, 56}, N_("¿Cómo se gana?"), 46);
+  PatternButtons(b, "roomPatternChoice", createRoom, {40, 924, 880, 390}, 5, options);
+  options.quickToggles.push_back(
+      OptionToggle(b, "roomQuickRoundToggle", createRoom, {40, 1316, 450, 70}, N_("Ronda rápida")));
+  lobby.roomNoHelpsToggle =
+      OptionToggle(b, "roomNoHelpsToggle", createRoom, {510, 1316, 420, 70}, N_("Sin ayudas"));
+}
+
+}  // namespace
 
 LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
   GameObject* root = b.scene.root();
@@ -52,15 +68,20 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
     lobby.roomName.push_back(b.Label("roomName" + Index(i), row, {30, 4, 470, 62}, "", 44,
                                        kInk, true, TextAlign::kLeft));
     // The host's address, under the name, when another row has the same name.
-    lobby.roomAddress.push_back(b.Label("roomAddress" + Index(i), row, {30, 62, 470, 32}, "",
-                                          28, Color{120, 90, 80, 255}, false, TextAlign::kLeft));
+    lobby.roomAddress.push_back(b.Label("roomAddress" + Index(i), row, {30, 62, 620, 32}, "",
+                                          26, Color{120, 90, 80, 255}, false, TextAlign::kLeft));
+    // How the room plays, there too, when its name is its own.
+    platform::Text* ways = b.Label("roomPattern" + Index(i), row, {30, 68, 630, 28}, "", 20,
+                                   Color{120, 90, 80, 255}, false, TextAlign::kLeft);
+    ways->wrap = false;
+    lobby.roomPattern.push_back(ways);
     lobby.roomPlayers.push_back(b.Label("roomPlayers" + Index(i), row, {490, 0, 160, 98}, "", 44));
     platform::Button* join =
         b.MakeButton("roomJoinButton" + Index(i), row, {660, 14, 200, 70}, N_("Unirme"), kTeal, 40);
     join->gameObject()->SetActive(false);
     lobby.roomJoinButton.push_back(join);
     // A game under way: its state in place of the count, and Volver in place of the join.
-    platform::Text* state = b.Label("roomState" + Index(i), row, {470, 0, 190, 98}, "", 32,
+    platform::Text* state = b.Label("roomState" + Index(i), row, {460, 0, 200, 98}, "", 30,
                                     kRosa, true);
     lobby.roomState.push_back(state);
     platform::Button* rejoin =
@@ -74,7 +95,7 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
       b.MakeButton("roomListBackButton", roomList, {330, 1170, 300, 100}, N_("Atrás"), kNight, 50);
 
   screens.createRoom =
-      b.Panel("createRoomPanel", root, {60, kSheetTop, 960, 1300}, kCream, 60)->gameObject();
+      b.Panel("createRoomPanel", root, {60, 120, 960, 1680}, kCream, 60)->gameObject();
   GameObject* createRoom = screens.createRoom;
   b.Label("createRoomTitle", createRoom, {0, 30, 960, 100}, N_("Crear sala"), 70, kRosa, true);
   b.Label("newRoomNameLabel", createRoom, {80, 150, 800, 70}, N_("Nombre de la sala"), 46);
@@ -95,10 +116,11 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
   platform::Slider* multiSlider =
       b.MakeSlider("multiPlayerSlider", createRoom, {140, 700, 680, 100}, 0, 2, true);
   DifficultyMarks(b, "multiPlayerSlider", createRoom, multiSlider->gameObject()->rect);
+  RoomWays(b, createRoom, *gm.playOptions, lobby);
   platform::Button* createRoomButton =
-      b.MakeButton("createRoomButton", createRoom, {230, 1020, 500, 130}, N_("Crear"), kRosa, 64);
+      b.MakeButton("createRoomButton", createRoom, {230, 1410, 500, 130}, N_("Crear"), kRosa, 64);
   platform::Button* createRoomBack = b.MakeButton("createRoomBackButton", createRoom,
-                                                  {330, 1170, 300, 100}, N_("Atrás"), kNight, 50);
+                                                  {330, 1560, 300, 100}, N_("Atrás"), kNight, 50);
 
   screens.waitRoom =
       b.Panel("waitRoomPanel", root, {60, kSheetTop, 960, 1300}, kCream, 60)->gameObject();

@@ -111,6 +111,15 @@ BoardCheck* BuildCheck(Builder& b, VerseSetting& cardTexts) {
   constexpr float kWonWidth = 680;
   check->wonBoardScale = kWonWidth / kCheckWidth;
   check->wonBoardTop = 640;
+  // The figure judged, faint under the marks.
+  for (int i = 0; i < BoardLayout::kCells; ++i) {
+    platform::Image* figure =
+        b.Panel("checkPatternCells" + Index(i), board->gameObject(),
+                BoardLayout::Cell(kCheckBoard.w, i), Color{255, 236, 130, 120}, 10);
+    figure->raycastTarget = false;
+    figure->SetEnabled(false);
+    check->checkPatternCells.push_back(figure);
+  }
   for (int i = 0; i < BoardLayout::kCells; ++i) {
     const Rect cell = BoardLayout::Cell(kCheckBoard.w, i);
     GameObject* mark = b.Panel("checkMarks" + Index(i), board->gameObject(), cell,

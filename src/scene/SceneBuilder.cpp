@@ -13,6 +13,7 @@
 #include "scene/Screens.h"
 #include "shell/GameManager.h"
 #include "shell/MuteSetting.h"
+#include "shell/PlayOptions.h"
 #include "shell/Verses.h"
 #include "solo/CallRecord.h"
 #include "group/GamePlayFriends.h"
@@ -238,15 +239,20 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   caller->paces.push_back(GamePlayAlone::CallInterval(2));
   caller->pace = 2;
   solo->verses = verses;
+  // The pattern and the helps, chosen on the solo, create-room and caller screens.
+  auto* playOptions = b.Group("playOptions", root, {})->AddComponent<PlayOptions>();
+  playOptions->chosenColour = kRosa;
+  playOptions->otherColour = kNight;
+  gm->playOptions = playOptions;
 
   // The screens, in drawing order.
   const MenuScreens menus = BuildMenus(b, *gm, *caller);
   platform::Toggle* soloVerses = nullptr;
-  GameObject* soloScreen = BuildSoloScreen(b, *gm, soloVerses);
+  GameObject* soloScreen = BuildSoloScreen(b, *gm, *playOptions, soloVerses);
   const LobbyScreens lobbyScreens = BuildLobby(b, *gm, *lobby);
   platform::Button* stripButton = BuildGameScreen(b, *gm, *solo, *friends);
   platform::Toggle* callerVerses = nullptr;
-  BuildCallerScreen(b, *caller, *verses, callerVerses);
+  BuildCallerScreen(b, *caller, *verses, *playOptions, callerVerses);
   const RecordScreens records =
       BuildRecordScreens(b, static_cast<int>(catalogue.cards.size()), *verses);
   const InstructionsScreen instructions = BuildInstructions(b, *gm);
@@ -278,6 +284,15 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   }
   for (platform::Toggle* t : {soloVerses, callerVerses}) {
     t->onValueChanged.AddListener([verses](bool on) { verses->Apply(on); });
+  }
+  for (platform::Toggle* t : playOptions->hintToggles.objects()) {
+    t->onValueChanged.AddListener([playOptions](bool on) { playOptions->SetHint(on); });
+  }
+  for (platform::Toggle* t : playOptions->autoBeansToggles.objects()) {
+    t->onValueChanged.AddListener([playOptions](bool on) { playOptions->SetAutoBeans(on); });
+  }
+  for (platform::Toggle* t : playOptions->quickToggles.objects()) {
+    t->onValueChanged.AddListener([playOptions](bool on) { playOptions->SetQuickRound(on); });
   }
   OpenRecordFromTheStrip(*stripButton, *records.record, *solo, *friends);
 

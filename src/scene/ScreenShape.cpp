@@ -19,7 +19,7 @@ constexpr Rect kWideCard{100, 170, 870 / kCardShape, 870};
 // wide enough for its caption on one line.
 Rect Control(bool wide, int row, int column) {
   const auto c = static_cast<float>(column), r = static_cast<float>(row);
-  return wide ? Rect{740 + 390 * c, 600 + 135 * r, 360, 115}
+  return wide ? Rect{900 + 340 * c, 600 + 135 * r, 320, 115}
               : Rect{40 + 340 * c, 1425 + 120 * r, 320, 108};
 }
 Rect CardInside(const Rect& card) { return Rect{30, 30, card.w - 60, card.h - 72}; }
@@ -45,11 +45,12 @@ std::vector<CallerPlace> MakePlaces() {
       {"callerPaused", Across(kUprightCard), Across(kWideCard)},
       {"callerPaused.text", {0, 0, kUprightCard.w, 150}, {0, 0, kWideCard.w, 150}},
       {"callerCountdown", {0, 520, W, 420}, {kWideCard.x, 330, kWideCard.w, 420}},
-      {"callerCardName", {0, 1158, W, 122}, {720, 200, 1160, 150}},
-      {"callerVersePlate", {50, 1284, 980, 132}, {730, 360, 1140, 220}},
-      {"callerVerse", {60, 1282, 960, 136}, {750, 370, 1100, 200}},
-      {"callerPrintResult", {40, 1788, 1000, 50}, {740, 1005, 1140, 50}},
-      {"callerDeckEnd", {110, 560, 860, 560}, {920, 30, 860, 560}},
+      {"callerCardName", {0, 1158, W, 122}, {870, 200, 1040, 150}},
+      {"callerVersePlate", {50, 1284, 980, 132}, {900, 360, 980, 220}},
+      {"callerVerse", {60, 1282, 960, 136}, {915, 370, 950, 200}},
+      {"callerPrintResult", {40, 1788, 1000, 50}, {900, 1005, 980, 50}},
+      // Tall enough for the next round's pattern choice; over the card, clear of the controls.
+      {"callerDeckEnd", {110, 340, 860, 800}, {10, 160, 860, 800}},
       {"callerExitPanel", {0, 0, W, H}, {0, 0, H, W}},
       {"callerExitPanel.sheet", {110, 600, 860, 640}, {530, 220, 860, 640}},
   };
@@ -139,6 +140,7 @@ std::vector<WidePlace> MakeGamePlaces() {
     places.push_back({std::string(modal) + ".sheet", kWideSheet});
   }
   places.push_back({"winSun", {835, 40, 250, 250}});
+  places.push_back({"winningBoard", {110, 260, 360, 560}});
   return places;
 }
 

@@ -4,9 +4,11 @@
 // instructions and the lobby's notices. Each lays out its widgets, hands the shell (or the
 // lobby, or a game controller) the fields it owns and binds its widgets to their operations; it
 // returns what the menu animator shows.
+#include <string>
 #include <vector>
 
 #include "platform/object.h"
+#include "rules/Judge.h"
 #include "scene/Builder.h"
 
 class BoardCheck;
@@ -15,6 +17,7 @@ class GameManager;
 class GamePlayAlone;
 class GamePlayFriends;
 class Lobby;
+class PlayOptions;
 class TableCaller;
 class VerseSetting;
 
@@ -27,7 +30,20 @@ struct MenuScreens {
 MenuScreens BuildMenus(Builder& b, GameManager& gm, TableCaller& caller);
 
 // The solo screen; its "Con versos" toggle is handed back for the verse setting.
-platform::GameObject* BuildSoloScreen(Builder& b, GameManager& gm, platform::Toggle*& versesToggle);
+platform::GameObject* BuildSoloScreen(Builder& b, GameManager& gm, PlayOptions& options,
+                                      platform::Toggle*& versesToggle);
+
+// The ways to play (PlayChoices.cpp). A row of the pattern buttons NAME[i] in `area`, `perRow`
+// to a row, each a 4x4 figure over its name, bound to `options` and shown by it.
+std::vector<platform::Button*> PatternButtons(Builder& b, const std::string& name,
+                                              platform::GameObject* parent, platform::Rect area,
+                                              int perRow, PlayOptions& options);
+// A pattern's 4x4 figure in `r`, its cells NAME[i].
+void PatternFigure(Builder& b, const std::string& name, platform::GameObject* parent,
+                   platform::Rect r, rules::Cells figure);
+// A box with its caption, as "Con versos" is.
+platform::Toggle* OptionToggle(Builder& b, const std::string& name, platform::GameObject* parent,
+                               platform::Rect r, const std::string& caption, float size = 44);
 
 struct LobbyScreens {
   platform::GameObject* roomList = nullptr;
@@ -46,7 +62,7 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
 
 // The caller screen; its "Con versos" toggle is handed back for the verse setting.
 platform::GameObject* BuildCallerScreen(Builder& b, TableCaller& caller, VerseSetting& verses,
-                                        platform::Toggle*& versesToggle);
+                                        PlayOptions& options, platform::Toggle*& versesToggle);
 
 // The call record and the board check, over every other screen.
 struct RecordScreens {

@@ -8,32 +8,39 @@
 #include "scene/Screens.h"
 #include "shell/GameManager.h"
 #include "shell/Numbers.h"
+#include "shell/PlayOptions.h"
 #include "solo/GamePlayAlone.h"
 
 namespace scene {
 
 using platform::GameObject;
 
-GameObject* BuildSoloScreen(Builder& b, GameManager& gm, platform::Toggle*& versesToggle) {
+GameObject* BuildSoloScreen(Builder& b, GameManager& gm, PlayOptions& options,
+                            platform::Toggle*& versesToggle) {
   GameObject* solo =
-      b.Panel("soloPanel", b.scene.root(), {90, 880, 900, 900}, kCream, 60)->gameObject();
-  b.Label("soloTitle", solo, {0, 40, 900, 100}, N_("Juego solo"), 76, kRosa, true);
-  b.Label("difficultyCaption", solo, {0, 150, 900, 70}, N_("¿Qué tan rápido canta el gritón?"), 46);
+      b.Panel("soloPanel", b.scene.root(), {60, 170, 960, 1580}, kCream, 60)->gameObject();
+  b.Label("soloTitle", solo, {0, 30, 960, 100}, N_("Juego solo"), 76, kRosa, true);
+  b.Label("difficultyCaption", solo, {0, 140, 960, 70}, N_("¿Qué tan rápido canta el gritón?"), 46);
   platform::Slider* singleSlider =
-      b.MakeSlider("singlePlayerSlider", solo, {110, 250, 680, 100}, 0, 2, true);
+      b.MakeSlider("singlePlayerSlider", solo, {140, 230, 680, 100}, 0, 2, true);
   DifficultyMarks(b, "singlePlayerSlider", solo, singleSlider->gameObject()->rect);
-  platform::Text* soloPace = b.Label("difficultyValueText", solo, {0, 410, 900, 70}, "", 48,
+  platform::Text* soloPace = b.Label("difficultyValueText", solo, {0, 380, 960, 70}, "", 48,
                                      kNight, true);
-  // The caller's verses before each name: a box and its caption, under the pace.
-  GameObject* versesObject = b.Group("soloVersesToggle", solo, {300, 500, 380, 70});
-  versesToggle = versesObject->AddComponent<platform::Toggle>();
-  b.Label("soloVersesToggle.label", versesObject, {90, 0, 290, 70}, N_("Con versos"), 44, kNight,
-          true, platform::TextAlign::kLeft)
-      ->wrap = false;
+  // How to win: a button a pattern, and one that changes it every game.
+  b.Label("patternCaption", solo, {0, 460, 960, 66}, N_("¿Cómo se gana?"), 46);
+  PatternButtons(b, "patternChoice", solo, {40, 536, 880, 520}, 4, options);
+  // The caller's verses, the quick round and the two helps: boxes and their captions.
+  versesToggle = OptionToggle(b, "soloVersesToggle", solo, {60, 1066, 420, 70}, N_("Con versos"));
+  options.quickToggles.push_back(
+      OptionToggle(b, "quickRoundToggle", solo, {500, 1066, 440, 70}, N_("Ronda rápida")));
+  options.hintToggles.push_back(
+      OptionToggle(b, "hintToggle", solo, {60, 1150, 420, 70}, N_("¡La tienes!")));
+  options.autoBeansToggles.push_back(
+      OptionToggle(b, "autoBeansToggle", solo, {500, 1150, 440, 70}, N_("Frijoles solos")));
   platform::Button* startSolo =
-      b.MakeButton("startSoloButton", solo, {200, 600, 500, 150}, N_("Comenzar"), kRosa, 72);
+      b.MakeButton("startSoloButton", solo, {230, 1250, 500, 150}, N_("Comenzar"), kRosa, 72);
   platform::Button* soloBack =
-      b.MakeButton("soloBackButton", solo, {300, 780, 300, 100}, N_("Atrás"), kNight, 50);
+      b.MakeButton("soloBackButton", solo, {330, 1430, 300, 100}, N_("Atrás"), kNight, 50);
 
   gm.singlePlayerSlider = singleSlider;
 

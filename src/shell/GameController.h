@@ -6,6 +6,22 @@
 #include <vector>
 
 #include "platform/object.h"
+#include "rules/Pattern.h"
+
+// How a game is played, set before it starts: the pattern that wins, and the helps.
+struct GameOptions {
+  // A quick round calls this many cards; then nobody has won.
+  static constexpr int kQuickRoundCards = 30;
+  // A called card of the board without a bean glows after this long, with the hint on.
+  static constexpr double kHintSeconds = 2;
+
+  rules::Pattern pattern = rules::Pattern::kFull;
+  bool hint = false;        // "¡La tienes!": the cells of called cards glow
+  bool autoBeans = false;   // every called card of the board gets its bean
+  bool quickRound = false;  // "Ronda rápida": a deck of kQuickRoundCards
+
+  bool operator==(const GameOptions&) const = default;
+};
 
 class GameController : public platform::Component {
  public:
@@ -22,4 +38,7 @@ class GameController : public platform::Component {
   // Whether this game has started, and the ids of its cards called so far, in call order.
   virtual bool started() const = 0;
   virtual const std::vector<std::int32_t>& calledCards() const = 0;
+
+  // How the next game is played; the shell sets it before StartGame.
+  GameOptions options;
 };

@@ -216,6 +216,8 @@ void GameManager::StartSinglePlayerGame() {
   playAlone->SetBoard(0);
 
   ApplyDifficulty(*playAlone);
+  // A scene with no choices plays the full board with no helps.
+  playAlone->options = playOptions ? playOptions->TakeGame() : GameOptions{};
   gameplayUI->SetActive(true);
   playAlone->StartGame();
 }

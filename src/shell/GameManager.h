@@ -18,6 +18,7 @@
 #include "shell/GameController.h"
 #include "shell/GameState.h"
 #include "shell/LobbyControl.h"
+#include "shell/PlayOptions.h"
 
 class GameManager;
 
@@ -80,6 +81,8 @@ class GameManager : public platform::Component {
   platform::Ref<LobbyControl> lobby{"lobby"};
   // Game Objects
   platform::Ref<platform::GameObject> gameplayUI{"gameplayUI"};
+  // The pattern and the helps chosen for a solo game (and a room's, on its host).
+  platform::Ref<PlayOptions> playOptions{"playOptions"};
 
   ~GameManager() override;
 

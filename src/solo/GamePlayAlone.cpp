@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/engine.h"
 #include "platform/fault.h"
 #include "rules/Deck.h"
 #include "rules/Judge.h"
+#include "rules/Pattern.h"
 #include "shell/GameManager.h"
+#include "shell/PlayOptions.h"
 #include "shell/Verses.h"
 #include "solo/CountdownDisplay.h"
 
@@ -22,6 +25,7 @@ GameManager& GamePlayAlone::Shell() {
 void GamePlayAlone::Start() {
   sfx = gameObject()->GetComponent<platform::AudioSource>();
   calls.clear();
+  unmarkedSince_.fill(-1);
 }
 
 void GamePlayAlone::Update() {
@@ -44,9 +48,22 @@ void GamePlayAlone::StartGame() {
   callCount = 0;
   calls.clear();
   schedule_ = rules::CallSchedule(rules::CallSchedule::Shape{}, timeBetweenCards);
-  schedule_.Begin(time().time(), Shell().cards.size());
+  schedule_.Begin(time().time(), DeckLength());
   StartCoroutine(StartGameRoutine(), "StartGameRoutine");
   if (countdown) countdown->Begin();
+  ShowPatternBanner(true);
+}
+
+std::size_t GamePlayAlone::DeckLength() const {
+  const std::size_t deck = Shell().cards.size();
+  if (!options.quickRound) return deck;
+  return std::min(deck, static_cast<std::size_t>(GameOptions::kQuickRoundCards));
+}
+
+void GamePlayAlone::ShowPatternBanner(bool shown) {
+  if (!patternBanner) return;
+  patternBanner->SetMessage(PatternText(options.pattern));
+  patternBanner->gameObject()->SetActive(shown && options.pattern != rules::Pattern::kFull);
 }
 
 void GamePlayAlone::ClearBeanPlaces() {
@@ -54,6 +71,9 @@ void GamePlayAlone::ClearBeanPlaces() {
     beansToggles[i]->SetInteractable(true);
     beansToggles[i]->SetIsOn(false);
   }
+  unmarkedSince_.fill(-1);
+  ShowPattern(rules::Cells::None());
+  ShowHints(rules::Cells::None(), rules::Cells::None());
 }
 
 double GamePlayAlone::StepDone(float addedSeconds) {
@@ -65,6 +85,7 @@ double GamePlayAlone::StepDone(float addedSeconds) {
 platform::Routine GamePlayAlone::StartGameRoutine() {
   co_await WaitSeconds(StepDone());  // the countdown
   ClearBeanPlaces();  // beans placed during the countdown go
+  ShowPatternBanner(false);
   gameStarted = true;
   StartCoroutine(ShowCardSequence(), "ShowCardSequence");
 }
@@ -129,6 +150,8 @@ platform::Routine GamePlayAlone::HideExitMenu() {
 }
 
 void GamePlayAlone::CheckBeans() {
+  const rules::Cells called = CalledCells();
+  if (options.autoBeans) PlaceCalledBeans(called);
   std::size_t count = 0;
   for (std::size_t i = 0; i < beansToggles.size(); ++i) {
     if (beansToggles[i]->isOn()) ++count;
@@ -137,7 +160,68 @@ void GamePlayAlone::CheckBeans() {
   for (std::size_t j = 0; j < beansCounter.size(); ++j) {
     beansCounter[j]->SetEnabled(j >= count);
   }
-  loteriaButton->gameObject()->SetActive(count == beansToggles.size());
+  // The claim comes up once the beans cover the pattern: every place for the full board.
+  const rules::Cells beans = BeanCells();
+  const bool covered = options.pattern == rules::Pattern::kFull
+                           ? count == beansToggles.size()
+                           : rules::Covers(options.pattern, beans);
+  loteriaButton->gameObject()->SetActive(covered);
+  ShowPattern(beans);
+  ShowHints(beans, called);
+}
+
+rules::Cells GamePlayAlone::BeanCells() const {
+  rules::Cells beans;
+  for (std::size_t i = 0; i < beansToggles.size() && i < rules::Cells::kCount; ++i) {
+    if (beansToggles[i]->isOn()) beans = beans.With(static_cast<int>(i));
+  }
+  return beans;
+}
+
+rules::Cells GamePlayAlone::CalledCells() const {
+  if (!boardCards) return rules::Cells::None();
+  return rules::CalledCells(*boardCards, calls);
+}
+
+void GamePlayAlone::PlaceCalledBeans(rules::Cells called) {
+  for (std::size_t i = 0; i < beansToggles.size() && i < rules::Cells::kCount; ++i) {
+    if (called.Has(static_cast<int>(i)) && !beansToggles[i]->isOn()) beansToggles[i]->SetIsOn(true);
+  }
+}
+
+void GamePlayAlone::ShowPattern(rules::Cells beans) {
+  const bool drawn = options.pattern != rules::Pattern::kFull;
+  const rules::Cells figure = rules::NearestFigure(options.pattern, beans);
+  for (std::size_t i = 0; i < patternCells.size(); ++i) {
+    patternCells[i]->SetEnabled(drawn && !figure.Has(static_cast<int>(i)));
+  }
+}
+
+void GamePlayAlone::ShowHints(rules::Cells beans, rules::Cells called) {
+  const double now = time().time();
+  for (std::size_t i = 0; i < unmarkedSince_.size(); ++i) {
+    const int cell = static_cast<int>(i);
+    const bool waiting = options.hint && called.Has(cell) && !beans.Has(cell);
+    if (!waiting) {
+      unmarkedSince_[i] = -1;
+    } else if (unmarkedSince_[i] < 0) {
+      unmarkedSince_[i] = now;
+    }
+    if (i < hintGlows.size()) {
+      hintGlows[i]->SetEnabled(waiting && now - unmarkedSince_[i] >= GameOptions::kHintSeconds);
+    }
+  }
+}
+
+std::int64_t GamePlayAlone::NextDeadlineMicros() const {
+  std::int64_t next = platform::Clock::kNever;
+  if (!gameStarted || !options.hint) return next;
+  const double now = time().time();
+  for (double since : unmarkedSince_) {
+    if (since < 0 || now - since >= GameOptions::kHintSeconds) continue;
+    next = std::min(next, platform::Clock::ToMicros(since + GameOptions::kHintSeconds));
+  }
+  return next;
 }
 
 bool GamePlayAlone::WasCalled(std::int32_t id) const {
@@ -145,11 +229,11 @@ bool GamePlayAlone::WasCalled(std::int32_t id) const {
 }
 
 bool GamePlayAlone::BoardIsCalled() const {
-  return rules::MissingCards(platform::Deref(boardCards.get(), "boardCards"), calls).empty();
+  return rules::Wins(platform::Deref(boardCards.get(), "boardCards"), calls, options.pattern);
 }
 
 void GamePlayAlone::CheckLoteria() {
-  // Won when every card printed on the board has been called, the one on screen included.
+  // Won when every card of the pattern's cells has been called, the one on screen included.
   if (!BoardIsCalled()) {
     StopAllCoroutines();
     losePanel->SetActive(true);

@@ -5,6 +5,7 @@
 // Loteria button in step with the beans, judges the claim, and ends the game with the win or
 // the lose panel. The group controller derives from it and overrides the three virtual
 // operations.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/routine.h"
 #include "platform/widgets.h"
 #include "rules/CallSchedule.h"
+#include "rules/Pattern.h"
 #include "shell/Card.h"
 #include "shell/GameController.h"
 
@@ -42,6 +44,12 @@ class GamePlayAlone : public GameController {
   platform::Ref<platform::Text> cardVerse{"cardVerse"};
   // The "3", "2", "1" over the board before the first card, if the scene has one.
   platform::Ref<CountdownDisplay> countdown{"countdown"};
+  // Under the beans, one a cell: the pattern's figure, drawn by dimming the cells outside it
+  // (none for the full board), and the "¡La tienes!" glow of a called card still without a bean. The pattern's name comes
+  // up large over the board for the countdown.
+  platform::RefArray<platform::Image> patternCells{"patternCells"};
+  platform::RefArray<platform::Image> hintGlows{"hintGlows"};
+  platform::Ref<platform::Text> patternBanner{"patternBanner"};
 
  protected:
   // The index last passed to SetBoard; read by nothing.
@@ -84,6 +92,8 @@ class GamePlayAlone : public GameController {
 
   void Start() override;
   void Update() override;
+  // With the hint on, when the next glow is due (a loop that sleeps between frames wakes for it).
+  std::int64_t NextDeadlineMicros() const override;
 
   // What the screen shows of the call record (the strip of called cards reads it).
   const std::vector<std::int32_t>& calledCards() const override { return calls; }
@@ -99,6 +109,10 @@ class GamePlayAlone : public GameController {
 
   // Every bean place usable and empty.
   void ClearBeanPlaces();
+  // The cards of this game's deck: the shell's whole deck, or a quick round's.
+  std::size_t DeckLength() const;
+  // The pattern's name over the board while the countdown runs (none for the full board).
+  void ShowPatternBanner(bool shown);
   bool WasCalled(std::int32_t id) const;
   // The claim of the board in play, against the cards called in this game (the judge, rules/Judge.h).
   bool BoardIsCalled() const;
@@ -116,6 +130,16 @@ class GamePlayAlone : public GameController {
   friend struct GamePlayAlonePeer;  // tests read the private state
 
   void CheckBeans();
+  // The cells holding a bean, toggle i on cell i.
+  rules::Cells BeanCells() const;
+  // The cells whose cards were called.
+  rules::Cells CalledCells() const;
+  // Every called card of the board gets its bean.
+  void PlaceCalledBeans(rules::Cells called);
+  void ShowPattern(rules::Cells beans);
+  void ShowHints(rules::Cells beans, rules::Cells called);
 
   bool paused = false;
+  // Since when each cell's card has been called with no bean on it; -1 while not so.
+  std::array<double, rules::Cells::kCount> unmarkedSince_{};
 };
