@@ -4,7 +4,7 @@
 #   lib/loteria/loteria-sound.so        the sound, loaded once the first frame is on screen
 #   share/loteria/                      the catalogue, the art and the texts (po/)
 #   share/applications/, share/icons/hicolor/scalable/apps/, share/metainfo/   the menu entry
-#   share/man/man6/loteria.6, share/man/es/man6/loteria.6   the manual page, and in Spanish
+#   share/man/man6/loteria.6.gz, share/man/es/man6/loteria.6.gz   the manual page, and in Spanish
 # and the Debian package of it (scripts/package.sh).
 include(GNUInstallDirs)
 
@@ -33,6 +33,16 @@ set(LOTERIA_PACKAGING_DIR "${CMAKE_SOURCE_DIR}/packaging")
 configure_file("${LOTERIA_PACKAGING_DIR}/loteria.6" "${CMAKE_BINARY_DIR}/packaging/loteria.6" @ONLY)
 configure_file("${LOTERIA_PACKAGING_DIR}/loteria.es.6" "${CMAKE_BINARY_DIR}/packaging/loteria.es.6"
                @ONLY)
+# Installed gzipped, as manual pages are (gzip -9n: the same bytes from every build).
+find_program(LOTERIA_GZIP gzip REQUIRED)
+set(LOTERIA_MAN_PAGES "")
+foreach(page loteria.6 loteria.es.6)
+  add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/packaging/${page}.gz"
+                     COMMAND "${LOTERIA_GZIP}" -9nkf "${CMAKE_BINARY_DIR}/packaging/${page}"
+                     DEPENDS "${CMAKE_BINARY_DIR}/packaging/${page}" VERBATIM)
+  list(APPEND LOTERIA_MAN_PAGES "${CMAKE_BINARY_DIR}/packaging/${page}.gz")
+endforeach()
+add_custom_target(loteria_manual_pages ALL DEPENDS ${LOTERIA_MAN_PAGES})
 
 install(TARGETS loteria RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(TARGETS loteria_printer_module loteria_sound_module
@@ -43,14 +53,15 @@ install(DIRECTORY "${LOTERIA_ASSETS_DIR}/po" DESTINATION "${LOTERIA_INSTALL_ASSE
         FILES_MATCHING PATTERN "*.po")
 install(FILES "${LOTERIA_PACKAGING_DIR}/${LOTERIA_APP_ID}.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
-install(FILES "${LOTERIA_PACKAGING_DIR}/loteria.svg"
+# The menu's icon is the window's own (art/icon.svg).
+install(FILES "${LOTERIA_ASSETS_DIR}/art/icon.svg"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
         RENAME "${LOTERIA_APP_ID}.svg")
 install(FILES "${LOTERIA_PACKAGING_DIR}/${LOTERIA_APP_ID}.metainfo.xml"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
-install(FILES "${CMAKE_BINARY_DIR}/packaging/loteria.6" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
-install(FILES "${CMAKE_BINARY_DIR}/packaging/loteria.es.6"
-        DESTINATION "${CMAKE_INSTALL_MANDIR}/es/man6" RENAME loteria.6)
+install(FILES "${CMAKE_BINARY_DIR}/packaging/loteria.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+install(FILES "${CMAKE_BINARY_DIR}/packaging/loteria.es.6.gz"
+        DESTINATION "${CMAKE_INSTALL_MANDIR}/es/man6" RENAME loteria.6.gz)
 
 # The Debian package: its dependencies are the libraries the binary and its modules link
 # (dpkg-shlibdeps), the two it loads the first time it calls them (SDL2_ttf and SDL2_image,

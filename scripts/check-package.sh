@@ -35,8 +35,8 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for wanted in ./usr/bin/loteria ./usr/share/loteria/catalogue.json \
   ./usr/share/loteria/art/card_frame.svg ./usr/share/applications/org.loteria.Loteria.desktop \
   ./usr/share/icons/hicolor/scalable/apps/org.loteria.Loteria.svg \
-  ./usr/share/metainfo/org.loteria.Loteria.metainfo.xml ./usr/share/man/man6/loteria.6 \
-  ./usr/share/man/es/man6/loteria.6 ./usr/share/loteria/po/en.po ./usr/share/loteria/po/es.po \
+  ./usr/share/metainfo/org.loteria.Loteria.metainfo.xml ./usr/share/man/man6/loteria.6.gz \
+  ./usr/share/man/es/man6/loteria.6.gz ./usr/share/loteria/po/en.po ./usr/share/loteria/po/es.po \
   ./usr/lib/loteria/loteria-print.so ./usr/lib/loteria/loteria-sound.so; do
   grep -qxF "$wanted" <<<"$contents" || fail "the package holds no $wanted"
 done

@@ -23,7 +23,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 class Window:
     def __init__(self, binary, ip, prefs, seed):
         self.ip = ip
-        env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
+        env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"),
+                   LOTERIA_LOOPBACK_ONLY="1")
         self.proc = subprocess.Popen(
             [binary, "--commands", "--ip", ip, "--prefs", prefs, "--seed", str(seed)],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,

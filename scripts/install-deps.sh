@@ -18,8 +18,9 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # fuzzing: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-dev
-  # the window smoke test and message tools; python3 plays three windows of group play
-  xvfb xauth liblo-tools python3
+  # the window smoke test and message tools; python3 plays three windows of group play;
+  # xprop reads the window's icon
+  xvfb xauth liblo-tools python3 x11-utils
   # a printed page read back in the tests
   poppler-utils
   # msgfmt --check of the translations (scripts/i18n.py)

@@ -28,6 +28,7 @@
 #include "platform/network.h"
 #include "scene/CatalogueFile.h"
 #include "scene/SceneBuilder.h"
+#include "scene/SoundKeys.h"
 #include "shell/GameManager.h"
 #include "shell/Verses.h"
 #include "solo/CallRecord.h"
@@ -42,6 +43,14 @@ using platform::Engine;
 using platform::Scene;
 
 std::int64_t Micros(double seconds) { return platform::Clock::ToMicros(seconds); }
+
+bool Inside(const platform::Rect& inner, const platform::Rect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+bool Overlap(const platform::Rect& a, const platform::Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
 
 struct CallerFixture : ::testing::Test {
   testing_support::TempDir dir;
@@ -154,11 +163,14 @@ TEST_F(CallerFixture, PausedItWaitsWithNothingPendingAndGoesOnWithWhatWasLeft) {
   const double pausedAt = Now();
   EXPECT_TRUE(caller().paused());
   EXPECT_EQ(TextOf("callerPauseButton.label"), "Seguir");
+  EXPECT_TRUE(Shown("callerPaused")) << "the screen says the round is paused";
+  EXPECT_EQ(TextOf("callerPaused.text"), "En pausa");
   EXPECT_EQ(Pending(), 0u);  // a still screen: nothing waits to wake it
   RunFor(60);
   EXPECT_EQ(Called(), 1u);
   Press("callerPauseButton");
   EXPECT_EQ(TextOf("callerPauseButton.label"), "Pausa");
+  EXPECT_FALSE(Shown("callerPaused"));
   const double resumed = Now();
   const double at = RunToCall(2);
   EXPECT_NEAR(at - resumed, caller().Interval() - (pausedAt - first), 2 * dt);
@@ -273,6 +285,10 @@ TEST_F(CallerFixture, TheDecksEndSaysSoAndANewRoundIsReshuffled) {
   EXPECT_FALSE(Shown("callerDeckEnd"));
   RunFor(caller().Interval() + 2 * dt);
   EXPECT_TRUE(Shown("callerDeckEnd"));
+  EXPECT_EQ(TextOf("callerCardName"), "") << "the sheet lies where the last name was";
+  Press("callerPauseButton");
+  EXPECT_FALSE(Shown("callerPaused")) << "a spent deck has nothing to pause";
+  Press("callerPauseButton");
   EXPECT_EQ(Pending(), 0u);
   const std::vector<std::int32_t> first = caller().calledCards();
   // The check still works at the deck's end: every board has won.
@@ -322,6 +338,26 @@ TEST_F(CallerFixture, TheRecordShowsTheCallsInOrderAndLightsThemInTheGrid) {
   EXPECT_EQ(TextOf("recordCount"), "5 de 54");
   EXPECT_TRUE(Shown("recordOrderView"));
   EXPECT_FALSE(Shown("recordGridView"));
+  EXPECT_TRUE(Shown("recordWaits")) << "the caller waits while the record is open";
+  // The tab shown is marked: its own colour, and the mark under it.
+  auto tabColour = [&](const char* tab) { return scene().FindComponent<platform::Image>(tab)->color; };
+  auto marks = [&](const char* tab) {
+    const platform::Rect mark = scene().Find("recordTabMark")->WorldRect();
+    const platform::Rect t = scene().Find(tab)->WorldRect();
+    return mark.x > t.x && mark.x + mark.w < t.x + t.w && mark.y >= t.y + t.h;
+  };
+  EXPECT_TRUE(marks("recordOrderButton"));
+  EXPECT_NE(tabColour("recordOrderButton"), tabColour("recordGridButton"));
+  const platform::Color selected = tabColour("recordOrderButton");
+  // Five calls are shown larger than the grid can show all 54, and all within the view.
+  const platform::Rect view = scene().Find("recordOrderView")->WorldRect();
+  const platform::Rect fifth = scene().Find("recordOrder[4]")->WorldRect();
+  EXPECT_TRUE(Inside(fifth, view));
+  EXPECT_GT(fifth.w, 300) << "read at arm's length";
+  EXPECT_TRUE(Inside(scene().Find("recordGrid[53]")->WorldRect(), view));
+  EXPECT_GT(scene().Find("recordGrid[53]")->WorldRect().y + scene().Find("recordGrid[53]")->WorldRect().h,
+            view.y + view.h * 0.9f) << "the grid fills the view downwards";
+  EXPECT_LT(scene().Find("recordGrid[0]")->WorldRect().w, fifth.w);
   for (std::size_t i = 0; i < 54; ++i) {
     const auto& place = *record().recordOrder[i];
     EXPECT_EQ(place.gameObject()->activeSelf(), i < 5) << i;
@@ -331,6 +367,9 @@ TEST_F(CallerFixture, TheRecordShowsTheCallsInOrderAndLightsThemInTheGrid) {
   }
   Press("recordGridButton");
   EXPECT_TRUE(Shown("recordGridView"));
+  EXPECT_TRUE(marks("recordGridButton"));
+  EXPECT_EQ(tabColour("recordGridButton"), selected);
+  EXPECT_NE(tabColour("recordOrderButton"), selected);
   for (std::int32_t id = 0; id < 54; ++id) {
     const bool lit = std::find(called.begin(), called.end(), id) != called.end();
     EXPECT_EQ(Shown("recordGrid[" + std::to_string(id) + "].shade"), !lit) << id;
@@ -347,6 +386,7 @@ TEST_F(CallerFixture, InSoloPlayTheStripOpensTheRecordAndHoldsTheCallerLikeTheEx
   Press("calledCardsButton");
   EXPECT_TRUE(record().open());
   EXPECT_EQ(TextOf("recordCount"), "3 de 54");
+  EXPECT_TRUE(Shown("recordWaits"));
   RunFor(40);
   // Held before its "HideCard", as the exit menu holds it.
   EXPECT_EQ(cardAnim.triggerLog().size(), triggers);
@@ -429,11 +469,44 @@ TEST_F(CallerFixture, ABoardWithEveryCardCalledWinsTheCheckOnTheLastCard) {
   while (!complete()) RunToCall(Called() + 1);
   // The card just called is the board's last.
   EXPECT_NE(std::find(board.begin(), board.end(), caller().calledCards().back()), board.end());
+  // A board that still misses a card first: a plain verdict, the board at its own size.
+  std::size_t missing = 0;
+  while (missing < gm().sortedBoards.size() &&
+         std::all_of(gm().sortedBoards[missing]->ids->begin(), gm().sortedBoards[missing]->ids->end(),
+                     [&](std::int32_t id) {
+                       const auto& c = caller().calledCards();
+                       return std::find(c.begin(), c.end(), id) != c.end();
+                     })) {
+    ++missing;
+  }
+  ASSERT_LT(missing, gm().sortedBoards.size());
+  const std::string missingNumber = std::to_string(missing + 1);
+  const std::size_t sounds = Sounds().size();
   Press("callerCheckButton");
+  check().checkBoardNumber->SetText(missingNumber);
+  Press("checkBoardButton");
+  EXPECT_FALSE(Shown("checkWinPlate"));
+  const platform::Rect plain = scene().Find("checkBoard")->WorldRect();
+  const platform::Rect plainMark = scene().Find("checkMarks[15]")->WorldRect();
+  EXPECT_EQ(Sounds().size(), sounds);
+  // The winning board: a celebration.
   check().checkBoardNumber->SetText("7");
   Press("checkBoardButton");
   EXPECT_EQ(TextOf("checkVerdict"), "¡Lotería! Todas salieron");
   for (int i = 0; i < 16; ++i) EXPECT_TRUE(Shown("checkMarks[" + std::to_string(i) + "]"));
+  EXPECT_TRUE(Shown("checkWinPlate"));
+  ASSERT_EQ(Sounds().size(), sounds + 1);
+  EXPECT_EQ(Sounds().back().clip.key, scene::kFanfareKey);
+  const platform::Rect large = scene().Find("checkBoard")->WorldRect();
+  EXPECT_GT(large.w, plain.w * 1.1f) << "the board large";
+  EXPECT_TRUE(Inside(scene().Find("checkMarks[15]")->WorldRect(), large)) << "its marks with it";
+  EXPECT_FALSE(Overlap(large, scene().Find("checkCloseButton")->WorldRect()));
+  // And back for the next board that misses a card.
+  check().checkBoardNumber->SetText(missingNumber);
+  Press("checkBoardButton");
+  EXPECT_FALSE(Shown("checkWinPlate"));
+  EXPECT_EQ(scene().Find("checkBoard")->WorldRect().w, plain.w);
+  EXPECT_EQ(scene().Find("checkMarks[15]")->WorldRect().x, plainMark.x);
 }
 
 // A round played by pattern: the check judges every board on the round's pattern, names it and
@@ -533,6 +606,7 @@ TEST_F(CallerFixture, WithVersesTheCallSaysTheVerseThenTheNameAndThePaceWaitsFor
   const std::string name = catalogue.cards[static_cast<std::size_t>(id)].name;
   EXPECT_EQ(Sounds().back().clip.speech, verse + " " + name);
   EXPECT_EQ(TextOf("callerVerse"), verse);
+  EXPECT_TRUE(Shown("callerVersePlate")) << "the verse on its plate";
   const double spoken = SpokenSeconds(verse + " " + name, Sounds().back().pitch);
   EXPECT_GT(spoken, 2);
   EXPECT_NEAR(RunToCall(2) - first, spoken + caller().Interval(), 2 * dt);
@@ -540,6 +614,7 @@ TEST_F(CallerFixture, WithVersesTheCallSaysTheVerseThenTheNameAndThePaceWaitsFor
   scene().FindComponent<platform::Toggle>("soloVersesToggle")->SetIsOn(false);
   const double second = RunToCall(3);
   EXPECT_EQ(TextOf("callerVerse"), "");
+  EXPECT_FALSE(Shown("callerVersePlate")) << "no empty plate";
   EXPECT_NEAR(RunToCall(4) - second, caller().Interval(), 2 * dt);
 }
 
@@ -744,13 +819,6 @@ TEST_F(CallerFixture, ReenteredTwiceOrOutOfTurnTheCallerRecordAndCheckStaySound)
 
 namespace {
 
-bool Inside(const platform::Rect& inner, const platform::Rect& outer) {
-  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
-         inner.y + inner.h <= outer.y + outer.h;
-}
-bool Overlap(const platform::Rect& a, const platform::Rect& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
 
 // The caller screen fills either shape of window: in each, every object lies on the canvas and
 // no control, the name or the verse lies over the card.
@@ -773,7 +841,7 @@ TEST_F(CallerFixture, InEitherShapeEveryPartIsOnTheCanvasAndNothingCoversTheCard
       EXPECT_TRUE(Inside(r, canvas)) << place.name << " at " << c.aspect;
       const bool overCard = place.name.find("Button") != std::string::npos ||
                             place.name == "callerCardName" || place.name == "callerVerse" ||
-                            place.name == "callerVersesToggle";
+                            place.name.find("Toggle") != std::string::npos;
       if (overCard) {
         EXPECT_FALSE(Overlap(r, card)) << place.name << " at " << c.aspect;
       }
@@ -848,12 +916,18 @@ TEST_F(CallerFixture, InEitherShapeTheGameScreensPartsLieApartAndTheCardCoversNo
       EXPECT_TRUE(Inside(rect(name), rect("calledCardsStrip"))) << name;
     }
   }
-  // The record from the strip stands upright; closed, the game is wide again.
+  // The record from the strip turns with the game, every place of it on the wide canvas;
+  // closed, the game is wide still.
   engine->viewAspect = 16.0f / 9;
   Frame();
   Press("calledCardsButton");
   Frame();
-  EXPECT_EQ(scene().canvasWidth(), Scene::kCanvasWidth);
+  EXPECT_EQ(scene().canvasWidth(), 1920);
+  const platform::Rect wide{0, 0, 1920, 1080};
+  for (const scene::WidePlace& place : scene::RecordWidePlaces()) {
+    EXPECT_TRUE(Inside(rect(place.name), wide)) << place.name;
+  }
+  EXPECT_TRUE(Inside(rect("recordOrder[0]"), rect("recordOrderView")));
   Press("recordCloseButton");
   Frame();
   EXPECT_EQ(scene().canvasWidth(), 1920);
@@ -884,6 +958,7 @@ TEST_F(CallerFixture, InAGroupGameTheStripOpensTheRecordAndHoldsNothing) {
   Press("calledCardsButton");
   EXPECT_TRUE(record().open());
   EXPECT_EQ(TextOf("recordCount"), "1 de 54");
+  EXPECT_FALSE(Shown("recordWaits")) << "nothing waits in a group game";
   const auto& triggers = scene().FindComponent<platform::Animator>("cardPanel")->triggerLog();
   play.playedCards = {3, 9};
   friends.ShowCard(play);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real window driven by commands on standard input (loteria --commands) on a virtual X
-# display: the answers, screenshots written by command (the menu, then the card panel of a solo
-# game), sound written by SDL's disk driver: the menu music, nothing while the game is quiet
+# display: the answers, the window's own icon, screenshots written by command (the menu, then
+# the card panel of a solo game), sound written by SDL's disk driver: the menu music, nothing while the game is quiet
 # after it, then the caller's first call. Then with no sound device at all: a solo game plays to its end silently,
 # and the log says once that there is no sound.
 #   usage: commands_window.sh LOTERIA_BINARY WORKDIR
@@ -107,6 +107,11 @@ for command in state "type nameInputField Ana" "press playButton" state "screens
   "wait 1"; do
   say "$command"
 done
+# The window carries its own icon (set once the first frame is up), as the desktop reads it.
+if command -v xprop >/dev/null 2>&1; then
+  icon=$(xprop -name "Lotería" _NET_WM_ICON 2>&1 | head -c 200)
+  [[ "$icon" == "_NET_WM_ICON(CARDINAL) = "*"Icon (128 x 128)"* ]] || fail "the window has no icon of its own: $icon"
+fi
 # The game has started and the music stopped; the first call comes 3 s after the start. The
 # sound device writes while something plays, so nothing is written in the quiet before it.
 music_end=$(size_of "$sound")

@@ -140,9 +140,10 @@ TEST_F(HeadlessDriver, PlaysTheMenusFromAScript) {
       {"press playModeBackButton", "ok"},
       {"dump uiAnimator", "ok {", {R"("animatorState":"MainMenu")"}},
       {"dump nameInputField", "ok {", {R"("interactable":true)"}},
-      // Instructions: four pages, no "next" on the last one.
+      // Instructions: five pages, no "next" on the last one, no "back" on the first.
       {"press instructionsButton", "ok"},
       {"dump instructionsPage[0]", "ok {", {R"("shown":true)"}},
+      {"dump previousInstructionsButton", "ok {", {R"("shown":false)"}},
       {"dump nameInputField.text", "ok {", {R"("shown":false)"}},
       {"press nextInstructionsButton", "ok"},
       {"dump instructionsPage[0]", "ok {", {R"("shown":false)"}},
@@ -151,6 +152,15 @@ TEST_F(HeadlessDriver, PlaysTheMenusFromAScript) {
       {"dump instructionsPage[2]", "ok {", {R"("shown":true)"}},
       {"press nextInstructionsButton", "ok"},
       {"dump instructionsPage[3]", "ok {", {R"("shown":true)"}},
+      // A page back, and on again.
+      {"press previousInstructionsButton", "ok"},
+      {"dump instructionsPage[2]", "ok {", {R"("shown":true)"}},
+      {"dump instructionsPage[3]", "ok {", {R"("shown":false)"}},
+      {"press nextInstructionsButton", "ok"},
+      {"press nextInstructionsButton", "ok"},
+      {"dump instructionsPage[4]", "ok {", {R"("shown":true)"}},
+      {"dump instructionsPageTitle[4]", "ok {", {R"("text":"Cantar para la mesa")"}},
+      {"dump previousInstructionsButton", "ok {", {R"("shown":true)"}},
       {"dump nextInstructionsButton", "ok {", {R"("shown":false)"}},
       {"press nextInstructionsButton", "error: nextInstructionsButton is not shown"},
       {"press closeInstructionsButton", "ok"},

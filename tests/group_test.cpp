@@ -16,6 +16,7 @@
 #include "driver/Headless.h"
 #include "driver/Views.h"
 #include "group/GamePlayFriends.h"
+#include "group/GameScreenInfo.h"
 #include "net/Discovery.h"
 #include "net_support.h"
 #include "platform/animator.h"
@@ -916,6 +917,45 @@ TEST_F(Group, ALostClaimOnTheHostLeavesTheOthersPlaying) {
   EXPECT_GE(Record(*beto).size(), before + 4);
   EXPECT_EQ(State(*beto), GameState::GAMEPLAY);
   EXPECT_EQ(State(*cata), GameState::GAMEPLAY);
+}
+
+TEST(NamesAsSaidTest, NamesAreJoinedAsASentenceSaysThem) {
+  struct Case {
+    std::vector<std::string> names;
+    std::string and_, said;
+  };
+  for (const Case& c : {Case{{}, "%s y %s", ""}, Case{{"Ana"}, "%s y %s", "Ana"},
+                        Case{{"Ana", "Beto"}, "%s y %s", "Ana y Beto"},
+                        Case{{"Ana", "Beto", "Cata", "Dani"}, "%s and %s", "Ana, Beto, Cata and Dani"},
+                        // A name that looks like a placeholder stays a name.
+                        Case{{"%s", "Beto"}, "%s y %s", "%s y Beto"},
+                        // A translation without its placeholders still names everybody.
+                        Case{{"Ana", "Beto"}, "y", "Ana, Beto"},
+                        Case{{"Ana", "Beto"}, "%s y", "Ana y Beto"}}) {
+    EXPECT_EQ(NamesAsSaid(c.names, c.and_), c.said) << c.and_;
+  }
+}
+
+// Every phone's game screen names who plays, counts the calls as they come, and its pause menu
+// says the game goes on (it holds nothing).
+TEST_F(Group, TheGameScreenNamesWhoPlaysCountsTheCallsAndSaysTheGameGoesOn) {
+  ThreePhonesInTheRoom();
+  Start({cata, beto});
+  lan.RunFor(8);
+  for (Phone* p : {host, beto, cata}) {
+    SCOPED_TRACE(p->ip);
+    EXPECT_TRUE(Shown(*p, "tablePlayersText"));
+    EXPECT_EQ(Text(*p, "tablePlayersText"), "En la mesa: Ana, Cata y Beto") << "in ready order";
+    ASSERT_FALSE(Record(*p).empty());
+    EXPECT_EQ(Text(*p, "calledCountText"), std::to_string(Record(*p).size()) + " de 54");
+  }
+  Press(*beto, "exitButton");
+  EXPECT_EQ(Text(*beto, "exitPanel.text"),
+            "La partida sigue.\n¿Sigues jugando?");
+  const std::size_t before = Record(*beto).size();
+  lan.RunFor(6);
+  EXPECT_GT(Record(*beto).size(), before) << "and it does";
+  EXPECT_EQ(Text(*beto, "calledCountText"), std::to_string(Record(*beto).size()) + " de 54");
 }
 
 // The winner's phone shows its win; the host ends the game with the lose panel on every other

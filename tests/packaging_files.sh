@@ -2,7 +2,8 @@
 # The menu entry, the AppStream file and the manual page as the desktop's own tools read them:
 # both files validate, the page renders without a warning and names every option the binary
 # has, and the newest release the AppStream file lists is the project's version. The Spanish
-# manual page, when given, the same; the menu entry and the AppStream file carry Spanish too.
+# manual page, when given, the same; each page has its gzipped copy beside it, the one that is
+# installed, holding the same text; the menu entry and the AppStream file carry Spanish too.
 #   usage: packaging_files.sh LOTERIA_BINARY PACKAGING_DIR MAN_PAGE VERSION [SPANISH_MAN_PAGE]
 set -uo pipefail
 
@@ -55,6 +56,11 @@ for page in "${pages[@]}"; do
   [[ -z "$warnings" ]] || fail "man -l $page warns: $warnings"
   text=$(MANWIDTH=80 man -l "$page" 2>/dev/null | col -b)
   grep -qE '^(NAME|NOMBRE)' <<<"$text" || fail "man -l $page shows no NAME section"
+  if [[ ! -f "$page.gz" ]]; then
+    fail "$page has no gzipped copy to install"
+  elif ! gzip -dc "$page.gz" | cmp -s - "$page"; then
+    fail "$page.gz does not hold $page"
+  fi
   grep -q "loteria $version" <<<"$text" || fail "man -l $page does not give version $version"
   for option in $options; do
     grep -qE -- "(^| )$option( |,|$)" <<<"$text" || fail "$page does not describe $option"

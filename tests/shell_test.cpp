@@ -241,7 +241,9 @@ TEST_F(ShellFixture, MenuOperationsFireTheirTriggersAndSetTheirStates) {
   const Case cases[] = {
       {&GameManager::ShowInstructions, {"ShowInstructions"}, GameState::MAIN_MENU},
       {&GameManager::NextInstructions, {"NextInstructions"}, GameState::MAIN_MENU},
-      {&GameManager::HideInstructions, {"reset:NextInstructions", "HideInstructions"},
+      {&GameManager::PreviousInstructions, {"PreviousInstructions"}, GameState::MAIN_MENU},
+      {&GameManager::HideInstructions,
+       {"reset:NextInstructions", "reset:PreviousInstructions", "HideInstructions"},
        GameState::MAIN_MENU},
       {&GameManager::HideSelectPlayMode, {"HideSelectPlayMode"}, GameState::MAIN_MENU},
       {&GameManager::ShowSingleMode, {"ShowSingleMode"}, GameState::GAMEPLAY},
@@ -410,7 +412,7 @@ TEST_F(ShellFixture, TheNameTextComesBackThreeSecondsAfterClosingEvenOverReopene
   EXPECT_TRUE(display->activeSelf()) << "the first routine still ran";
 }
 
-TEST_F(ShellFixture, StateEntriesSetTheSlidersAndTheWaitRoomPicture) {
+TEST_F(ShellFixture, StateEntriesSetTheSlidersAndTheWaitRoomButton) {
   Frames();
   gm().SetDifficulty(2);
   gm().ShowSingleMode();
@@ -421,14 +423,18 @@ TEST_F(ShellFixture, StateEntriesSetTheSlidersAndTheWaitRoomPicture) {
   Frames();
   EXPECT_EQ(scene().FindComponent<platform::Slider>("multiPlayerSlider")->value(), 0);
 
+  // The wait room's button is a plain one like every other, its caption saying what it does.
   auto* picture = scene().FindComponent<platform::Button>("waitRoomButton")->image();
+  auto* caption = scene().FindComponent<platform::Text>("waitRoomButton.label");
   gm().currentState = GameState::MP_HOST_WAIT_ROOM;
   Frames();
-  EXPECT_EQ(picture->sprite().key, "ui:host_button");
+  EXPECT_TRUE(picture->sprite().empty());
+  EXPECT_EQ(caption->text(), "Comenzar");
   EXPECT_EQ(log.calls, (std::vector<std::string>{"RegisterServerAsClient"}));
   gm().currentState = GameState::MP_CLIENT_WAIT_ROOM;
   Frames();
-  EXPECT_EQ(picture->sprite().key, "ui:client_button");
+  EXPECT_TRUE(picture->sprite().empty());
+  EXPECT_EQ(caption->text(), "Estoy listo");
 }
 
 TEST_F(ShellFixture, TheCreateButtonIsUsableExactlyWhenTheRoomHasAName) {

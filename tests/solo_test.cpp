@@ -533,6 +533,63 @@ TEST_F(SoloFixture, TheStripShowsTheCardsCalledBeforeTheOneOnScreenNewestFirst) 
   EXPECT_EQ(strip(), (Keys{"card:50", "card:40", "card:30", "card:20"})) << "the last four";
 }
 
+// What the game screen tells beside the board ------------------------------------------------
+
+TEST_F(SoloFixture, TheCountFollowsTheCallsAndTheHintGoesWithTheFirstBeanForGood) {
+  gm().StartSinglePlayerGame();
+  auto text = [&](const char* name) { return scene().FindComponent<platform::Text>(name)->text(); };
+  const std::string deck = std::to_string(gm().sortedCards.size());
+  Frame();
+  EXPECT_EQ(text("calledCountText"), "0 de " + deck);
+  EXPECT_TRUE(Object("loteriaHint")->activeInHierarchy());
+  EXPECT_TRUE(Shown("countdownPlate")) << "the countdown's digits sit on their plate";
+  RunUntil([&] { return Called().size() == 3; });
+  Frame();
+  EXPECT_EQ(text("calledCountText"), "3 de " + deck);
+  EXPECT_FALSE(Shown("countdownPlate")) << "and it goes with them";
+  EXPECT_TRUE(Shown("loteriaHint")) << "no bean yet";
+  Bean(5).SetIsOn(true);
+  Frame();
+  EXPECT_FALSE(Shown("loteriaHint"));
+  Bean(5).SetIsOn(false);
+  Frame();
+  EXPECT_FALSE(Shown("loteriaHint")) << "a bean taken off again does not bring it back";
+  RunUntil([&] { return Called().size() == 4; });
+  Frame();
+  EXPECT_EQ(text("calledCountText"), "4 de " + deck);
+  EXPECT_FALSE(Shown("tablePlayersText")) << "nobody else plays a solo game";
+}
+
+TEST_F(SoloFixture, TheSoloPauseMenuSaysTheCallerWaits) {
+  gm().StartSinglePlayerGame();
+  RunTo(4);
+  scene().FindComponent<platform::Button>("exitButton")->Click();
+  Frame();
+  EXPECT_EQ(scene().FindComponent<platform::Text>("exitPanel.text")->text(),
+            "El gritón espera.\n¿Sigues jugando?");
+  EXPECT_TRUE(Peer::paused(solo())) << "and it does";
+}
+
+TEST_F(SoloFixture, TheSoundTogglesOfTheMenuThePauseMenuAndTheCallerAreOneSetting) {
+  auto toggle = [&](const char* name) { return scene().FindComponent<platform::Toggle>(name); };
+  const char* const toggles[] = {"muteToggle", "exitMuteToggle", "callerMuteToggle"};
+  for (const char* flipped : toggles) {
+    for (const bool muted : {true, false}) {
+      SCOPED_TRACE(std::string(flipped) + (muted ? " on" : " off"));
+      toggle(flipped)->SetIsOn(muted);
+      for (const char* other : toggles) EXPECT_EQ(toggle(other)->isOn(), muted) << other;
+      EXPECT_EQ(engine->audioMuted(), muted);
+      EXPECT_EQ(engine->prefs().GetString("muted"), muted ? "true" : "false");
+    }
+  }
+  // Off from the pause menu, off everywhere after a restart.
+  toggle("exitMuteToggle")->SetIsOn(true);
+  gm().RestartGame();
+  Frame();
+  for (const char* other : toggles) EXPECT_TRUE(toggle(other)->isOn()) << other;
+  EXPECT_TRUE(engine->audioMuted());
+}
+
 // Faults ----------------------------------------------------------------------------------
 
 TEST_F(SoloFixture, AMissingObjectOrABadIndexEndsOnlyThatOperationWithOneLine) {

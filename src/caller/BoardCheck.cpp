@@ -2,6 +2,7 @@
 
 #include "platform/engine.h"
 #include "platform/fault.h"
+#include "platform/scene.h"
 #include "platform/language.h"
 #include "rules/Judge.h"
 #include "rules/Pattern.h"
@@ -40,6 +41,45 @@ void BoardCheck::Open(const std::vector<std::int32_t>& called, rules::Pattern pa
 void BoardCheck::ShowBoard(bool shown) {
   checkBoard->gameObject()->SetActive(shown);
   checkBoardTitle->gameObject()->SetActive(shown);
+  if (!shown) ShowAsWon(false);
+}
+
+void BoardCheck::ShowAsWon(bool won) {
+  platform::GameObject& board = *checkBoard->gameObject();
+  platform::GameObject& title = *checkBoardTitle->gameObject();
+  if (markPlaces_.empty()) {  // the places the scene gave, taken at the first check
+    boardPlace_ = board.rect;
+    titlePlace_ = title.rect;
+    for (std::size_t i = 0; i < checkMarks.size(); ++i) {
+      markPlaces_.push_back(checkMarks[i]->rect);
+      const std::vector<platform::GameObject*>& beans = checkMarks[i]->children();
+      beanPlaces_.push_back(beans.empty() ? platform::Rect{} : beans.front()->rect);
+    }
+    for (std::size_t i = 0; i < checkPatternCells.size(); ++i) {
+      figurePlaces_.push_back(checkPatternCells[i]->gameObject()->rect);
+    }
+  }
+  checkWinPlate->SetActive(won);
+  checkVerdict->color = won ? wonVerdictColour : verdictColour;
+  checkVerdict->fontSize = won ? wonVerdictSize : verdictSize;
+  if (won == wonShown_) return;
+  wonShown_ = won;
+  const float k = won ? wonBoardScale : 1;
+  auto scaled = [k](platform::Rect r) { return platform::Rect{r.x * k, r.y * k, r.w * k, r.h * k}; };
+  board.rect = scaled(boardPlace_);
+  board.rect.x = boardPlace_.x + (boardPlace_.w - board.rect.w) / 2;
+  board.rect.y = won ? wonBoardTop : boardPlace_.y;
+  title.rect = titlePlace_;
+  title.rect.y = board.rect.y - (boardPlace_.y - titlePlace_.y);
+  for (std::size_t i = 0; i < checkMarks.size() && i < markPlaces_.size(); ++i) {
+    checkMarks[i]->rect = scaled(markPlaces_[i]);
+    const std::vector<platform::GameObject*>& beans = checkMarks[i]->children();
+    if (!beans.empty() && i < beanPlaces_.size()) beans.front()->rect = scaled(beanPlaces_[i]);
+  }
+  for (std::size_t i = 0; i < checkPatternCells.size() && i < figurePlaces_.size(); ++i) {
+    checkPatternCells[i]->gameObject()->rect = scaled(figurePlaces_[i]);
+  }
+  board.scene().Touch();
 }
 
 void BoardCheck::Check() {
@@ -65,6 +105,8 @@ void BoardCheck::Check() {
   }
   const rules::Judgement judged = rules::JudgeBoard(ids, called, pattern_);
   const bool full = pattern_ == rules::Pattern::kFull;
+  ShowAsWon(judged.wins);
+  if (judged.wins) sfx->PlayOneShot(winSound);
   ShowFigure(full ? rules::Cells::None() : judged.figure);
   std::string names;
   for (std::int32_t id : judged.missing) {

@@ -34,6 +34,15 @@ class BoardCheck : public platform::Component {
   // Under the marks, the cells of the pattern's figure judged (none for the full board).
   platform::RefArray<platform::Image> checkPatternCells{"checkPatternCells"};
   platform::Ref<VerseSetting> cardTexts{"cardTexts"};
+  // A win is a celebration: the verdict on a plate of its own colour, the board shown larger,
+  // and the fanfare on the caller's sound source.
+  platform::Ref<platform::GameObject> checkWinPlate{"checkWinPlate"};
+  platform::Ref<platform::AudioSource> sfx{"sfx"};
+  platform::AudioClip winSound;
+  float wonBoardScale = 1;
+  float wonBoardTop = 0;  // where the board larger stands, its title above it
+  platform::Color verdictColour{}, wonVerdictColour{};
+  float verdictSize = 40, wonVerdictSize = 40;
 
   // Opens the check on `called` (it must outlive the panel's being open), judged on `pattern`;
   // `whenClosed` runs when it closes.
@@ -46,6 +55,11 @@ class BoardCheck : public platform::Component {
 
  private:
   void ShowBoard(bool shown);
+  // The board, its title and its marks at their own places, or larger for a win.
+  void ShowAsWon(bool won);
+  bool wonShown_ = false;
+  platform::Rect boardPlace_{}, titlePlace_{};
+  std::vector<platform::Rect> markPlaces_, beanPlaces_, figurePlaces_;
   void ShowFigure(rules::Cells figure);
   const std::vector<std::int32_t>* called_ = nullptr;
   rules::Pattern pattern_ = rules::Pattern::kFull;

@@ -66,10 +66,11 @@ void TableCaller::NewRound() {
   lastCall_ = {};
   paused_ = held_ = false;
   callerDeckEnd->SetActive(false);
+  callerPaused->SetActive(false);
   callerExitPanel->SetActive(false);
   callerCardPanel->SetActive(false);
   callerCardName->SetText("");
-  callerVerse->SetText("");
+  ShowVerse("");
   callerCount->SetMessage(N_("%s de %s"), {"0", std::to_string(deck_.size())});
   if (callerPatternBanner) {
     callerPatternBanner->SetMessage(PatternText(round_.pattern));
@@ -108,7 +109,10 @@ void TableCaller::CallNext() {
   const double now = time().time();
   if (schedule_.step() == rules::CallStep::kDeckSpent) {
     schedule_.Done(now);
-    callerDeckEnd->SetActive(true);  // "Ya salieron todas"
+    callerDeckEnd->SetActive(true);  // "Ya salieron todas", over the last card's name
+    callerPaused->SetActive(false);
+    callerCardName->SetText("");
+    ShowVerse("");
     return;
   }
   if (schedule_.step() != rules::CallStep::kCall) return;
@@ -120,7 +124,7 @@ void TableCaller::CallNext() {
   callerCardPanel->SetActive(true);
   animCaller->SetTrigger("ShowCard");
   callerCardName->SetText(verses->NameOf(id));
-  callerVerse->SetText(verses->VerseShown(id));
+  ShowVerse(verses->VerseShown(id));
   callerCount->SetMessage(N_("%s de %s"),
                           {std::to_string(called_.size()), std::to_string(deck_.size())});
   callerRepeatButton->SetInteractable(true);
@@ -154,6 +158,8 @@ void TableCaller::PauseOrGoOn() {
   const bool was = paused_ || held_;
   paused_ = !paused_;
   callerPauseLabel->SetMessage(paused_ ? N_("Seguir") : N_("Pausa"));
+  // A spent deck has nothing left to hold: its end says so, not the pause.
+  callerPaused->SetActive(paused_ && !callerDeckEnd->activeSelf());
   Stopped(was);
 }
 
@@ -176,6 +182,11 @@ void TableCaller::ChangePace(int step) {
     StopAllCoroutines();
     StartCoroutine(WaitThenCall(wait), "WaitThenCall");
   }
+}
+
+void TableCaller::ShowVerse(const std::string& verse) {
+  callerVerse->SetText(verse);
+  callerVersePlate->SetActive(!verse.empty());  // no empty plate without a verse
 }
 
 void TableCaller::Slower() { ChangePace(-1); }

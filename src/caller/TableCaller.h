@@ -34,6 +34,7 @@ class TableCaller : public platform::Component {
   platform::Ref<platform::Image> callerCard{"callerCard"};
   platform::Ref<platform::Text> callerCardName{"callerCardName"};
   platform::Ref<platform::Text> callerVerse{"callerVerse"};
+  platform::Ref<platform::GameObject> callerVersePlate{"callerVersePlate"};
   platform::Ref<platform::Text> callerCount{"callerCount"};
   platform::Ref<platform::Text> callerPace{"callerPace"};
   platform::Ref<platform::Text> callerCountdown{"callerCountdown"};
@@ -42,6 +43,8 @@ class TableCaller : public platform::Component {
   platform::Ref<platform::Button> callerFasterButton{"callerFasterButton"};
   platform::Ref<platform::Button> callerRepeatButton{"callerRepeatButton"};
   platform::Ref<platform::GameObject> callerDeckEnd{"callerDeckEnd"};
+  // "En pausa", shown over the card while the pause button holds the round.
+  platform::Ref<platform::GameObject> callerPaused{"callerPaused"};
   platform::Ref<platform::GameObject> callerExitPanel{"callerExitPanel"};
   platform::Ref<platform::Text> callerPrintResult{"callerPrintResult"};
   platform::Ref<CallRecord> record{"record"};
@@ -104,6 +107,7 @@ class TableCaller : public platform::Component {
   void Stopped(bool wasStopped);
   void ChangePace(int step);
   void ShowPace();
+  void ShowVerse(const std::string& verse);
 
   GameOptions round_;
   std::vector<std::int32_t> deck_;

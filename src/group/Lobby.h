@@ -109,6 +109,9 @@ class Lobby : public LobbyControl {
   void RejoinRoom(std::int32_t indexServer);
   // "Seguir la partida": the kept room comes back and its caller goes on where it stopped.
   void ResumeHostedRoom();
+  // The names of the room's ready players, in the order of its ready list: who plays at the
+  // table once the game is on.
+  std::vector<std::string> TableNames() const;
   // The room this phone asked to join (the host's address).
   const std::string& selectedServerIP() const { return selectedServer; }
 

@@ -220,6 +220,14 @@ void Lobby::UpdatePlayersReadyList(const std::vector<ToFrom>& readyList) {
   localReadyList = readyList;
 }
 
+std::vector<std::string> Lobby::TableNames() const {
+  std::vector<std::string> names;
+  for (const ToFrom& player : localReadyList) {
+    if (!player.clientName.empty()) names.push_back(player.clientName);
+  }
+  return names;
+}
+
 void Lobby::ReadyOrStartGame() {
   const GameState state = shell->currentState;
   if (state == GameState::MP_CLIENT_WAIT_ROOM) {

@@ -94,7 +94,7 @@ Builder::Sheet Builder::ModalSheet(const std::string& name, GameObject* parent,
             kShade)->gameObject();
   GameObject* sheet = Framed(name + ".sheet", panel, kSheet, "ui:sheet")->gameObject();
   Label(name + ".title", sheet, {0, 92, kSheet.w, 120}, title, 96, titleColour, true);
-  Label(name + ".text", sheet, {70, 220, kSheet.w - 140, 170}, text, 50);
+  Label(name + ".text", sheet, {70, 220, kSheet.w - 140, 182}, text, 50);
   panel->SetActive(false);
   return {panel, sheet};
 }
@@ -115,7 +115,7 @@ Sheet ModalSheet(Builder& b, const std::string& name, GameObject* parent,
   GameObject* panel = b.Panel(name, parent, {0, 0, W, H}, kShade)->gameObject();
   GameObject* sheet = Framed(b, name + ".sheet", panel, kSheet, "ui:sheet")->gameObject();
   b.Label(name + ".title", sheet, {0, 92, kSheet.w, 120}, title, 96, titleColour, true);
-  b.Label(name + ".text", sheet, {70, 220, kSheet.w - 140, 170}, text, 50);
+  b.Label(name + ".text", sheet, {70, 220, kSheet.w - 140, 182}, text, 50);
   panel->SetActive(false);
   return {panel, sheet};
 }

@@ -65,6 +65,14 @@ GameObject* BuildCallerScreen(Builder& b, TableCaller& caller, VerseSetting& ver
       b.Label("callerCountdown", screen, Upright("callerCountdown"), "", 380, kWarning, true);
   countdown->gameObject()->SetActive(false);
   caller.callerCountdown = countdown;
+  // "En pausa" across the card while the round is held by its pause button.
+  GameObject* paused = b.Panel("callerPaused", cardPanel, Upright("callerPaused"),
+                               platform::Color{38, 20, 72, 225}, 20)
+                           ->gameObject();
+  b.Label("callerPaused.text", paused, Upright("callerPaused.text"), N_("En pausa"), 90, kWarning,
+          true);
+  paused->SetActive(false);
+  caller.callerPaused = paused;
   // The round's pattern, over the countdown's top while it runs.
   const Rect countdownAt = Upright("callerCountdown");
   platform::Text* patternBanner = b.Label("callerPatternBanner", screen,
@@ -75,6 +83,10 @@ GameObject* BuildCallerScreen(Builder& b, TableCaller& caller, VerseSetting& ver
   caller.playOptions = &options;
   caller.callerCardName =
       b.Label("callerCardName", screen, Upright("callerCardName"), "", 104, kCream, true);
+  // The verse on a dark plate, readable over the orange of the backdrop's lower half.
+  caller.callerVersePlate =
+      b.Panel("callerVersePlate", screen, Upright("callerVersePlate"),
+              platform::Color{38, 20, 72, 170}, 40)->gameObject();
   caller.callerVerse = b.Label("callerVerse", screen, Upright("callerVerse"), "", 46, kWarning);
 
   platform::Button* slower =
@@ -91,11 +103,17 @@ GameObject* BuildCallerScreen(Builder& b, TableCaller& caller, VerseSetting& ver
       b.MakeButton("callerCheckButton", screen, Upright("callerCheckButton"), N_("Revisar"), kRosa, 48);
   platform::Button* print =
       b.MakeButton("callerPrintButton", screen, Upright("callerPrintButton"), N_("Imprimir"), kNight, 46);
-  // A box and its caption, as the main menu's "Sin sonido".
-  GameObject* versesObject = b.Group("callerVersesToggle", screen, Upright("callerVersesToggle"));
+  // Two boxes and their captions, as the main menu's "Sin sonido"; the sound is the main
+  // menu's own setting.
+  const Rect box = Upright("callerVersesToggle");
+  GameObject* versesObject = b.Group("callerVersesToggle", screen, box);
   versesToggle = versesObject->AddComponent<platform::Toggle>();
-  b.Label("callerVersesToggle.label", versesObject, {98, -25, 152, 140}, N_("Con versos"), 38,
-          kCream, true, platform::TextAlign::kLeft);
+  b.Label("callerVersesToggle.label", versesObject, Upright("callerVersesToggle.label"),
+          N_("Con versos"), 38, kCream, true, platform::TextAlign::kLeft);
+  GameObject* muteObject = b.Group("callerMuteToggle", screen, Upright("callerMuteToggle"));
+  muteObject->AddComponent<platform::Toggle>();
+  b.Label("callerMuteToggle.label", muteObject, Upright("callerMuteToggle.label"),
+          N_("Sin sonido"), 38, kCream, true, platform::TextAlign::kLeft);
   caller.callerPrintResult =
       b.Label("callerPrintResult", screen, Upright("callerPrintResult"), "", 30, kCream);
   caller.callerSlowerButton = slower;
@@ -108,10 +126,11 @@ GameObject* BuildCallerScreen(Builder& b, TableCaller& caller, VerseSetting& ver
   // The deck's end sits over the card and leaves the controls reachable (a check, the record).
   GameObject* deckEnd = b.Framed("callerDeckEnd", screen, Upright("callerDeckEnd"), "ui:sheet")
                             ->gameObject();
-  b.Label("callerDeckEnd.title", deckEnd, {0, 100, 860, 96}, N_("Ya salieron todas"), 76, kRosa,
-          true);
+  // Inside the sheet's border, clear of its papel picado.
+  b.Label("callerDeckEnd.title", deckEnd, {70, 100, 720, 100}, N_("Ya salieron todas"), 62,
+          kRosa, true);
   // How the next round is won.
-  b.Label("callerDeckEnd.next", deckEnd, {0, 200, 860, 50}, N_("La próxima ronda se gana con:"),
+  b.Label("callerDeckEnd.next", deckEnd, {70, 200, 720, 50}, N_("La próxima ronda se gana con:"),
           38, kInk);
   PatternButtons(b, "callerPatternChoice", deckEnd, {80, 256, 700, 390}, 4, options);
   platform::Button* again = b.MakeButton("callerNewRoundButton", deckEnd, {180, 654, 500, 110},

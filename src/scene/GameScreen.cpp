@@ -13,6 +13,7 @@
 #include "solo/CalledCardsStrip.h"
 #include "solo/CountdownDisplay.h"
 #include "group/GamePlayFriends.h"
+#include "group/GameScreenInfo.h"
 #include "solo/GamePlayAlone.h"
 
 namespace scene {
@@ -31,11 +32,12 @@ constexpr int kCells = BoardLayout::kCells;
 constexpr int kStripCards = 4;
 
 // The upright layout (ScreenShape.cpp has the landscape one): the called card large at the
-// top right, and left of it the exit button, the board's title, the verse, the Loteria button
-// (over its hint) and the bean counter; the board below them, and the strip of the
-// cards called before in a column on its right.
-constexpr Rect kPanel{590, 40, 450, 450 * kCardShape};
-constexpr float kLeftW = kPanel.x - 30 - 40;  // the column left of the card
+// top right with the count of the calls under it, and left of it the exit button, the board's
+// title, the verse (or, in a group game, who plays), the Loteria button (over its hint) and
+// the bean counter; the board below them, and the strip of the cards called before in a
+// column on its right.
+constexpr Rect kPanel{597, 30, 436, 436 * kCardShape};
+constexpr float kLeftW = 590 - 30 - 40;  // the column left of the card
 constexpr Rect kBoard{40, 806, 680, 680.0f * BoardLayout::kHeight / BoardLayout::kWidth};
 constexpr float kColumn = 752, kColumnW = 306;  // the column right of the board
 Rect Cell(int i) { return BoardLayout::Cell(kBoard.w, i); }
@@ -100,12 +102,21 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
     toggles.push_back(toggle);
   }
 
-  // The countdown before the first card, over the board.
+  // The countdown before the first card, over the board, on a dark plate that keeps the
+  // digits readable over the cards.
+  constexpr float kPlate = 440;
+  GameObject* countdownPlate =
+      b.Panel("countdownPlate", gameplayUI,
+              {kBoard.x + (kBoard.w - kPlate) / 2, kBoard.y + (kBoard.h - kPlate) / 2, kPlate, kPlate},
+              Color{38, 20, 72, 215}, kPlate / 2)
+          ->gameObject();
+  countdownPlate->SetActive(false);
   platform::Text* countdownText = b.Label("countdownText", gameplayUI, kBoard, "", 420, kWarning,
                                           true);
   countdownText->gameObject()->SetActive(false);
   auto* countdown = gameplayUI->AddComponent<CountdownDisplay>();
   countdown->countdownText = countdownText;
+  countdown->countdownPlate = countdownPlate;
   // The pattern to cover, large over the board's top before the first card.
   platform::Text* patternBanner =
       b.Label("patternBanner", gameplayUI, {kBoard.x, kBoard.y + 10, kBoard.w, 260}, "", 96,
@@ -126,11 +137,21 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
   animCard->AddTransition(platform::Animator::kAnyState, "HideCard", "Hidden",
                           {.self = platform::Tween::kTuck, .selfLeaves = true, .seconds = 0.45});
   cardPanel->SetActive(false);
+  // How many cards have been called, under the card.
+  constexpr Rect kCount{kPanel.x, kPanel.y + kPanel.h + 6, kPanel.w, 66};
+  b.Panel("calledCountPlate", gameplayUI, kCount, Color{38, 20, 72, 200}, 35);
+  platform::Text* countText =
+      b.Label("calledCountText", gameplayUI, {kCount.x, kCount.y - 6, kCount.w, kCount.h + 12},
+              "", 48, kCream, true);
 
   GameObject* stripArea =
       b.Group("calledCardsStrip", gameplayUI, {kColumn, kBoard.y, kColumnW, kBoard.h});
+  // A tap on the strip, its title included, opens the whole record of the game.
+  GameObject* stripTap = b.Panel("calledCardsButton", stripArea, {0, 0, kColumnW, kBoard.h},
+                                 Color{0, 0, 0, 0})->gameObject();
+  auto* stripButton = stripTap->AddComponent<platform::Button>();
   platform::Text* stripTitle =
-      b.Label("calledCardsTitle", stripArea, {0, 0, kColumnW, 56}, N_("Ya salieron"), 40, kCream, true);
+      b.Label("calledCardsTitle", stripTap, {0, 0, kColumnW, 56}, N_("Ya salieron"), 40, kCream, true);
   stripTitle->gameObject()->SetActive(false);
   auto* strip = stripArea->AddComponent<CalledCardsStrip>();
   strip->title = stripTitle->gameObject();
@@ -141,24 +162,24 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
     strip->pictures.push_back(picture);
   }
   strip->cardPanel = cardPanel;
-  // A tap on the strip opens the whole record of the game.
-  GameObject* stripTap = b.Panel("calledCardsButton", stripArea, {0, 0, kColumnW, kBoard.h},
-                                 Color{0, 0, 0, 0})->gameObject();
-  auto* stripButton = stripTap->AddComponent<platform::Button>();
 
-  // The bean counter above the board, in two rows: one bean for each place still without one.
-  constexpr float kStep = 58, kTrayY = 636;
-  b.Panel("beansCounterTray", gameplayUI, {40, kTrayY, kLeftW, 140}, Color{20, 8, 30, 120}, 50);
+  // The bean counter above the board, under its label, in two rows: one bean for each place
+  // still without one.
+  constexpr float kStep = 54, kBean = 48, kTrayY = 626;
+  b.Panel("beansCounterTray", gameplayUI, {40, kTrayY, kLeftW, 156}, Color{20, 8, 30, 120}, 40);
+  b.Label("beansTrayLabel", gameplayUI, {40, kTrayY + 2, kLeftW, 42}, N_("Tus frijoles"), 30,
+          kCream, true);
   std::vector<platform::Image*> counter;
   for (int i = 0; i < kCells; ++i) {
-    const float x = 40 + (kLeftW - (8 * kStep - 4)) / 2 + kStep * static_cast<float>(i % 8);
+    const float x = 40 + (kLeftW - (8 * kStep - (kStep - kBean))) / 2 +
+                    kStep * static_cast<float>(i % 8);
     counter.push_back(b.Picture("beansCounter" + Index(i), gameplayUI,
-                                {x, kTrayY + 13 + 60 * static_cast<float>(i / 8), 54, 54},
+                                {x, kTrayY + 46 + 52 * static_cast<float>(i / 8), kBean, kBean},
                                 "ui:bean"));
   }
 
   // The hint lies where the Loteria button comes up, and the button covers it.
-  constexpr Rect kLoteria{40, kTrayY - 20 - kLeftW * 222 / 700, kLeftW, kLeftW * 222 / 700};
+  constexpr Rect kLoteria{40, kTrayY - 10 - kLeftW * 222 / 700, kLeftW, kLeftW * 222 / 700};
   b.Label("loteriaHint", gameplayUI, kLoteria, N_("Toca una carta que ya salió para ponerle un frijol"),
           38, kCream);
   platform::Button* loteriaButton =
@@ -168,17 +189,24 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
   loteriaButton->gameObject()->SetActive(false);  // shown once the beans cover the pattern
 
   // With verses on, the called card's verse, beside the card above the Loteria button.
-  platform::Text* cardVerse =
-      b.Label("cardVerse", gameplayUI, {40, 196, kLeftW, kLoteria.y - 212},
-              "", 48, kWarning, true);
+  constexpr Rect kVerse{40, 196, kLeftW, kLoteria.y - 212};
+  platform::Text* cardVerse = b.Label("cardVerse", gameplayUI, kVerse, "", 46, kWarning, true);
+  // In a group game, in the verse's place: who plays at the table.
+  platform::Text* players = b.Label("tablePlayersText", gameplayUI, kVerse, "", 44, kCream, true);
+  players->gameObject()->SetActive(false);
 
   // The exit menu holds the caller while it is open.
   const Builder::Sheet exit =
       b.ModalSheet("exitPanel", gameplayUI, N_("Pausa"), kRosa, N_("El gritón espera.\n¿Sigues jugando?"));
   platform::Button* resumeButton =
-      b.MakeButton("resumeButton", exit.sheet, {90, 410, 330, 130}, N_("Seguir"), kTeal, 60);
+      b.MakeButton("resumeButton", exit.sheet, {90, 400, 330, 124}, N_("Seguir"), kTeal, 60);
   platform::Button* leaveButton =
-      b.MakeButton("exitLeaveButton", exit.sheet, {440, 410, 330, 130}, N_("Salir"), kNight, 60);
+      b.MakeButton("exitLeaveButton", exit.sheet, {440, 400, 330, 124}, N_("Salir"), kNight, 60);
+  // Sound off, the main menu's own setting (SceneBuilder.cpp joins them).
+  GameObject* muteObject = b.Group("exitMuteToggle", exit.sheet, {240, 536, 380, 64});
+  muteObject->AddComponent<platform::Toggle>();
+  b.Label("exitMuteToggle.label", muteObject, {80, 0, 300, 64}, N_("Sin sonido"), 42, kInk, true,
+          platform::TextAlign::kLeft);
   auto* animExit = exit.panel->AddComponent<platform::Animator>();
   animExit->AddState("Open");
   animExit->AddState("Closing");
@@ -254,6 +282,15 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
   friends.winningBoard = wonBoard;
   friends.winningBoardBeans = wonBeans;
   gm.gameplayUI = gameplayUI;
+  auto* info = gameplayUI->AddComponent<GameScreenInfo>();
+  info->gameplayUI = gameplayUI;
+  info->calledCountText = countText;
+  info->tablePlayersText = players;
+  info->loteriaHint = b.scene.Find("loteriaHint");
+  info->exitText = b.scene.FindComponent<platform::Text>("exitPanel.text");
+  info->beansToggles = toggles;
+  info->friends = &friends;
+  info->lobby = friends.lobby;
 
   GameManager* shell = &gm;
   // The exit menu belongs to the game in play.

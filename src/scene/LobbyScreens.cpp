@@ -144,14 +144,11 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
     waiting->SetEnabled(false);
     lobby.waitIcon.push_back(waiting);
   }
+  // A plain rounded button like every other; its caption says what it does here (the lobby
+  // sets it as the room opens).
   platform::Button* waitRoomButton =
-      b.MakeButton("waitRoomButton", waitRoom, {230, 1020, 500, 130}, "", kTeal, 60);
-  waitRoomButton->image()->color = kWhite;  // its pictures carry their own colours
-  // Its caption, right of the picture's own sign, says what it does here (the lobby sets it
-  // with the picture as the room opens).
+      b.MakeButton("waitRoomButton", waitRoom, {230, 1020, 500, 130}, "", kTeal, 56);
   GameObject* caption = waitRoom->scene().Find("waitRoomButton.label");
-  caption->rect = {140, 0, 310, 130};
-  caption->GetComponent<platform::Text>()->fontSize = 46;
   platform::Button* waitRoomBack =
       b.MakeButton("waitRoomBackButton", waitRoom, {330, 1170, 300, 100}, N_("Salir"), kNight, 50);
 
@@ -177,8 +174,9 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
   lobby.waitRoomStartedNotice = startedNotice;
   lobby.waitRoomButton = waitRoomButton;
   lobby.waitRoomButtonLabel = caption->GetComponent<platform::Text>();
-  lobby.hostPicture = Sprite{"ui:host_button"};
-  lobby.playerPicture = Sprite{"ui:client_button"};
+  // No pictures: the button keeps its plain face, as the game's other buttons do.
+  lobby.hostPicture = Sprite{};
+  lobby.playerPicture = Sprite{};
 
   GameManager* shell = &gm;
   Lobby* rooms = &lobby;
@@ -210,7 +208,7 @@ void BuildRoomNotices(Builder& b, Lobby& lobby) {
   const Sheet closed = ModalSheet(b, "roomClosedPanel", root, N_("Se acabó"), kRosa,
                                   N_("La sala se cerró"));
   platform::Button* closedButton = b.MakeButton("roomClosedButton", closed.sheet,
-                                                {180, 410, 500, 130}, N_("Ver salas"), kTeal, 60);
+                                                {130, 410, 600, 130}, N_("Ver salas"), kTeal, 60);
   lobby.roomFullPanel = full.panel;
   lobby.roomFullButton = fullButton;
   lobby.roomClosedPanel = closed.panel;

@@ -33,7 +33,7 @@ MenuScreens BuildMenus(Builder& b, GameManager& gm, TableCaller& caller) {
                                             N_("Escribe tu nombre"),
                                             platform::names::kPlayerNameLength);
   nameField->holdsName = true;
-  platform::Text* errorName = b.Label("errorName", nameArea, {-50, 210, 900, 120},
+  platform::Text* errorName = b.Label("errorName", nameArea, {-50, 222, 900, 120},
                                       N_("Escribe tu nombre para poder jugar."), 46, kWarning, true);
   errorName->gameObject()->SetActive(false);
 
@@ -51,8 +51,7 @@ MenuScreens BuildMenus(Builder& b, GameManager& gm, TableCaller& caller) {
           platform::TextAlign::kLeft)
       ->wrap = false;
   auto* mute = muteObject->AddComponent<MuteSetting>();
-  mute->toggle = muteToggle;
-  muteToggle->onValueChanged.AddListener([mute](bool on) { mute->Apply(on); });
+  mute->toggles = {muteToggle};  // the pause menu's and the caller's join it (SceneBuilder.cpp)
   // Español or English, at once and remembered: the button names the other language.
   platform::Button* languageButton = b.MakeButton("languageButton", screens.mainMenu,
                                                   {360, 620, 360, 110}, "", kNight, 48);

@@ -4,7 +4,9 @@
 #include "caller/BoardCheck.h"
 #include "scene/BoardLayout.h"
 #include "scene/SceneBuilder.h"
+#include "scene/ScreenShape.h"
 #include "scene/Screens.h"
+#include "scene/SoundKeys.h"
 #include "shell/Verses.h"
 #include "solo/CallRecord.h"
 
@@ -19,19 +21,12 @@ namespace {
 
 constexpr float W = Scene::kCanvasWidth;
 constexpr float H = Scene::kCanvasHeight;
-constexpr int kRecordColumns = 9;
-constexpr float kPlaceW = 104, kPlaceH = 166, kPlaceGap = 8;
 constexpr Color kLit{20, 8, 30, 170};
-
-// Place i of a record view: row by row, kRecordColumns a row.
-Rect RecordPlace(int i) {
-  return Rect{static_cast<float>(i % kRecordColumns) * (kPlaceW + kPlaceGap),
-              static_cast<float>(i / kRecordColumns) * (kPlaceH + kPlaceGap), kPlaceW, kPlaceH};
-}
 
 GameObject* FullSheet(Builder& b, const std::string& name, const std::string& title) {
   GameObject* panel = b.Panel(name, b.scene.root(), {0, 0, W, H}, kNight)->gameObject();
-  b.Picture(name + ".backdrop", panel, {0, 0, W, H}, "ui:background");
+  b.Picture(name + ".backdrop", panel, {0, 0, W, H}, "ui:background")->preserveAspect =
+      false;  // stretched over either shape
   // The title on a dark plate, readable over the papel picado.
   b.Panel(name + ".plate", panel, {120, 46, W - 240, 108}, Color{38, 20, 72, 200}, 54);
   b.Label(name + ".title", panel, {0, 40, W, 120}, title, 76, kCream, true);
@@ -39,34 +34,44 @@ GameObject* FullSheet(Builder& b, const std::string& name, const std::string& ti
   return panel;
 }
 
+// The record upright; ScreenShape.cpp has it on its side. Its cards are laid out by the
+// record itself, as large as the calls shown let them in the views' box.
 CallRecord* BuildRecord(Builder& b, int cards) {
   GameObject* panel = FullSheet(b, "recordPanel", N_("Ya salieron"));
   auto* record = panel->AddComponent<CallRecord>();
   record->recordPanel = panel;
-  record->recordCount = b.Label("recordCount", panel, {0, 160, W, 80}, "", 56, kWarning, true);
+  record->recordCount = b.Label("recordCount", panel, {0, 156, W, 56}, "", 46, kWarning, true);
+  platform::Text* waits =
+      b.Label("recordWaits", panel, {0, 216, W, 42}, N_("El gritón espera"), 33, kCream, true);
+  record->recordWaits = waits->gameObject();
   platform::Button* order =
-      b.MakeButton("recordOrderButton", panel, {140, 260, 380, 110}, N_("En orden"), kRosa, 50);
+      b.MakeButton("recordOrderButton", panel, {140, 262, 380, 96}, N_("En orden"), kRosa, 48);
   platform::Button* grid =
-      b.MakeButton("recordGridButton", panel, {560, 260, 380, 110}, N_("Todas"), kTeal, 50);
-  const Rect area{(W - (kRecordColumns * (kPlaceW + kPlaceGap) - kPlaceGap)) / 2, 410, 1000, 1040};
+      b.MakeButton("recordGridButton", panel, {560, 262, 380, 96}, N_("Todas"), kRosa, 48);
+  record->recordOrderTab = order->image();
+  record->recordGridTab = grid->image();
+  record->selectedTabColour = kRosa;
+  record->otherTabColour = Color{90, 60, 110, 255};
+  record->recordTabMark =
+      b.Panel("recordTabMark", panel, {0, 0, 0, 0}, kMarigold, 6)->gameObject();
+  record->cardShape = kCardShape;
+  record->gap = 8;
+  const Rect area{20, 390, W - 40, 1362};
   GameObject* orderView = b.Group("recordOrderView", panel, area);
   GameObject* gridView = b.Group("recordGridView", panel, area);
   for (int i = 0; i < cards; ++i) {
-    platform::Image* place = b.Picture("recordOrder" + Index(i), orderView, RecordPlace(i), "");
+    platform::Image* place = b.Picture("recordOrder" + Index(i), orderView, {}, "");
     place->gameObject()->SetActive(false);
     record->recordOrder.push_back(place);
-    GameObject* card =
-        b.Picture("recordGrid" + Index(i), gridView, RecordPlace(i), CardKey(i))->gameObject();
-    GameObject* shade =
-        b.Panel("recordGrid" + Index(i) + ".shade", card, {0, 0, kPlaceW, kPlaceH}, kLit, 8)
-            ->gameObject();
+    GameObject* card = b.Picture("recordGrid" + Index(i), gridView, {}, CardKey(i))->gameObject();
+    GameObject* shade = b.Panel("recordGrid" + Index(i) + ".shade", card, {}, kLit, 8)->gameObject();
     shade->GetComponent<platform::Image>()->raycastTarget = false;
     record->recordGridShade.push_back(shade);
   }
   record->recordOrderView = orderView;
   record->recordGridView = gridView;
   platform::Button* close =
-      b.MakeButton("recordCloseButton", panel, {340, 1760, 400, 120}, N_("Cerrar"), kNight, 56);
+      b.MakeButton("recordCloseButton", panel, {340, 1768, 400, 110}, N_("Cerrar"), kNight, 56);
   close->cancels = true;
   order->onClick.AddListener([record] { record->ShowOrder(); });
   grid->onClick.AddListener([record] { record->ShowGrid(); });
@@ -84,8 +89,18 @@ BoardCheck* BuildCheck(Builder& b, VerseSetting& cardTexts) {
       b.MakeButton("checkBoardButton", panel, {670, 190, 270, 130}, N_("Revisar"), kRosa, 56);
   judge->submits = true;
   // The verdict names every missing card: room for six lines of them (sixteen names in English).
+  // A win has it large on a marigold plate, the board larger below it.
+  GameObject* winPlate =
+      b.Panel("checkWinPlate", panel, {60, 400, 960, 150}, kMarigold, 75)->gameObject();
+  winPlate->SetActive(false);
+  check->checkWinPlate = winPlate;
   check->checkVerdict =
       b.Label("checkVerdict", panel, {50, 330, 980, 290}, "", 40, kWarning, true);
+  check->verdictColour = kWarning;
+  check->verdictSize = 40;
+  check->wonVerdictColour = kNight;
+  check->wonVerdictSize = 64;
+  check->winSound = platform::AudioClip{kFanfareKey, ""};
   check->checkBoardTitle =
       b.Label("checkBoardTitle", panel, {0, 625, W, 80}, "", 60, kCream, true);
   constexpr float kCheckWidth = 580;
@@ -93,6 +108,9 @@ BoardCheck* BuildCheck(Builder& b, VerseSetting& cardTexts) {
                              kCheckWidth * BoardLayout::kHeight / BoardLayout::kWidth};
   platform::Image* board = b.Picture("checkBoard", panel, kCheckBoard, "");
   check->checkBoard = board;
+  constexpr float kWonWidth = 680;
+  check->wonBoardScale = kWonWidth / kCheckWidth;
+  check->wonBoardTop = 640;
   // The figure judged, faint under the marks.
   for (int i = 0; i < BoardLayout::kCells; ++i) {
     platform::Image* figure =
@@ -113,7 +131,7 @@ BoardCheck* BuildCheck(Builder& b, VerseSetting& cardTexts) {
     check->checkMarks.push_back(mark);
   }
   platform::Button* close =
-      b.MakeButton("checkCloseButton", panel, {340, 1640, 400, 120}, N_("Cerrar"), kNight, 56);
+      b.MakeButton("checkCloseButton", panel, {340, 1740, 400, 120}, N_("Cerrar"), kNight, 56);
   close->cancels = true;
   judge->onClick.AddListener([check] { check->Check(); });
   close->onClick.AddListener([check] { check->Close(); });

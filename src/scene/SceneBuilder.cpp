@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "caller/BoardCheck.h"
 #include "caller/TableCaller.h"
 #include "net/Discovery.h"
 #include "platform/animator.h"
@@ -11,6 +12,7 @@
 #include "scene/ScreenShape.h"
 #include "scene/Screens.h"
 #include "shell/GameManager.h"
+#include "shell/MuteSetting.h"
 #include "shell/PlayOptions.h"
 #include "shell/Verses.h"
 #include "solo/CallRecord.h"
@@ -83,6 +85,7 @@ void DeclareMenuStates(platform::Animator& ui, const MenuScreens& menus, GameObj
     std::vector<GameObject*> shows{instructions.panel,
                                    instructions.pages[static_cast<std::size_t>(p)]};
     if (p + 1 < kInstructionPages) shows.push_back(instructions.nextButton);
+    if (p > 0) shows.push_back(instructions.previousButton);
     ui.AddState("Instructions" + std::to_string(p + 1), shows);
   }
   ui.AddState("PlayMode", {menus.playMode});
@@ -97,6 +100,9 @@ void DeclareMenuStates(platform::Animator& ui, const MenuScreens& menus, GameObj
     const std::string page = "Instructions" + std::to_string(p);
     if (p < kInstructionPages) {
       ui.AddTransition(page, "NextInstructions", "Instructions" + std::to_string(p + 1), kOn);
+    }
+    if (p > 1) {
+      ui.AddTransition(page, "PreviousInstructions", "Instructions" + std::to_string(p - 1), kBack);
     }
     ui.AddTransition(page, "HideInstructions", "MainMenu", kSheetDown);
   }
@@ -136,13 +142,13 @@ void SubscribeToTheNetwork(Discovery& discovery, Lobby& lobby, GamePlayFriends& 
 }
 
 // A tap on the strip of called cards opens the game's record; in solo play it holds the caller
-// as the exit menu does (in a group game that holds nothing, as there).
+// as the exit menu does, and says so (in a group game that holds nothing, as there).
 void OpenRecordFromTheStrip(platform::Button& strip, CallRecord& record, GamePlayAlone& solo,
                             GamePlayFriends& friends) {
   strip.onClick.AddListener([&record, solo = &solo, group = &friends] {
     GamePlayAlone* game = group->started() ? static_cast<GamePlayAlone*>(group) : solo;
     game->OpenRecord();
-    record.Open(game->calledCards(), [game] { game->CloseRecord(); });
+    record.Open(game->calledCards(), [game] { game->CloseRecord(); }, game == solo);
   });
 }
 
@@ -254,16 +260,28 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
 
   caller->record = records.record;
   caller->check = records.check;
+  records.check->sfx = callerObject->GetComponent<platform::AudioSource>();
   // The caller screen and the game screen fill a landscape window too.
   auto* callerShape = callerObject->AddComponent<ScreenShape>();
   callerShape->screen = scene.Find("callerScreen");
-  callerShape->uprightPanels = {scene.Find("recordPanel"), scene.Find("checkPanel")};
+  callerShape->uprightPanels = {scene.Find("checkPanel")};
   for (const CallerPlace& place : CallerPlaces()) callerShape->places.push_back({place.name, place.wide});
   auto* gameShape = gmObject->AddComponent<ScreenShape>();
   gameShape->screen = scene.Find("gameplayUI");
-  gameShape->uprightPanels = {scene.Find("recordPanel")};
   gameShape->places = GameScreenWidePlaces();
+  // The record turns with the screen it was opened over.
+  auto* recordShape = scene.Find("recordPanel")->AddComponent<ScreenShape>();
+  recordShape->screen = scene.Find("recordPanel");
+  recordShape->places = RecordWidePlaces();
+  recordShape->turnsCanvas = false;
   verses->toggles = {soloVerses, callerVerses};
+  // One sound setting, with a toggle on the main menu, in the pause menu and on the caller.
+  auto* mute = scene.FindComponent<MuteSetting>("muteToggle");
+  for (const char* name : {"muteToggle", "exitMuteToggle", "callerMuteToggle"}) {
+    auto* toggle = scene.FindComponent<platform::Toggle>(name);
+    if (name != std::string("muteToggle")) mute->toggles.push_back(toggle);
+    toggle->onValueChanged.AddListener([mute](bool on) { mute->Apply(on); });
+  }
   for (platform::Toggle* t : {soloVerses, callerVerses}) {
     t->onValueChanged.AddListener([verses](bool on) { verses->Apply(on); });
   }

@@ -12,21 +12,24 @@ namespace {
 
 constexpr float W = platform::Scene::kCanvasWidth;   // the upright canvas
 constexpr float H = platform::Scene::kCanvasHeight;
-constexpr Rect kUprightCard{190, 180, 700, 700 * kCardShape};
+constexpr Rect kUprightCard{230, 180, 620, 620 * kCardShape};
 constexpr Rect kWideCard{100, 170, 870 / kCardShape, 870};
 
-// The controls: two rows of four, along the bottom upright, beside the card wide.
+// The controls: three rows of three, along the bottom upright, beside the card wide; each
+// wide enough for its caption on one line.
 Rect Control(bool wide, int row, int column) {
   const auto c = static_cast<float>(column), r = static_cast<float>(row);
-  return wide ? Rect{760 + 270 * c, 640 + 170 * r, 230, 140}
-              : Rect{40 + 250 * c, 1570 + 165 * r, 230, 140};
-}
-// The "Con versos" box sits in the last control's place, at a toggle's height.
-Rect VersesBox(bool wide) {
-  const Rect box = Control(wide, 1, 3);
-  return Rect{box.x, box.y + 25, box.w, 90};
+  return wide ? Rect{900 + 340 * c, 600 + 135 * r, 320, 115}
+              : Rect{40 + 340 * c, 1425 + 120 * r, 320, 108};
 }
 Rect CardInside(const Rect& card) { return Rect{30, 30, card.w - 60, card.h - 72}; }
+// A control's caption: over the whole button, or right of a toggle's box.
+Rect Caption(const Rect& control, bool toggle) {
+  return toggle ? Rect{control.h, 0, control.w - control.h, control.h}
+                : Rect{0, 0, control.w, control.h};
+}
+// A band across the middle of the card's picture.
+Rect Across(const Rect& card) { return Rect{0, card.h / 2 - 95, card.w, 150}; }
 
 std::vector<CallerPlace> MakePlaces() {
   std::vector<CallerPlace> places = {
@@ -39,24 +42,31 @@ std::vector<CallerPlace> MakePlaces() {
       {"callerPace", {600, 40, 450, 120}, {600, 30, 450, 120}},
       {"callerCardPanel", kUprightCard, kWideCard},
       {"callerCard", CardInside(kUprightCard), CardInside(kWideCard)},
+      {"callerPaused", Across(kUprightCard), Across(kWideCard)},
+      {"callerPaused.text", {0, 0, kUprightCard.w, 150}, {0, 0, kWideCard.w, 150}},
       {"callerCountdown", {0, 520, W, 420}, {kWideCard.x, 330, kWideCard.w, 420}},
-      {"callerCardName", {0, 1290, W, 130}, {720, 220, 1160, 150}},
-      {"callerVerse", {60, 1420, 960, 140}, {740, 390, 1120, 180}},
-      {"callerVersesToggle", VersesBox(false), VersesBox(true)},
-      {"callerPrintResult", {40, 1872, 1000, 44}, {740, 1000, 1140, 44}},
-      {"callerDeckEnd", {110, 480, 860, 800}, {920, 40, 860, 800}},
+      {"callerCardName", {0, 1158, W, 122}, {870, 200, 1040, 150}},
+      {"callerVersePlate", {50, 1284, 980, 132}, {900, 360, 980, 220}},
+      {"callerVerse", {60, 1282, 960, 136}, {915, 370, 950, 200}},
+      {"callerPrintResult", {40, 1788, 1000, 50}, {900, 1005, 980, 50}},
+      // Tall enough for the next round's pattern choice; over the card, clear of the controls.
+      {"callerDeckEnd", {110, 340, 860, 800}, {10, 160, 860, 800}},
       {"callerExitPanel", {0, 0, W, H}, {0, 0, H, W}},
       {"callerExitPanel.sheet", {110, 600, 860, 640}, {530, 220, 860, 640}},
   };
-  const char* controls[2][3] = {{"callerSlowerButton", "callerPauseButton", "callerFasterButton"},
-                                {"callerRecordButton", "callerCheckButton", "callerPrintButton"}};
-  for (int row = 0; row < 2; ++row) {
+  const char* controls[3][3] = {{"callerSlowerButton", "callerPauseButton", "callerFasterButton"},
+                                {"callerRepeatButton", "callerRecordButton", "callerCheckButton"},
+                                {"callerPrintButton", "callerVersesToggle", "callerMuteToggle"}};
+  for (int row = 0; row < 3; ++row) {
     for (int column = 0; column < 3; ++column) {
-      places.push_back({controls[row][column], Control(false, row, column),
-                        Control(true, row, column)});
+      const std::string name = controls[row][column];
+      const Rect upright = Control(false, row, column), wide = Control(true, row, column);
+      places.push_back({name, upright, wide});
+      // A button's caption fills it; a toggle's lies right of its box.
+      const bool toggle = name.find("Toggle") != std::string::npos;
+      places.push_back({name + ".label", Caption(upright, toggle), Caption(wide, toggle)});
     }
   }
-  places.push_back({"callerRepeatButton", Control(false, 0, 3), Control(true, 0, 3)});
   return places;
 }
 
@@ -84,14 +94,16 @@ void AddBoardCells(std::vector<WidePlace>& places) {
 void AddStripAndCounter(std::vector<WidePlace>& places) {
   places.push_back({"calledCardsStrip", {kRight, 140, kRightW, 330}});
   places.push_back({"calledCardsTitle", {0, 0, kRightW, 56}});
-  places.push_back({"calledCardsButton", {0, 0, kRightW, 330}});
+  places.push_back({"calledCardsButton", {0, 0, kRightW, 330}});  // the title inside it
   for (int i = 0; i < 4; ++i) {
     places.push_back({"calledCards[" + std::to_string(i) + "]",
                       {static_cast<float>(i) * 172, 64, 160, 255}});
   }
+  // The tray's label on its left, the beans in two rows beside it.
   places.push_back({"beansCounterTray", {kRight, 470, kRightW, 150}});
-  constexpr float kStep = 61, kRow = 8;
-  const float left = kRight + (kRightW - (kRow * kStep - 7)) / 2;
+  places.push_back({"beansTrayLabel", {kRight + 10, 470, 170, 150}});
+  constexpr float kStep = 61, kRow = 8, kLabelW = 180;
+  const float left = kRight + kLabelW + (kRightW - kLabelW - (kRow * kStep - 7)) / 2;
   for (int i = 0; i < BoardLayout::kCells; ++i) {
     places.push_back({"beansCounter[" + std::to_string(i) + "]",
                       {left + kStep * static_cast<float>(i % 8),
@@ -109,12 +121,17 @@ std::vector<WidePlace> MakeGamePlaces() {
       {"backgroundBoard",
        {kWideBoard.x - 18, kWideBoard.y - 18, kWideBoard.w + 36, kWideBoard.h + 36}},
       {"board", kWideBoard},
+      {"countdownPlate", {kWideBoard.x + (kWideBoard.w - 440) / 2, kWideBoard.y + (kWideBoard.h - 440) / 2, 440, 440}},
       {"countdownText", kWideBoard},
       {"cardPanel", kWidePanel},
+      {"calledCountPlate", {kWidePanel.x + 60, 46, kWidePanel.w - 120, 96}},
+      {"calledCountText", {kWidePanel.x + 60, 36, kWidePanel.w - 120, 116}},
       {"card", {14, 14, kWidePanel.w - 28, kWidePanel.h - 36}},
       {"loteriaHint", {kRight, 650, kRightW, 190}},
       {"loteriaButton", {kRight - 5, 635, 700, 222}},
+      {"loteriaButton.label", {0, 0, 700, 222}},
       {"cardVerse", {kRight, 865, kRightW, 170}},
+      {"tablePlayersText", {kRight, 865, kRightW, 170}},
   };
   AddBoardCells(places);
   AddStripAndCounter(places);
@@ -128,6 +145,23 @@ std::vector<WidePlace> MakeGamePlaces() {
 }
 
 }  // namespace
+
+const std::vector<WidePlace>& RecordWidePlaces() {
+  static const std::vector<WidePlace> places = {
+      {"recordPanel", {0, 0, H, W}},
+      {"recordPanel.backdrop", {0, 0, H, W}},
+      {"recordPanel.plate", {120, 36, H - 240, 108}},
+      {"recordPanel.title", {0, 30, H, 120}},
+      {"recordCount", {40, 190, 480, 70}},
+      {"recordWaits", {40, 262, 480, 60}},
+      {"recordOrderButton", {90, 370, 380, 96}},
+      {"recordGridButton", {90, 510, 380, 96}},
+      {"recordOrderView", {540, 170, 1350, 880}},
+      {"recordGridView", {540, 170, 1350, 880}},
+      {"recordCloseButton", {80, 900, 400, 110}},
+  };
+  return places;
+}
 
 const std::vector<WidePlace>& GameScreenWidePlaces() {
   static const std::vector<WidePlace> places = MakeGamePlaces();
@@ -153,7 +187,7 @@ void ScreenShape::Update() {
   if (upright_.empty()) {
     for (const platform::GameObject* go : objects) upright_.push_back(go->rect);
   }
-  scene().SetCanvasSize(wide ? H : W, wide ? W : H);
+  if (turnsCanvas) scene().SetCanvasSize(wide ? H : W, wide ? W : H);
   for (std::size_t i = 0; i < objects.size(); ++i) {
     objects[i]->rect = wide ? places[i].wide : upright_[i];
   }

@@ -4,9 +4,10 @@
 // shows in a window wider than high, its ScreenShape turns the canvas to 1920x1080 and puts its
 // objects in their landscape places (the caller: the card on the left at the full height, the
 // name, the verse and the controls beside it; the game: the board on the left, the called card
-// large beside it, the strip, the beans and the Loteria button on the right). The record and
-// the check keep their upright layout: while one of them is open the canvas stands upright
-// again. Any other screen leaves the canvas upright.
+// large beside it, the strip, the beans and the Loteria button on the right). The call record
+// opened over either turns with it (its tabs on the left, its cards beside them); the check
+// keeps its upright layout: while it is open the canvas stands upright again. Any other
+// screen leaves the canvas upright.
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct WidePlace {
   platform::Rect wide;
 };
 const std::vector<WidePlace>& GameScreenWidePlaces();
+// The call record's objects on the landscape canvas (its cards it lays out itself).
+const std::vector<WidePlace>& RecordWidePlaces();
 
 // A card panel (ui:card_frame) keeps the card art's shape, 306x478: its height over its width.
 inline constexpr float kCardShape = 478.0f / 306;
@@ -44,6 +47,9 @@ class ScreenShape : public platform::Component {
   platform::RefArray<platform::GameObject> uprightPanels{"uprightPanels"};
   // Every object that moves, and its place on the landscape canvas.
   std::vector<WidePlace> places;
+  // Whether this shape turns the canvas, or only moves its objects on a canvas that the
+  // screen under it turns (the record over the caller or the game).
+  bool turnsCanvas = true;
 
   void Update() override;
   bool wide() const { return wide_; }

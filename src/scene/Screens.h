@@ -71,11 +71,12 @@ struct RecordScreens {
 };
 RecordScreens BuildRecordScreens(Builder& b, int cards, VerseSetting& cardTexts);
 
-inline constexpr int kInstructionPages = 4;
+inline constexpr int kInstructionPages = 5;
 struct InstructionsScreen {
   platform::GameObject* panel = nullptr;
   std::vector<platform::GameObject*> pages;  // kInstructionPages of them
-  platform::GameObject* nextButton = nullptr;
+  platform::GameObject* nextButton = nullptr;      // on every page but the last
+  platform::GameObject* previousButton = nullptr;  // on every page but the first
 };
 InstructionsScreen BuildInstructions(Builder& b, GameManager& gm);
 

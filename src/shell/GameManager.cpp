@@ -139,8 +139,11 @@ void GameManager::ShowInstructions() {
 
 void GameManager::NextInstructions() { uiAnimator->SetTrigger("NextInstructions"); }
 
+void GameManager::PreviousInstructions() { uiAnimator->SetTrigger("PreviousInstructions"); }
+
 void GameManager::HideInstructions() {
   uiAnimator->ResetTrigger("NextInstructions");
+  uiAnimator->ResetTrigger("PreviousInstructions");
   uiAnimator->SetTrigger("HideInstructions");
   StartCoroutine(EnableNameText(), "EnableNameText");
 }

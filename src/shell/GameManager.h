@@ -99,6 +99,8 @@ class GameManager : public platform::Component {
   void UpdatePlayerName();
   void ShowInstructions();
   void NextInstructions();
+  // The page before, from the second page on.
+  void PreviousInstructions();
   void HideInstructions();
   void ShowSelectPlayMode();
   void HideSelectPlayMode();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ref.h"
+#include "platform/object.h"
 #include "platform/widgets.h"
 
 // Runs `then` once and leaves it empty. It is taken out first: what it runs may set it again
@@ -29,10 +30,23 @@ class CallRecord : public platform::Component {
   // The grid, one card a place by catalogue number, each under a shade that is up while the
   // card has not been called ("recordGrid[i].shade").
   platform::RefArray<platform::GameObject> recordGridShade{"recordGrid.shade"};
+  // The two tabs: the one shown in its own colour over a mark, the other dimmed.
+  platform::Ref<platform::Image> recordOrderTab{"recordOrderButton"};
+  platform::Ref<platform::Image> recordGridTab{"recordGridButton"};
+  platform::Ref<platform::GameObject> recordTabMark{"recordTabMark"};
+  platform::Color selectedTabColour{}, otherTabColour{};
+  // "El gritón espera": up while the record holds the caller.
+  platform::Ref<platform::GameObject> recordWaits{"recordWaits"};
+  // A card's height over its width, and the gap between places: the views lay their cards out
+  // as large as the calls shown let them, in the view's own box, which the window's shape sets.
+  float cardShape = 1.5f;
+  float gap = 8;
 
   // Opens the panel on `called` (it must outlive the panel's being open), in call order;
-  // `whenClosed` runs when the panel closes (the opener lets its caller go on).
-  void Open(const std::vector<std::int32_t>& called, std::function<void()> whenClosed = {});
+  // `whenClosed` runs when the panel closes (the opener lets its caller go on). `callerWaits`:
+  // the opener holds its caller while the record is open, and the panel says so.
+  void Open(const std::vector<std::int32_t>& called, std::function<void()> whenClosed = {},
+            bool callerWaits = true);
   void ShowOrder();
   void ShowGrid();
   void Close();
@@ -42,6 +56,10 @@ class CallRecord : public platform::Component {
 
  private:
   void Fill();
+  void MarkTab(bool order);
+  // Lays `count` places of `view` out as large as its box lets them, row by row.
+  void LayOut(platform::GameObject& view, std::size_t count, std::size_t places) const;
+  platform::Rect laidOutFor_{};
   const std::vector<std::int32_t>* called_ = nullptr;
   std::function<void()> whenClosed_;
   std::size_t shown_ = 0;  // how many calls the panel shows

@@ -9,7 +9,9 @@ platform::Routine CountdownDisplay::Run() {
   for (const char* n : {"3", "2", "1"}) {
     countdownText->SetText(n);
     countdownText->gameObject()->SetActive(true);
+    countdownPlate->SetActive(true);
     co_await platform::WaitSeconds(1);
   }
   countdownText->gameObject()->SetActive(false);
+  countdownPlate->SetActive(false);
 }

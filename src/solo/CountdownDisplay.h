@@ -9,6 +9,8 @@
 class CountdownDisplay : public platform::Component {
  public:
   platform::Ref<platform::Text> countdownText{"countdownText"};
+  // The plate behind the digits.
+  platform::Ref<platform::GameObject> countdownPlate{"countdownPlate"};
 
   void Begin();
 

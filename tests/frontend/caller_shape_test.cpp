@@ -1,5 +1,6 @@
 // The caller screen in a landscape window, drawn: the canvas turns and fills the output from
-// edge to edge, and stands upright again for the record; the upright screens keep their bars.
+// edge to edge, the record opened over it too; it stands upright again for the check; the
+// upright screens keep their bars.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "scene/CatalogueFile.h"
 #include "scene/Palette.h"
 #include "scene/SceneBuilder.h"
+#include "platform/widgets.h"
 #include "solo/CallRecord.h"
 
 namespace {
@@ -24,7 +26,7 @@ struct Pixel {
   int r, g, b;
 };
 
-TEST(CallerShape, AWideWindowIsFilledEdgeToEdgeAndTheRecordStandsUpright) {
+TEST(CallerShape, AWideWindowIsFilledEdgeToEdgeWithTheRecordAndTheCheckStandsUpright) {
   static const scene::CatalogueData catalogue =
       scene::LoadCatalogue(std::filesystem::path(LOTERIA_DEFAULT_ASSETS) / "catalogue.json");
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 960, 540, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -67,13 +69,21 @@ TEST(CallerShape, AWideWindowIsFilledEdgeToEdgeAndTheRecordStandsUpright) {
       EXPECT_FALSE(isBar(x, 270)) << x;
       EXPECT_FALSE(isBar(x, 5)) << x;
     }
-    // The record keeps its upright layout, with bars; closed, the caller fills the window again.
+    // The record turns with the caller: it fills the window as well.
     scene.FindComponent<TableCaller>("tableCaller")->OpenRecord();
+    frame();
+    frame();
+    EXPECT_EQ(scene.canvasWidth(), 1920);
+    EXPECT_FALSE(isBar(20, 270));
+    EXPECT_EQ(scene.Find("recordOrderView")->WorldRect().w, 1350) << "its cards beside its tabs";
+    scene.FindComponent<CallRecord>("recordPanel")->Close();
+    // The check keeps its upright layout, with bars; closed, the caller fills the window again.
+    scene.FindComponent<TableCaller>("tableCaller")->OpenCheck();
     frame();
     frame();
     EXPECT_EQ(scene.canvasWidth(), Scene::kCanvasWidth);
     EXPECT_TRUE(isBar(20, 270));
-    scene.FindComponent<CallRecord>("recordPanel")->Close();
+    scene.Find("checkCloseButton")->GetComponent<platform::Button>()->Click();
     frame();
     frame();
     EXPECT_EQ(scene.canvasWidth(), 1920);

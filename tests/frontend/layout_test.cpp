@@ -1,6 +1,6 @@
 // Every text of every screen fits its box, in Spanish and in English, at the window sizes the
-// game is played at: upright (540x960, 1080x1920) and on its side (960x540, 1920x1080), where
-// the caller and the game screens take their landscape layout. A text is measured as the
+// game is played at: upright (360x640, 540x960, 1080x1920) and on its side (960x540, 1280x720,
+// 1920x1080), where the caller and the game screens take their landscape layout. A text is measured as the
 // renderer draws it: DejaVu Sans at the text's size in output pixels, wrapped at its box's width
 // when it wraps, centred on its box; it must be no wider than its box, and take no more lines
 // than the box has room for (one line always has room: a font's line is taller than its
@@ -8,6 +8,10 @@
 // the state that fills their texts: a solo game with verses and a called card, its pause menu,
 // the caller with a verse, its record and a check listing the cards a board still misses, a
 // room being made and its wait room, and the notices and end panels opened where they lie.
+// Nor may two things a player reads or presses lie over each other: two controls, two texts as
+// drawn, or a text and a control, among what shows on one layer (a screen, or a sheet with the
+// shade under it that covers the screen); and a button's label fills its button, so that its
+// text stays centred on the button's art.
 #include <SDL_ttf.h>
 #include <unistd.h>
 
@@ -41,7 +45,8 @@ constexpr float kSlack = 2;
 struct WindowSize {
   int width, height;
 };
-constexpr WindowSize kSizes[] = {{540, 960}, {1080, 1920}, {960, 540}, {1920, 1080}};
+constexpr WindowSize kSizes[] = {{360, 640}, {540, 960},  {1080, 1920},
+                                 {960, 540}, {1280, 720}, {1920, 1080}};
 
 class Fonts {
  public:
@@ -110,6 +115,122 @@ std::vector<std::string> Overflowing(const platform::Scene& scene, WindowSize si
   return out;
 }
 
+// Where a text is drawn, as the renderer places it: its measured size centred on its box
+// (or against the box's left or right edge), in canvas pixels.
+platform::Rect DrawnText(const platform::GameObject& go, const platform::Text& text, float scale,
+                         Fonts& fonts) {
+  const platform::Rect box = go.WorldRect();
+  const int px = static_cast<int>(std::lround(text.fontSize * scale));
+  TTF_Font* font = fonts.Get(text.bold, px);
+  if (font == nullptr || px < 1) return box;
+  const int wrap = text.wrap ? std::max(1, static_cast<int>(std::floor(box.w * scale))) : 0;
+  SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.text().c_str(),
+                                                  SDL_Color{0, 0, 0, 255},
+                                                  static_cast<Uint32>(wrap));
+  if (s == nullptr) return box;
+  const float w = static_cast<float>(s->w) / scale, h = static_cast<float>(s->h) / scale;
+  SDL_FreeSurface(s);
+  float x = box.x + (box.w - w) / 2;
+  if (text.align == platform::TextAlign::kLeft) x = box.x;
+  if (text.align == platform::TextAlign::kRight) x = box.x + box.w - w;
+  return platform::Rect{x, box.y + (box.h - h) / 2, w, h};
+}
+
+bool IsControl(const platform::GameObject& go) {
+  return go.GetComponent<platform::Button>() != nullptr ||
+         go.GetComponent<platform::Toggle>() != nullptr ||
+         go.GetComponent<platform::Slider>() != nullptr ||
+         go.GetComponent<platform::InputField>() != nullptr;
+}
+
+// The layer an object shows on: the nearest object over it that covers the whole canvas.
+const platform::GameObject* LayerOf(const platform::Scene& scene, const platform::GameObject* go) {
+  for (; go != nullptr && go->parent() != nullptr; go = go->parent()) {
+    const platform::Rect r = go->WorldRect();
+    if (go->GetComponent<platform::Image>() != nullptr && r.w >= scene.canvasWidth() &&
+        r.h >= scene.canvasHeight()) {
+      return go;
+    }
+  }
+  return nullptr;
+}
+
+bool Within(const platform::GameObject* inner, const platform::GameObject* outer) {
+  for (; inner != nullptr; inner = inner->parent()) {
+    if (inner == outer) return true;
+  }
+  return false;
+}
+
+// What a player reads or presses on the screen as it stands, two by two, where two lie over
+// each other; and the button labels that do not fill their buttons.
+std::vector<std::string> Overlapping(const platform::Scene& scene, WindowSize size, Fonts& fonts) {
+  const float scale = std::min(static_cast<float>(size.width) / scene.canvasWidth(),
+                               static_cast<float>(size.height) / scene.canvasHeight());
+  struct Shown {
+    const platform::GameObject* go;
+    const platform::GameObject* layer;
+    platform::Rect at;
+  };
+  std::vector<Shown> shown;
+  std::vector<std::string> out;
+  for (const auto& go : scene.objects()) {
+    if (!go->activeInHierarchy()) continue;
+    if (go->GetComponent<platform::Button>() != nullptr) {
+      const std::string name = go->name() + ".label";
+      for (const platform::GameObject* child : go->children()) {
+        if (child->name() == name && (child->rect.x != 0 || child->rect.y != 0 ||
+                                      child->rect.w != go->rect.w || child->rect.h != go->rect.h)) {
+          out.push_back(name + " does not fill its button");
+        }
+      }
+    }
+    bool insideControl = false;
+    for (const platform::GameObject* up = go->parent(); up != nullptr; up = up->parent()) {
+      insideControl = insideControl || IsControl(*up);
+    }
+    if (insideControl) continue;
+    const auto* text = go->GetComponent<platform::Text>();
+    if (IsControl(*go)) {
+      shown.push_back({go.get(), LayerOf(scene, go.get()), go->WorldRect()});
+    } else if (text != nullptr && !text->text().empty()) {
+      shown.push_back({go.get(), LayerOf(scene, go.get()), DrawnText(*go, *text, scale, fonts)});
+    }
+  }
+  // A thing under an opaque panel drawn after it (a lobby sheet over the name field) is hidden.
+  std::erase_if(shown, [&scene](const Shown& s) {
+    bool after = false;
+    for (const auto& go : scene.objects()) {
+      if (go.get() == s.go) after = true;
+      const auto* image = go->GetComponent<platform::Image>();
+      if (!after || image == nullptr || image->color.a != 255 || !image->sprite().key.empty() ||
+          !go->activeInHierarchy() || Within(go.get(), s.go) || Within(s.go, go.get())) {
+        continue;
+      }
+      const platform::Rect r = go->WorldRect();
+      if (r.x <= s.at.x && r.y <= s.at.y && r.x + r.w >= s.at.x + s.at.w &&
+          r.y + r.h >= s.at.y + s.at.h) {
+        return true;
+      }
+    }
+    return false;
+  });
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    for (std::size_t j = i + 1; j < shown.size(); ++j) {
+      const Shown& a = shown[i];
+      const Shown& b = shown[j];
+      if (a.layer != b.layer || Within(a.go, b.go) || Within(b.go, a.go)) continue;
+      const float w = std::min(a.at.x + a.at.w, b.at.x + b.at.w) - std::max(a.at.x, b.at.x);
+      const float h = std::min(a.at.y + a.at.h, b.at.y + b.at.h) - std::max(a.at.y, b.at.y);
+      if (w > kSlack && h > kSlack) {
+        out.push_back(a.go->name() + " and " + b.go->name() + " overlap by " +
+                      std::to_string(std::lround(w)) + "x" + std::to_string(std::lround(h)));
+      }
+    }
+  }
+  return out;
+}
+
 // A game in `language` driven to a screen by commands, its window of the given shape.
 class Screen {
  public:
@@ -173,7 +294,12 @@ const std::vector<Visit>& Visits() {
        {"type nameInputField Guadalupe", "press playButton", "press callerButton",
         "press callerVersesToggle", "wait 12", "press callerPauseButton",
         "press callerPrintButton"},
-       {"callerDeckEnd", "callerExitPanel"}},
+       {"callerExitPanel"}},
+      {"the caller at the deck's end",
+       {"type nameInputField Guadalupe", "press playButton", "press callerButton",
+        "press callerFasterButton", "press callerFasterButton", "wait 200",
+        "press callerPrintButton"},
+       {}},
       {"the caller's record",
        {"type nameInputField Guadalupe", "press playButton", "press callerButton", "wait 30",
         "press callerRecordButton"},
@@ -191,7 +317,7 @@ const std::vector<Visit>& Visits() {
   return visits;
 }
 
-TEST(Layout, EveryTextFitsItsBoxInBothLanguagesAtEverySize) {
+TEST(Layout, EveryTextFitsItsBoxAndNothingOverlapsInBothLanguagesAtEverySize) {
   ASSERT_TRUE(std::filesystem::exists(kRegular) && std::filesystem::exists(kBold))
       << "fonts-dejavu-core (install-deps.sh)";
   Fonts fonts;
@@ -208,6 +334,9 @@ TEST(Layout, EveryTextFitsItsBoxInBothLanguagesAtEverySize) {
         ASSERT_EQ(screen.Do({"wait 0.05"}), "") << where;
         for (const std::string& overflow : Overflowing(screen.scene(), size, fonts)) {
           ADD_FAILURE() << where << ": " << overflow;
+        }
+        for (const std::string& overlap : Overlapping(screen.scene(), size, fonts)) {
+          ADD_FAILURE() << where << ": " << overlap;
         }
       }
       // Every card's name and verse where the game screen and the caller show them.

@@ -2010,7 +2010,8 @@ TEST(Input, EnterGoesOnAndEscapeGoesBackOrOpensTheExitMenu) {
   // The instructions: Enter pages on, and on the last page closes; Escape closes at once.
   scene.FindComponent<platform::Button>("instructionsButton")->Click();
   e.Frame(0.02);
-  for (const char* page : {"Instructions2", "Instructions3", "Instructions4", "MainMenu"}) {
+  for (const char* page :
+       {"Instructions2", "Instructions3", "Instructions4", "Instructions5", "MainMenu"}) {
     key(SDLK_RETURN);
     EXPECT_EQ(ui->state(), page);
   }
@@ -2253,12 +2254,16 @@ TEST_F(GameScreenRender, TheBoardABeanAndTheCardPanelShow) {
   const int cellPixels = (inCell.x1 - inCell.x0) * (inCell.y1 - inCell.y0);
   EXPECT_GT(CountDifferent(noBean, target_->Pixels(), kW, inCell), cellPixels * 2 / 3)
       << "the cell is marked and the bean covers much of it";
-  // Besides the cell only the bean counter changed: it has one bean fewer.
+  // Besides the cell only the bean counter changed, which has one bean fewer, and the hint on
+  // how to put a bean, which went with the first.
   const int inTray =
       CountDifferent(noBean, target_->Pixels(), kW, Region::Of(RectOf("beansCounterTray"), -2));
   EXPECT_GT(inTray, 0) << "a bean left the counter";
+  const int inHint =
+      CountDifferent(noBean, target_->Pixels(), kW, Region::Of(RectOf("loteriaHint"), -2));
+  EXPECT_GT(inHint, 0) << "the hint went";
   EXPECT_EQ(CountDifferent(noBean, target_->Pixels(), kW, Region{0, 0, kW, kH}),
-            CountDifferent(noBean, target_->Pixels(), kW, Region::Of(cell, -2)) + inTray)
+            CountDifferent(noBean, target_->Pixels(), kW, Region::Of(cell, -2)) + inTray + inHint)
       << "nothing else changed";
   const Rgb middle = target_->Canvas(cell.CenterX(), cell.CenterY());
   EXPECT_LT(Luma(middle), 110) << "the bean's body";

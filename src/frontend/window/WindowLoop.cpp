@@ -241,6 +241,13 @@ void WindowLoop::DrawFrame() {
 void WindowLoop::LogFirstFrame() {
   if (shown_) return;
   shown_ = true;
+  // The window's icon, the menu entry's own picture, once the art can be drawn: the first
+  // frame is not kept waiting for it.
+  if (const SDL_Surface* icon = renderer_.art().Surface("ui:icon")) {
+    SDL_SetWindowIcon(window_, const_cast<SDL_Surface*>(icon));  // SDL only reads it
+  } else {
+    Line("window: no icon (art/icon.svg)");
+  }
   if (options_.startedAt != std::chrono::steady_clock::time_point{}) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - options_.startedAt);
