@@ -127,12 +127,12 @@ GameObject* BuildCallerScreen(Builder& b, TableCaller& caller, VerseSetting& ver
   GameObject* deckEnd = b.Framed("callerDeckEnd", screen, Upright("callerDeckEnd"), "ui:sheet")
                             ->gameObject();
   // Inside the sheet's border, clear of its papel picado.
-  b.Label("callerDeckEnd.title", deckEnd, {70, 100, 720, 100}, N_("Ya salieron todas"), 62,
+  b.Label("callerDeckEnd.title", deckEnd, {70, 128, 720, 88}, N_("Ya salieron todas"), 62,
           kRosa, true);
   // How the next round is won.
-  b.Label("callerDeckEnd.next", deckEnd, {70, 200, 720, 50}, N_("La próxima ronda se gana con:"),
+  b.Label("callerDeckEnd.next", deckEnd, {70, 216, 720, 50}, N_("La próxima ronda se gana con:"),
           38, kInk);
-  PatternButtons(b, "callerPatternChoice", deckEnd, {80, 256, 700, 390}, 4, options);
+  PatternButtons(b, "callerPatternChoice", deckEnd, {80, 270, 700, 376}, 4, options);
   platform::Button* again = b.MakeButton("callerNewRoundButton", deckEnd, {180, 654, 500, 110},
                                          N_("Otra ronda"), kRosa, 60);
   again->submits = true;
