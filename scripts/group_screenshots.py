@@ -21,12 +21,14 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 class Window:
-    def __init__(self, binary, ip, prefs, seed):
+    """A game window pinned to its loopback address; `extra` goes on its command line."""
+
+    def __init__(self, binary, ip, prefs, seed, extra=()):
         self.ip = ip
         env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"),
                    LOTERIA_LOOPBACK_ONLY="1")
         self.proc = subprocess.Popen(
-            [binary, "--commands", "--ip", ip, "--prefs", prefs, "--seed", str(seed)],
+            [binary, "--commands", "--ip", ip, "--prefs", prefs, "--seed", str(seed), *extra],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
             text=True, env=env)
 
@@ -63,6 +65,22 @@ class Window:
             self.proc.kill()
 
 
+def shots_into(outdir, prefix):
+    """The folder the shots go to, made, and the `shot(window, name)` that writes one there;
+    refuses a prefix off loopback."""
+    if not prefix.startswith("127."):
+        raise SystemExit("the windows stay on loopback: the prefix must start with 127.")
+    out = os.path.abspath(outdir)
+    os.makedirs(out, exist_ok=True)
+    return lambda w, name: w.do("screenshot " + os.path.join(out, name))
+
+
+# Waits until the called card is up and has turned face up.
+def card_up(w):
+    w.wait_for(lambda: w.dump("cardPanel")["shown"])
+    w.do("wait 0.8")
+
+
 def to_room_list(w, name):
     w.do("type nameInputField " + name)
     w.do("press playButton")
@@ -91,11 +109,8 @@ def main():
     parser.add_argument("--prefix", default="127.0.58.", help="the windows' /24, as 127.A.B.")
     parser.add_argument("--cards", type=int, default=6, help="cards Beto plays before the last shot")
     args = parser.parse_args()
-    binary, out, prefix = args.binary, args.outdir, args.prefix
-    if not prefix.startswith("127."):
-        raise SystemExit("the windows stay on loopback: the prefix must start with 127.")
-    os.makedirs(out, exist_ok=True)
-    shot = lambda w, name: w.do("screenshot " + os.path.join(os.path.abspath(out), name))
+    binary, prefix = args.binary, args.prefix
+    shot = shots_into(args.outdir, prefix)
     catalogue = json.load(open(os.path.join(ROOT, "assets", "catalogue.json")))
     tmp = tempfile.mkdtemp(prefix="loteria-shots-")
     windows = []

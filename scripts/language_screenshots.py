@@ -16,25 +16,11 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from group_screenshots import Window, join, to_room_list  # noqa: E402
+from group_screenshots import Window, card_up, join, shots_into, to_room_list  # noqa: E402
 
 
-class LanguageWindow(Window):
-    def __init__(self, binary, ip, prefs, seed, lang):
-        self.ip = ip
-        env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"),
-                   LOTERIA_LOOPBACK_ONLY="1")
-        self.proc = subprocess.Popen(
-            [binary, "--commands", "--ip", ip, "--prefs", prefs, "--seed", str(seed),
-             "--lang", lang],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-            text=True, env=env)
-
-
-# Waits until the called card is up and has turned face up.
-def card_up(w):
-    w.wait_for(lambda: w.dump("cardPanel")["shown"])
-    w.do("wait 0.8")
+def LanguageWindow(binary, ip, prefs, seed, lang):
+    return Window(binary, ip, prefs, seed, ("--lang", lang))
 
 
 def main():
@@ -43,11 +29,8 @@ def main():
     parser.add_argument("outdir")
     parser.add_argument("--prefix", default="127.0.59.", help="the windows' /24, as 127.A.B.")
     args = parser.parse_args()
-    if not args.prefix.startswith("127."):
-        raise SystemExit("the windows stay on loopback: the prefix must start with 127.")
+    shot = shots_into(args.outdir, args.prefix)
     out = os.path.abspath(args.outdir)
-    os.makedirs(out, exist_ok=True)
-    shot = lambda w, name: w.do("screenshot " + os.path.join(out, name))
     tmp = tempfile.mkdtemp(prefix="loteria-lang-shots-")
     windows = []
     try:

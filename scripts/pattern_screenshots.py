@@ -16,7 +16,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from group_screenshots import Window, join, to_room_list  # noqa: E402
+from group_screenshots import Window, join, shots_into, to_room_list  # noqa: E402
 
 
 def main():
@@ -25,11 +25,7 @@ def main():
     parser.add_argument("outdir")
     parser.add_argument("--prefix", default="127.0.59.", help="the windows' /24, as 127.A.B.")
     args = parser.parse_args()
-    if not args.prefix.startswith("127."):
-        raise SystemExit("the windows stay on loopback: the prefix must start with 127.")
-    out = os.path.abspath(args.outdir)
-    os.makedirs(out, exist_ok=True)
-    shot = lambda w, name: w.do("screenshot " + os.path.join(out, name))
+    shot = shots_into(args.outdir, args.prefix)
     tmp = tempfile.mkdtemp(prefix="loteria-pattern-shots-")
     windows = []
     try:

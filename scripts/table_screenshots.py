@@ -20,28 +20,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from group_screenshots import ROOT, Window, join, to_room_list  # noqa: E402
+from group_screenshots import ROOT, Window, card_up, join, shots_into, to_room_list  # noqa: E402
 
 CATALOGUE = json.load(open(os.path.join(ROOT, "assets", "catalogue.json")))
-
-
-class PinnedWindow(Window):
-    """A window pinned to loopback, full screen when asked."""
-
-    def __init__(self, binary, ip, prefs, seed, extra=()):
-        import subprocess
-        self.ip = ip
-        env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"),
-                   LOTERIA_LOOPBACK_ONLY="1")
-        self.proc = subprocess.Popen(
-            [binary, "--commands", "--ip", ip, "--prefs", prefs, "--seed", str(seed), *extra],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-            text=True, env=env)
-
-
-def card_up(w):
-    w.wait_for(lambda: w.dump("cardPanel")["shown"])
-    w.do("wait 0.8")
 
 
 def calls_of(w, n):
@@ -68,7 +49,7 @@ def bean_called(w, called):
 
 
 def solo(binary, tmp, ip, shot, extra=(), name="game-screen.png"):
-    w = PinnedWindow(binary, ip, os.path.join(tmp, "solo.json"), 7, extra)
+    w = Window(binary, ip, os.path.join(tmp, "solo.json"), 7, extra)
     try:
         w.do("type nameInputField Ana")
         w.do("press playButton")
@@ -92,7 +73,7 @@ def to_caller(w):
 
 
 def caller(binary, tmp, ip, shot):
-    w = PinnedWindow(binary, ip, os.path.join(tmp, "caller.json"), 7)
+    w = Window(binary, ip, os.path.join(tmp, "caller.json"), 7)
     try:
         to_caller(w)
         w.do("press callerVersesToggle")
@@ -132,7 +113,7 @@ def caller(binary, tmp, ip, shot):
 
 def deck(binary, tmp, ip, shot):
     """The caller at its fastest to the deck's end, then a check: every board wins."""
-    w = PinnedWindow(binary, ip, os.path.join(tmp, "deck.json"), 9)
+    w = Window(binary, ip, os.path.join(tmp, "deck.json"), 9)
     try:
         to_caller(w)
         for _ in range(2):
@@ -150,7 +131,7 @@ def deck(binary, tmp, ip, shot):
 
 
 def landscape(binary, tmp, ip, shot):
-    w = PinnedWindow(binary, ip, os.path.join(tmp, "wide.json"), 7, ["--fullscreen"])
+    w = Window(binary, ip, os.path.join(tmp, "wide.json"), 7, ["--fullscreen"])
     try:
         to_caller(w)
         w.do("press callerVersesToggle")
@@ -169,7 +150,7 @@ def landscape(binary, tmp, ip, shot):
 
 def group(binary, tmp, prefix, shot):
     names = ["Ana", "Beto", "Cata", "Dani"]
-    windows = [PinnedWindow(binary, prefix + str(2 + i), os.path.join(tmp, n + ".json"), 11 + i)
+    windows = [Window(binary, prefix + str(2 + i), os.path.join(tmp, n + ".json"), 11 + i)
                for i, n in enumerate(names)]
     try:
         host, players = windows[0], windows[1:]
@@ -211,11 +192,7 @@ def main():
     parser.add_argument("--part", default="all",
                         choices=["all", "solo", "caller", "deck", "landscape", "group"])
     args = parser.parse_args()
-    if not args.prefix.startswith("127."):
-        raise SystemExit("the windows stay on loopback: the prefix must start with 127.")
-    out = os.path.abspath(args.outdir)
-    os.makedirs(out, exist_ok=True)
-    shot = lambda w, name: w.do("screenshot " + os.path.join(out, name))
+    shot = shots_into(args.outdir, args.prefix)
     tmp = tempfile.mkdtemp(prefix="loteria-table-shots-")
     parts = {
         "solo": lambda: solo(args.binary, tmp, args.prefix + "2", shot),
