@@ -114,6 +114,15 @@ struct Table {
     }
   }
 
+  // `seconds` of game time in which every message sent is lost.
+  void RunLosing(double seconds) {
+    for (std::int64_t t = 0; t < platform::Clock::ToMicros(seconds); t += platform::Clock::kFixedStepMicros) {
+      clock_.BeginFrame(platform::Clock::kFixedStepMicros);
+      routines_.Step();
+      net_.Lose();
+    }
+  }
+
   void SeatedAndReady() {
     Host().host.Open();
     Beto().player.Join(kHost);
@@ -255,6 +264,27 @@ TEST(RoomTable, WhatASeatOrItsHostDoesOnItsOwn) {
          EXPECT_EQ(back.heard.calls, (rules::CardList{4, 5, 6}));
          EXPECT_EQ(Clients(t.Host().host.joined()),
                    (std::vector<std::string>{kHost, kBeto, "10.0.0.9"}));
+       }},
+      {"the lists lost on their way to the seats come again with the deal",
+       [](Table& t) {
+         t.Host().host.Open();
+         t.Beto().player.Join(kHost);
+         t.Cata().player.Join(kHost);
+         t.Run(1);
+         t.Beto().player.Ready(kHost);
+         t.Cata().player.Ready(kHost);
+         t.net_.Flush();     // the readies reach the host; the ready lists it sends are lost
+         t.RunLosing(0.5);
+         for (Phone* p : {&t.Host(), &t.Beto(), &t.Cata()}) p->accepting = false;
+         t.Host().host.Deal(0, kHost);
+         t.Host().host.Deal(1, kBeto);
+         t.Host().host.Deal(2, kCata);
+         t.net_.Lose();  // and the first copies of the deal with them
+         t.Run(1);       // before the room's 3-second repeat
+         const std::vector<std::string> all{kHost, kBeto, kCata};
+         EXPECT_EQ(t.Cata().heard.ready, all);
+         EXPECT_EQ(t.Beto().heard.ready, all);
+         EXPECT_EQ(t.Cata().heard.starts.size(), 2u);
        }},
       {"a ready from a phone that never joined is no seat's",
        [](Table& t) {

@@ -1,6 +1,6 @@
 #pragma once
-// What one lost message must not cost: a start, a win report, a stop and the deck's last card go
-// out kRepeats times, kRepeatGap seconds apart (a start kStartRepeatGap apart, so that every copy
+// What one lost message must not cost: a start (and the lists with it), a win report, a stop and
+// the deck's last card go out kRepeats times, kRepeatGap seconds apart (a start kStartRepeatGap apart, so that every copy
 // leaves within the first second of the 3-second countdown). A receiver takes a copy of what it
 // already has as nothing new.
 #include <functional>

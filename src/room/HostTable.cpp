@@ -231,6 +231,12 @@ void HostTable::Deal(std::int32_t board, const std::string& client) {
   room_.Deal(client, board, boardCards ? boardCards(board) : rules::CardList());
   SendCopies(*routines_, &copies_, [this, start, client] { transport_->Send(client, start); },
              kRepeats, kStartRepeatGap);
+  // The room's last lists may have been lost on their way to this seat, and the room no longer
+  // repeats them: they come again with its deal, so that its table names everybody who plays.
+  SendCopies(*routines_, &copies_, [this, client] {
+    SendList(ListPacer::kJoined, client);
+    SendList(ListPacer::kReady, client);
+  }, kRepeats, kRepeatGap);
 }
 
 void HostTable::Call(const rules::CardList& calls, int copies) {

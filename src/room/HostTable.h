@@ -79,7 +79,7 @@ class HostTable {
   // seat that changes nothing is answered with its own copy of the lists, at their pace.
   bool Seat(const Join& join);
   void MarkReady(const Ready& ready);
-  // The deal of board `board` to the seat at `client`, its start sent in copies.
+  // The deal of board `board` to the seat at `client`: its start, and both lists, sent in copies.
   void Deal(std::int32_t board, const std::string& client);
   // The calls so far to every joined phone, `copies` times.
   void Call(const rules::CardList& calls, int copies);
