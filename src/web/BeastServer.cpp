@@ -124,10 +124,20 @@ class Slot {
   ConnectionId id_;
 };
 
+// The server's thread's loop, with its listening socket and timers.
+struct Net {
+  asio::io_context io{1};
+  tcp::acceptor acceptor{io};
+  asio::steady_timer flush{io};
+  asio::steady_timer retry{io};
+};
+
 class BeastServer final : public Server {
  public:
   BeastServer(Options options, std::function<void()> wake)
-      : options_(std::move(options)), wake_(std::move(wake)) {}
+      : options_(std::move(options)), wake_(std::move(wake)) {
+    net_.emplace();
+  }
   ~BeastServer() override;
 
   bool Open(const asio::ip::address_v4& address);
@@ -171,13 +181,7 @@ class BeastServer final : public Server {
   platform::log::DropTally refusals_;
   bool flushArmed_ = false;
   // Declared last: its sockets and timers go before the rest of the server.
-  struct Net {
-    asio::io_context io{1};
-    tcp::acceptor acceptor{io};
-    asio::steady_timer flush{io};
-    asio::steady_timer retry{io};
-  };
-  std::optional<Net> net_{std::in_place};
+  std::optional<Net> net_;
   std::thread thread_;
 };
 
@@ -529,10 +533,10 @@ std::vector<Event> BeastServer::Poll() {
 }
 
 void BeastServer::Send(ConnectionId connection, const std::string& text) {
-  asio::post(net_->io, [this, connection, text] {
+  asio::post(net_->io, [this, connection, text]() mutable {
     const auto it = sessions_.find(connection);
     if (it == sessions_.end()) return;
-    if (auto session = it->second.lock()) session->Deliver(text);
+    if (auto session = it->second.lock()) session->Deliver(std::move(text));
   });
 }
 

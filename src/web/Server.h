@@ -37,7 +37,7 @@ struct Limits {
 
 struct Options {
   std::string address;   // the dotted IPv4 address to listen on (the room's), never "any"
-  std::uint16_t port = 7000;
+  std::uint16_t port = 7000;  // 0: any free one (Listening() names it)
   // The room's code: "/ABCD" serves the page; any other path the short page below. The
   // WebSocket opens on "/ws" only, with an Origin of "http://<address>:<port>" (or the Host
   // header the page was served under).
