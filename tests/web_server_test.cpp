@@ -660,10 +660,14 @@ TEST_F(WebServerTest, ConnectionsOverTheCapAreClosedAtOnce) {
 }
 
 TEST_F(WebServerTest, DropAllClosesEverySocketAndEachIsHeard) {
-  Start(Options());
+  web::Options o = Options();
+  o.limits.requestSeconds = 5;  // nothing closes by itself during the test
+  Start(o);
   Socket a = OpenWebSocket(listening_);
   Socket b = OpenWebSocket(listening_);
-  Socket page = Socket::Connect(listening_);
+  Socket page = Socket::Connect(listening_);  // kept alive after its answer
+  ASSERT_TRUE(page.Write(Request("GET", "/ABCD", listening_)));
+  ASSERT_EQ(page.ReadResponse().status, 200);
   ASSERT_TRUE(WaitFor(web::Event::kOpened, 2));
   server_->DropAll();
   EXPECT_TRUE(a.ClosedByServer());
@@ -746,6 +750,26 @@ TEST_F(WebServerTest, TheGameMayPollAndSendFromItsWakeUp) {
   ASSERT_TRUE(f);
   EXPECT_EQ(f->opcode, 8);
   self = nullptr;
+}
+
+TEST_F(WebServerTest, LimitsThatAreNotNumbersStillServe) {
+  const double odd[] = {std::nan(""), INFINITY, -INFINITY, -1, 0};
+  for (const double x : odd) {
+    web::Options o = Options();
+    o.limits.requestSeconds = x;
+    o.limits.pingSeconds = x;
+    o.limits.messagesPerSecond = x;
+    o.limits.burst = x;
+    o.limits.floodSeconds = x;
+    Start(o);
+    EXPECT_EQ(Get("/ABCD").status, 200) << x;
+    Socket s = OpenWebSocket(listening_);
+    ASSERT_TRUE(s.ok()) << x;
+    ASSERT_TRUE(s.Write(Frame("hola")));
+    EXPECT_TRUE(WaitFor(web::Event::kMessage)) << x << ": the first message passes";
+    server_.reset();
+    events_.clear();
+  }
 }
 
 TEST_F(WebServerTest, DestroyedWithOpenSocketsItClosesThemAll) {
