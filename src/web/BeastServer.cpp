@@ -40,9 +40,10 @@ using error_code = beast::error_code;
 using Request = http::request<http::empty_body>;
 using Parser = http::request_parser<http::empty_body>;
 
-// A limit given in seconds as a duration, from a millisecond to a day (a NaN: `fallback`).
+// A limit given in seconds as a duration, from a millisecond to a day (`fallback` for one that is
+// not a number, not finite or not above 0).
 std::chrono::steady_clock::duration Duration(double seconds, double fallback) {
-  if (!std::isfinite(seconds)) seconds = fallback;
+  if (!std::isfinite(seconds) || seconds <= 0) seconds = fallback;
   seconds = std::clamp(seconds, 0.001, 86400.0);
   return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(seconds));

@@ -22,6 +22,7 @@ struct File {
   std::string body;
 };
 
+// requestSeconds or pingSeconds that is not a number or not above 0 counts as its default.
 struct Limits {
   std::size_t maxConnections = 256;   // open sockets of every kind, at once
   std::size_t maxHeaderBytes = 8192;  // a request's line and headers
