@@ -8,7 +8,7 @@ a lower layer to a higher one.
     scripts/include-graph.py --strict   exit 1 when there is a circle or an upward include
 
 The layers, lowest first, are those of the design: platform, rules (the game's rules as plain
-data), room (the table as data), shell, solo, net, group, caller (the
+data), room (the table as data), shell, solo, net, web (the web table's server, beside net), group, caller (the
 table's caller, on the rules of solo play), scene, frontend, print (the printed boards, from the
 scene's card design), driver, then main.cpp. A folder may include its own files and those of the layers
 below it. Only the project's own includes ("folder/file.h") count.

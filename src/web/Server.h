@@ -22,6 +22,7 @@ struct File {
   std::string body;
 };
 
+// requestSeconds or pingSeconds that is not a number or not above 0 counts as its default.
 struct Limits {
   std::size_t maxConnections = 256;   // open sockets of every kind, at once
   std::size_t maxHeaderBytes = 8192;  // a request's line and headers
@@ -31,11 +32,13 @@ struct Limits {
   double messagesPerSecond = 20;      // each socket's steady rate
   double burst = 40;                  // and what it may send at once above it
   double pingSeconds = 10;            // a silent socket is pinged, and closed a ping later
+  double floodSeconds = 5;            // a socket over its rate this long without a break is closed
+  std::size_t maxQueuedBytes = 1 << 20;  // what may wait to go out to one socket that reads slowly
 };
 
 struct Options {
   std::string address;   // the dotted IPv4 address to listen on (the room's), never "any"
-  std::uint16_t port = 7000;
+  std::uint16_t port = 7000;  // 0: any free one (Listening() names it)
   // The room's code: "/ABCD" serves the page; any other path the short page below. The
   // WebSocket opens on "/ws" only, with an Origin of "http://<address>:<port>" (or the Host
   // header the page was served under).
@@ -53,6 +56,15 @@ struct Event {
   std::string text;  // the message's text (kMessage), the peer's address (kOpened)
 };
 
+// What the server refused since it started, summed over all its sockets.
+struct Counts {
+  std::uint64_t messagesDropped = 0;  // page messages over a socket's rate
+  std::uint64_t connectionsRefused = 0;  // over maxConnections
+  std::uint64_t requestsRefused = 0;  // answered 4xx (an other page is no refusal)
+  std::uint64_t slowRequests = 0;     // heads not whole within requestSeconds
+  std::uint64_t socketsClosedForAbuse = 0;  // too big, flooding, not text, a reader too slow
+};
+
 class Server {
  public:
   virtual ~Server() = default;
@@ -66,6 +78,8 @@ class Server {
   virtual std::string Listening() const = 0;
   // Test hook: drops every open socket at once, as a Wi-Fi that went away would.
   virtual void DropAll() = 0;
+  // What it refused so far (any thread).
+  virtual Counts Stats() const { return {}; }
 };
 
 // Starts a server listening on `options.address`; nullptr (with a log line saying why) when it
