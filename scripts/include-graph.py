@@ -24,7 +24,7 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SRC = os.path.join(ROOT, "src")
 DOC = os.path.join(ROOT, "docs", "architecture.md")
-LAYERS = ["platform", "rules", "room", "shell", "solo", "net", "group", "caller", "scene", "frontend", "print", "driver",
+LAYERS = ["platform", "rules", "room", "shell", "solo", "net", "web", "group", "caller", "scene", "frontend", "print", "driver",
           "main.cpp"]
 # The front end's rooms, lowest first: SDL itself (the renderer's choice, the libraries loaded
 # late), the sound, the art, the painting of the scene, the window and its input.
