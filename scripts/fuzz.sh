@@ -27,7 +27,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$(nproc)"
 
 targets=(osc_decode records discovery prefs driver saved_games room_snapshot po room_messages
-         http_request)
+         http_request page_messages)
 bin=build/fuzz/fuzz
 work=build/fuzz
 rm -rf "$work/logs" "$work/findings"
