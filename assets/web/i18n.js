@@ -1,4 +1,4 @@
-// The page's texts. Each is written in Spanish where it is used, t("…"), and looked up in the
+// The page's texts. Each is written in Spanish where it is used, t(text), and looked up in the
 // host's /texts.<lang>.json (English when the browser's language is English, Spanish otherwise);
 // a text the file lacks is shown as written.
 let texts = {};

@@ -112,6 +112,9 @@ export class StubHost {
     this.calls = [];
     this.stopMessage = null;
     this.heard = [];
+    // While deaf, every new socket is dropped at the door.
+    this.deaf = false;
+    this.knocks = 0;
     this.server = createServer((req, res) => this.serve(req, res));
     this.server.on("upgrade", (req, socket) => this.upgrade(req, socket));
   }
@@ -130,7 +133,8 @@ export class StubHost {
   serve(req, res) {
     const path = new URL(req.url, "http://x").pathname;
     let body = null, type = "html";
-    if (path === `/${this.code}`) body = readFileSync(join(WEB, "index.html"));
+    // The page at any room code's path: a phone may hold the address of a room that is gone.
+    if (/^\/[A-Z0-9]{3,12}$/.test(path)) body = readFileSync(join(WEB, "index.html"));
     else if (/^\/[a-z0-9-]+\.(js|css)$/.test(path)) {
       try { body = readFileSync(join(WEB, path.slice(1))); type = path.split(".").pop(); } catch { body = null; }
     } else if (path === "/cards.json") { body = cardsJson(); type = "json"; }
@@ -148,7 +152,8 @@ export class StubHost {
 
   upgrade(req, socket) {
     const key = req.headers["sec-websocket-key"];
-    if (new URL(req.url, "http://x").pathname !== "/ws" || !key) { socket.destroy(); return; }
+    this.knocks += 1;
+    if (new URL(req.url, "http://x").pathname !== "/ws" || !key || this.deaf) { socket.destroy(); return; }
     const accept = createHash("sha1").update(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11").digest("base64");
     socket.write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" +
       `Sec-WebSocket-Accept: ${accept}\r\n\r\n`);
