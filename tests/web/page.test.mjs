@@ -275,6 +275,7 @@ test("a dropped phone tries again after 0.5 s, doubling to 8 s, and at once when
   const { page } = await phone("Beto");
   // The page's timers run on a clock of the test's own from here on.
   await page.clock.install();
+  await page.clock.pauseAt(Date.now() + 1000);
   host.deaf = true;
   const knocks = host.knocks;
   host.seat("Beto").peer.cut();
