@@ -8,7 +8,7 @@ a lower layer to a higher one.
     scripts/include-graph.py --strict   exit 1 when there is a circle or an upward include
 
 The layers, lowest first, are those of the design: platform, rules (the game's rules as plain
-data), room (the table as data), shell, solo, net, group, caller (the
+data), room (the table as data), shell, solo, net, web (the web table's server, beside net), group, caller (the
 table's caller, on the rules of solo play), scene, frontend, print (the printed boards, from the
 scene's card design), driver, then main.cpp. A folder may include its own files and those of the layers
 below it. Only the project's own includes ("folder/file.h") count.
@@ -24,7 +24,7 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SRC = os.path.join(ROOT, "src")
 DOC = os.path.join(ROOT, "docs", "architecture.md")
-LAYERS = ["platform", "rules", "room", "shell", "solo", "net", "group", "caller", "scene", "frontend", "print", "driver",
+LAYERS = ["platform", "rules", "room", "shell", "solo", "net", "web", "group", "caller", "scene", "frontend", "print", "driver",
           "main.cpp"]
 # The front end's rooms, lowest first: SDL itself (the renderer's choice, the libraries loaded
 # late), the sound, the art, the painting of the scene, the window and its input.

@@ -10,6 +10,9 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libx11-dev
   # data, messages, the caller's voice
   nlohmann-json3-dev liboscpack-dev liblo-dev libespeak-ng-dev espeak-ng-data
+  # the web table's server: Boost.Beast and Asio, header-only (1.74's Asio fails with g++ 12 in
+  # C++20)
+  libboost1.81-dev
   # fonts
   fonts-noto-color-emoji fonts-dejavu-core
   # the printable boards (cairo's PDF surface, librsvg for the SVG art)

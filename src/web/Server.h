@@ -31,6 +31,8 @@ struct Limits {
   double messagesPerSecond = 20;      // each socket's steady rate
   double burst = 40;                  // and what it may send at once above it
   double pingSeconds = 10;            // a silent socket is pinged, and closed a ping later
+  double floodSeconds = 5;            // a socket over its rate this long without a break is closed
+  std::size_t maxQueuedBytes = 1 << 20;  // what may wait to go out to one socket that reads slowly
 };
 
 struct Options {
@@ -53,6 +55,15 @@ struct Event {
   std::string text;  // the message's text (kMessage), the peer's address (kOpened)
 };
 
+// What the server refused since it started, summed over all its sockets.
+struct Counts {
+  std::uint64_t messagesDropped = 0;  // page messages over a socket's rate
+  std::uint64_t connectionsRefused = 0;  // over maxConnections
+  std::uint64_t requestsRefused = 0;  // answered 4xx (an other page is no refusal)
+  std::uint64_t slowRequests = 0;     // heads not whole within requestSeconds
+  std::uint64_t socketsClosedForAbuse = 0;  // too big, flooding, not text, a reader too slow
+};
+
 class Server {
  public:
   virtual ~Server() = default;
@@ -66,6 +77,8 @@ class Server {
   virtual std::string Listening() const = 0;
   // Test hook: drops every open socket at once, as a Wi-Fi that went away would.
   virtual void DropAll() = 0;
+  // What it refused so far (any thread).
+  virtual Counts Stats() const { return {}; }
 };
 
 // Starts a server listening on `options.address`; nullptr (with a log line saying why) when it
