@@ -26,7 +26,7 @@ bash scripts/install-deps.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$(nproc)"
 
-targets=(osc_decode records discovery prefs driver saved_games room_snapshot po room_messages)
+targets=(osc_decode records discovery prefs driver saved_games room_snapshot po room_messages page_messages)
 bin=build/fuzz/fuzz
 work=build/fuzz
 rm -rf "$work/logs" "$work/findings"

@@ -200,6 +200,16 @@ std::optional<ToFrom> Discovery::RecordFromItsSender(const Message& message,
 }
 
 void Discovery::Send(const std::string& to, const room::Message& message) {
+  if (theirs_ && theirs_(to)) {
+    // A seat that sits elsewhere is never a datagram's destination; once its transport is gone
+    // (the room's web table closed), what is said to it is lost.
+    if (elsewhere_ != nullptr) {
+      elsewhere_->Send(to, message);
+    } else {
+      platform::log::Line("Not sent to " + to + ": its seats are gone");
+    }
+    return;
+  }
   Message encoded = roomwire::Encode(message, localIP, to);
   const std::string address = encoded.address;
   SendOSCMessage(std::move(encoded), address, to);
@@ -215,6 +225,14 @@ void Discovery::RoomMessageHandler(const Message& message) {
   AttachTables();
   std::optional<room::Message> typed = roomwire::Decode(message, localIP);
   if (typed) Deliver(message.source, *typed);
+}
+
+void Discovery::SeatElsewhere(room::Transport* seats, std::function<bool(const std::string&)> theirs) {
+  elsewhere_ = seats;
+  if (theirs) theirs_ = std::move(theirs);
+  if (seats == nullptr) return;
+  AttachTables();
+  seats->Subscribe([this](const std::string& from, const room::Message& m) { host_.Receive(from, m); });
 }
 
 // ---- The tables ------------------------------------------------------------------------------

@@ -203,8 +203,17 @@ class Discovery : public platform::Component, public room::Transport {
   void BroadcastOSCMsg2ClientsBut(const ToFrom& msg, const std::string& address,
                                   const std::string& but);
 
-  // The room's typed messages, to `to` on the wire (room::Transport).
+  // The room's typed messages, to `to` on the wire (room::Transport); to a seat that sits
+  // elsewhere (below), through its own transport.
   void Send(const std::string& to, const room::Message& message) override;
+
+  // Seats of this phone's room that sit elsewhere than on the wire (the web table's): what the
+  // host's table says to an address that `theirs` accepts goes through `seats`, never into a
+  // datagram, and what `seats` hears reaches the host's table alone (never the player's).
+  // nullptr: those seats are gone (what is said to an address `theirs` accepted is then lost).
+  void SeatElsewhere(room::Transport* seats, std::function<bool(const std::string&)> theirs);
+  // The host's table, as the seats elsewhere read it.
+  const room::HostTable& hostTable() const { return host_; }
   std::string NameOf(const room::Message& message) const override;
 
  private:
@@ -235,6 +244,8 @@ class Discovery : public platform::Component, public room::Transport {
 
   room::HostTable host_;
   room::PlayerTable player_;
+  room::Transport* elsewhere_ = nullptr;
+  std::function<bool(const std::string&)> theirs_;
   // The last stop and joined list this phone's seat took from its room.
   room::Stop lastStop_;
   std::vector<room::Listing> lastJoined_;
