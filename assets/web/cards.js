@@ -41,8 +41,8 @@ function cardOf(raw, index) {
   const id = Number.isInteger(raw.id) ? raw.id : index;
   const number = Number.isInteger(raw.number) ? raw.number : id + 1;
   const colours = Array.isArray(raw.colors) ? raw.colors : [];
-  const pastel = rgbOf(raw.pastel) ? raw.pastel : rgbOf(colours[0]) ? colours[0] : pastelFor(number);
-  const lightGiven = [raw.light, raw.pastelLight, colours[1]].find((c) => rgbOf(c));
+  const pastel = [raw.colour, raw.pastel, colours[0]].find((c) => rgbOf(c)) || pastelFor(number);
+  const lightGiven = [raw.light, colours[1]].find((c) => rgbOf(c));
   return {
     id, number,
     name: text(raw.name, `${number}`),
@@ -77,7 +77,7 @@ export function deckSize() {
 }
 
 export function cardById(id) {
-  return deck.get(id) || { id, number: id + 1, name: `${id + 1}`, emoji: "", pastel: pastelFor(id + 1), light: pastelLight(pastelFor(id + 1)) };
+  return deck.get(id) || cardOf({}, id);
 }
 
 export function cardName(id) {

@@ -20,12 +20,10 @@ const HEADERS = {
 const TYPES = { html: "text/html", css: "text/css", js: "text/javascript", json: "application/json" };
 
 export function cardsJson() {
-  return JSON.stringify({
-    cards: catalogue.cards.map((c, id) => {
-      const pastel = pastelFor(c.number);
-      return { id, number: c.number, name: c.name, emoji: c.emoji || "", pastel, light: pastelLight(pastel) };
-    }),
-  });
+  return JSON.stringify(catalogue.cards.map((c, id) => {
+    const pastel = pastelFor(c.number);
+    return { id, number: c.number, name: c.name, colour: pastel, light: pastelLight(pastel), ...(c.emoji ? { emoji: c.emoji } : {}) };
+  }));
 }
 
 // msgid -> msgstr of a .po file, simply (the game's own reader is the strict one).
