@@ -366,6 +366,7 @@ async function main() {
   // A phone that holds a seat here goes straight back to it.
   if (store.seatFor(code) && store.name()) link.start();
   document.body.dataset.ready = "1";
+  performance.mark("table-ready");
 }
 
 main();
