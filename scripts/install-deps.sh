@@ -28,6 +28,8 @@ packages=(
   chromium
   # a printed page read back in the tests
   poppler-utils
+  # the web table's QR code, and reading it back from a screenshot in the tests
+  libqrencode-dev zbar-tools
   # msgfmt --check of the translations (scripts/i18n.py)
   gettext
   # the network test bed (scripts/lan.sh): namespaces, loss, delay and jitter

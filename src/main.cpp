@@ -29,6 +29,7 @@ const char* const kUsage =
     "  --commands          open the window and read the same commands on standard input,\n"
     "                      plus screenshot PATH\n"
     "  --ip ADDR           use this IPv4 address for group play instead of detecting it\n"
+    "  --web-port N        the TCP port of a hosted room's page for phones (default 7000)\n"
     "  --prefs PATH        preference file (default $XDG_CONFIG_HOME/loteria/prefs.json)\n"
     "  --seed N            seed the random generator, for a reproducible deal\n"
     "  --time-scale X      headless: game seconds per wall second, 0.01 to 1000000 (default 1)\n"
@@ -81,6 +82,14 @@ std::string ReadOption(int argc, char** argv, int& i, CommandLine& line) {
   } else if (arg == "--ip") {
     if (!taken() || !platform::ParseIpv4(v)) return "--ip needs an IPv4 address such as 127.0.0.2";
     line.game.ip = v;
+  } else if (arg == "--web-port") {
+    const std::optional<double> port = taken() ? platform::ParseNumber(v) : std::nullopt;
+    // A NaN fails the range, so the cast that follows it is defined.
+    if (!port || !(*port >= 1 && *port <= 65535) ||
+        *port != static_cast<double>(static_cast<int>(*port))) {
+      return "--web-port needs a port number from 1 to 65535";
+    }
+    line.game.webPort = static_cast<std::uint16_t>(*port);
   } else if (arg == "--prefs") {
     if (!taken() || v.empty()) return "--prefs needs a file path";
     line.game.prefsPath = v;

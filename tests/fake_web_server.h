@@ -71,4 +71,19 @@ class FakeWebServer : public web::Server {
   web::ConnectionId next_ = 1;
 };
 
+// A server the game owns that is a test's FakeWebServer underneath: what a web::Listener made in
+// a test returns.
+class ForwardingWebServer : public web::Server {
+ public:
+  explicit ForwardingWebServer(FakeWebServer& to) : to_(to) {}
+  std::vector<web::Event> Poll() override { return to_.Poll(); }
+  void Send(web::ConnectionId c, const std::string& text) override { to_.Send(c, text); }
+  void Close(web::ConnectionId c) override { to_.Close(c); }
+  std::string Listening() const override { return to_.Listening(); }
+  void DropAll() override { to_.DropAll(); }
+
+ private:
+  FakeWebServer& to_;
+};
+
 }  // namespace testing_support

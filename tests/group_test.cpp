@@ -25,6 +25,9 @@
 #include "rules/Pattern.h"
 #include "shell/GameManager.h"
 #include "table_support.h"
+#include "fake_web_server.h"
+#include "web/PageProtocol.h"
+#include "web/WebSeats.h"
 
 namespace {
 
@@ -1831,4 +1834,96 @@ TEST_F(Group, AnOlderPhonesClaimIsJudgedOnTheFullBoardAndAQuickRoundEndsWithNoWi
   const auto stops = lan.SentTo(Discovery::CLIENT_GAME_STOP);
   EXPECT_TRUE(std::any_of(stops.begin(), stops.end(),
                           [&](const Lan::Sent& s) { return s.to == other->ip; }));
+}
+
+// ---- The web table -----------------------------------------------------------------------------
+
+namespace {
+
+// The joined list the host last sent `to`, as a plain phone reads it.
+std::vector<ToFrom> JoinedListSentTo(Lan& lan, const std::string& to) {
+  std::vector<ToFrom> last;
+  for (const auto& s : lan.SentTo(Discovery::CLIENT_JOINED_LIST)) {
+    if (s.to != to) continue;
+    const std::optional<ToFromArrayWrapper> list = tofrom::ReadWrapper(*s.message.FirstText());
+    last = list ? std::vector<ToFrom>(list->elements.begin(), list->elements.end()) : std::vector<ToFrom>();
+  }
+  return last;
+}
+
+}  // namespace
+
+// A plain phone and a browser's page sit in Ana's room: the plain phone's wait room lists the
+// page's seat by its name (its stand-in address reaches no wire), the host's wait room shows
+// the page's address and marks the page away while its socket is down, and the game plays on.
+TEST_F(Group, APlainPhonesWaitRoomListsAWebSeatByNameAndPlaysOn) {
+  testing_support::FakeWebServer server;
+  host = &AddPhone(2, 11);
+  Rooms(*host).webListen = [&server, this](const web::Options& options, std::function<void()>) {
+    EXPECT_EQ(options.address, host->ip);
+    EXPECT_EQ(options.port, 7000);
+    EXPECT_EQ(options.roomCode.size(), 4u);
+    return std::make_unique<testing_support::ForwardingWebServer>(server);
+  };
+  ToRoomList(*host, "Ana");
+  CreateRoom(*host, "Sala de Ana", 4);
+  lan.Step(3);
+  const std::string url = Lobby(*host)["waitRoom"]["webUrl"];
+  ASSERT_EQ(url.rfind("http://" + server.Listening() + "/", 0), 0u) << url;
+  EXPECT_TRUE(Shown(*host, "webQrImage"));
+  const std::string code = url.substr(url.size() - 4);
+
+  // The plain phone joins and is ready, as one built without our keys would.
+  const std::string plain = PhoneAddress(9);
+  ToFrom record(host->ip, plain);
+  record.clientName = "Viejo";
+  lan.Inject(plain, host->ip, Discovery::SERVER_JOIN, tofrom::ToJson(record));
+  lan.RunFor(0.5);
+  lan.Inject(plain, host->ip, Discovery::SERVER_CLIENT_IS_READY, tofrom::ToJson(record));
+  lan.RunFor(0.5);
+  // Lupe's page takes a seat and is ready.
+  const web::ConnectionId lupe = server.Open();
+  server.Say(lupe, web::page::Encode(web::page::FromPage{web::page::Hello{code, "Lupe", {}}}));
+  lan.RunFor(0.5);
+  server.Say(lupe, web::page::Encode(web::page::FromPage{web::page::Ready{}}));
+  lan.RunFor(1);
+
+  const std::vector<ToFrom> listed = JoinedListSentTo(lan, plain);
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[2].clientName, "Lupe");
+  for (const auto& s : lan.SentTo()) EXPECT_FALSE(web::WebSeats::IsSeatAddress(s.to)) << s.to;
+  EXPECT_EQ(Lobby(*host)["waitRoom"]["players"][2]["name"], "Lupe");
+  EXPECT_EQ(Lobby(*host)["waitRoom"]["players"][2]["mark"], "ready");
+
+  // Away, the page's seat is held and marked; back, it is not.
+  server.Drop(lupe);
+  lan.RunFor(0.5);
+  EXPECT_EQ(Lobby(*host)["waitRoom"]["players"][2]["name"], "Lupe (sin conexión)");
+  const web::ConnectionId back = server.Open();
+  const std::string token = server.Last(lupe, "welcome")["seat"];
+  server.Say(back, web::page::Encode(web::page::FromPage{web::page::Hello{code, "Lupe", token}}));
+  lan.RunFor(0.5);
+  EXPECT_EQ(Lobby(*host)["waitRoom"]["players"][2]["name"], "Lupe");
+
+  // The game: the plain phone and the page are dealt, and both hear the calls.
+  Press(*host, "waitRoomButton");
+  lan.RunFor(6);
+  bool plainDealt = false;
+  for (const auto& s : lan.SentTo(Discovery::CLIENT_GAME_START)) plainDealt |= s.to == plain;
+  EXPECT_TRUE(plainDealt);
+  EXPECT_FALSE(server.Last(back, "start").is_null());
+  EXPECT_FALSE(server.Last(back, "calls").is_null());
+  bool plainHeardCalls = false;
+  for (const auto& s : lan.SentTo(Discovery::CLIENT_GAME_PLAY_CARD)) plainHeardCalls |= s.to == plain;
+  EXPECT_TRUE(plainHeardCalls);
+  // A claim too early from the page: told what it lacks, and the game goes on for everybody.
+  server.Say(back, web::page::Encode(web::page::FromPage{web::page::Claim{}}));
+  lan.RunFor(0.5);
+  EXPECT_FALSE(server.Last(back, "missing").is_null());
+  EXPECT_TRUE(host->discovery().GameInProgress());
+  // The room closes with the host's leaving: the page is told.
+  Lan::Use(*host);
+  host->gm().RestartGame();
+  lan.Step(3);
+  EXPECT_EQ(server.Last(back, "closed")["why"], "closed");
 }

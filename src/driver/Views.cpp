@@ -79,7 +79,9 @@ json LobbyView(const Lobby& lobby) {
             {"button", lobby.role() == Lobby::Role::kHost     ? "start"
                        : lobby.role() == Lobby::Role::kPlayer ? "ready"
                                                               : ""},
-            {"players", players}}},
+            {"players", players},
+            // The web table's address, while the page is served ("" when it is not).
+            {"webUrl", lobby.webTable() != nullptr ? lobby.webTable()->url() : ""}}},
           {"resumeRoom", lobby.resumeRoomButton->gameObject()->activeSelf()},
           {"roomFull", lobby.roomFullPanel->activeSelf()},
           {"roomClosed", lobby.roomClosedPanel->activeSelf()}};

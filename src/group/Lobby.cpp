@@ -42,6 +42,7 @@ void Lobby::EnterState(GameState state) {
       ShowWaitRoomButton(hostPicture, N_("Comenzar"));
       // The host registers first, so its own row and count come with its first joined list.
       discovery->RegisterServerAsClient();
+      OpenWebTable();
       break;
     case GameState::MP_CLIENT_WAIT_ROOM:
       ShowWaitRoomButton(playerPicture, N_("Estoy listo"));

@@ -5,6 +5,8 @@
 // (none, its host or a player) and watches the room joined; it hands the host's deal to the
 // group controller and a room's start to the shell.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "platform/widgets.h"
 #include "shell/GameController.h"
 #include "shell/LobbyControl.h"
+#include "web/WebTable.h"
 
 class Discovery;
 class GameManager;
@@ -83,6 +86,24 @@ class Lobby : public LobbyControl {
   platform::Ref<platform::GameObject> roomClosedPanel{"roomClosedPanel"};
   platform::Ref<platform::Button> roomClosedButton{"roomClosedButton"};
   platform::Ref<platform::Text> roomClosedLabel{"roomClosedButton.label"};
+
+  // The web table: while this phone hosts a room, the phones at the table may join it from a
+  // browser. `webListen` makes the server (none: no web table), on the room's address and
+  // `webPort`, serving `webFiles()`. The host's wait room then shows webPanel ("Únanse desde el
+  // teléfono"), the page's address (webUrlText) and its QR code (webQrImage), and marks a web
+  // seat whose phone is away "sin conexión".
+  web::Listener webListen;
+  std::uint16_t webPort = web::WebTable::kDefaultPort;
+  std::function<std::vector<web::File>()> webFiles;
+  platform::Ref<platform::GameObject> webPanel{"webPanel"};
+  platform::Ref<platform::Text> webUrlText{"webUrlText"};
+  platform::Ref<platform::Image> webQrImage{"webQrImage"};
+  // The web table of the room this phone hosts; null when there is none.
+  const web::WebTable* webTable() const { return webTable_.get(); }
+  // What the web table heard this frame (the engine's message pumps call it); a room that is
+  // gone takes its web table with it.
+  void PollWebTable();
+  ~Lobby() override;
 
   // The shell's menu states: the room list scans on entry and every discoveryTime seconds; the
   // create-room screen's button follows the name; the wait rooms show their part; a player's
@@ -172,7 +193,12 @@ class Lobby : public LobbyControl {
   // A room row: its seats and join, or its game under way and, for a kept seat, Volver.
   void ShowRoomRow(std::size_t i, const ToFrom& room, bool twinName);
 
+  void OpenWebTable();
+  void CloseWebTable();
+  void ShowWebTable();
+
   Role role_ = Role::kNone;
+  std::unique_ptr<web::WebTable> webTable_;
   double discoverTimer = 0;
   // The rooms listed, in their hosts' order, of which the page shown is rows page_ * rows on.
   std::vector<ToFrom> roomsListed;

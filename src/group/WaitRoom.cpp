@@ -182,6 +182,11 @@ void Lobby::UpdatePlayersJoinList(const std::vector<ToFrom>& clientList) {
   for (std::size_t i = 0; i < rows; ++i) {
     const bool held = i < clientList.size();
     playerNames[i]->SetText(held ? clientList[i].clientName : "");
+    // A phone at the web table whose socket is down keeps its seat, marked.
+    if (held && webTable_ && web::WebSeats::IsSeatAddress(clientList[i].client) &&
+        !webTable_->seats().Online(clientList[i].client)) {
+      playerNames[i]->SetMessage(N_("%s (sin conexión)"), {clientList[i].clientName});
+    }
     if (held) playersIP[i] = clientList[i].client;
     waitIcon[i]->SetEnabled(held);
     readyIcon[i]->SetEnabled(false);

@@ -4,7 +4,9 @@
 
 #include "platform/log.h"
 #include "platform/osc_transport.h"
+#include "group/Lobby.h"
 #include "scene/SceneBuilder.h"
+#include "scene/WebFiles.h"
 #include "shell/LanguageSetting.h"
 
 namespace scene {
@@ -59,14 +61,28 @@ Game MakeGame(const GameOptions& options) {
   auto random = std::make_unique<platform::SharedRandom>(options.seed);
   // The builder keeps its own copy: it reads it again on every scene load.
   auto holder = std::make_shared<CatalogueData>(game.catalogue);
+  const web::Listener listen = options.webListen;
+  const std::uint16_t port = options.webPort;
   game.engine = std::make_unique<platform::Engine>(
-      [holder](platform::Scene& s) { BuildLoteriaScene(s, *holder); }, std::move(prefs),
-      std::move(random));
+      [holder, listen, port, assets](platform::Scene& s) {
+        BuildLoteriaScene(s, *holder);
+        // The web table, for a room this phone hosts: its server and files.
+        if (Lobby* lobby = s.FindComponent<Lobby>("gameManager"); lobby != nullptr && listen) {
+          lobby->webListen = listen;
+          lobby->webPort = port;
+          lobby->webFiles = [holder, assets] { return WebFiles(assets, *holder); };
+        }
+      },
+      std::move(prefs), std::move(random));
   game.engine->pinnedAddress = options.ip;
   game.engine->SetNetwork(options.network);
   platform::Engine* engine = game.engine.get();
   game.engine->messagePumps.push_back(
       [engine] { platform::OscReceiver::DeliverAll(engine->scene()); });
+  // What the phones at the web table said, after the datagrams.
+  game.engine->messagePumps.push_back([engine] {
+    if (Lobby* lobby = engine->scene().FindComponent<Lobby>("gameManager")) lobby->PollWebTable();
+  });
   game.engine->audio = options.audio;
   game.engine->translations = LoadTranslations(assets);
   game.engine->SetLanguage(StartLanguage(options, game.engine->prefs()));

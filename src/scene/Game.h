@@ -9,6 +9,7 @@
 
 #include "platform/engine.h"
 #include "scene/CatalogueFile.h"
+#include "web/WebTable.h"
 
 namespace scene {
 
@@ -22,6 +23,10 @@ struct GameOptions {
   // The language to start in (--lang); none: the one stored by the main menu's choice, else the
   // system's locale (platform::LanguageFromLocale).
   std::optional<platform::Language> language;
+  // The web table's server (web::Listen in the game; a fake one in tests; none: no web table)
+  // and the port it listens on, on the room's address.
+  web::Listener webListen;
+  std::uint16_t webPort = web::WebTable::kDefaultPort;
 };
 
 struct Game {

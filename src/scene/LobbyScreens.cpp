@@ -144,6 +144,15 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
     waiting->SetEnabled(false);
     lobby.waitIcon.push_back(waiting);
   }
+  // The web table's call to join, beside the rows while this phone hosts a room whose page is
+  // served: the page's address as text and as a QR code, large enough to scan across a table.
+  platform::Image* webPanel = b.Panel("webPanel", waitRoom, {540, 200, 400, 800}, kCream, 0);
+  b.Label("webJoinText", webPanel->gameObject(), {0, 0, 400, 130}, N_("Únanse desde el teléfono"),
+          46, kRosa, true);
+  lobby.webQrImage = b.Picture("webQrImage", webPanel->gameObject(), {0, 140, 400, 400}, "");
+  lobby.webUrlText = b.Label("webUrlText", webPanel->gameObject(), {-20, 550, 440, 60}, "", 30);
+  lobby.webPanel = webPanel->gameObject();
+  webPanel->gameObject()->SetActive(false);
   // A plain rounded button like every other; its caption says what it does here (the lobby
   // sets it as the room opens).
   platform::Button* waitRoomButton =

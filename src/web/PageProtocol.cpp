@@ -108,21 +108,26 @@ Decoded Decode(std::string_view text) {
 }
 
 std::string Encode(const FromPage& message) {
-  json j;
+  // Keys set one by one: a brace list of pairs is where nlohmann's initializer lists have leaked.
+  json j = json::object();
   std::visit(
       [&](const auto& m) {
         using M = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<M, Hello>) {
-          j = {{"t", "hello"}, {"room", m.room}, {"name", m.name}};
+          j["t"] = "hello";
+          j["room"] = m.room;
+          j["name"] = m.name;
           if (m.seat) j["seat"] = *m.seat;
         } else if constexpr (std::is_same_v<M, Bean>) {
-          j = {{"t", "bean"}, {"cell", m.cell}, {"on", m.on}};
+          j["t"] = "bean";
+          j["cell"] = m.cell;
+          j["on"] = m.on;
         } else if constexpr (std::is_same_v<M, Ready>) {
-          j = {{"t", "ready"}};
+          j["t"] = "ready";
         } else if constexpr (std::is_same_v<M, Claim>) {
-          j = {{"t", "claim"}};
+          j["t"] = "claim";
         } else {
-          j = {{"t", "leave"}};
+          j["t"] = "leave";
         }
       },
       message);
@@ -137,38 +142,50 @@ const char* KindOf(const ToPage& message) {
 
 std::string Encode(const ToPage& message) {
   json j = json::object();
+  j["t"] = KindOf(message);
   std::visit(
       [&](const auto& m) {
         using M = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<M, Welcome>) {
-          j = {{"seat", m.seat}, {"roomId", m.roomId}, {"room", m.room},
-               {"host", m.host}, {"name", m.name},     {"phase", m.phase}};
-        } else if constexpr (std::is_same_v<M, Refused>) {
-          j = {{"why", m.why}};
+          j["seat"] = m.seat;
+          j["roomId"] = m.roomId;
+          j["room"] = m.room;
+          j["host"] = m.host;
+          j["name"] = m.name;
+          j["phase"] = m.phase;
+        } else if constexpr (std::is_same_v<M, Refused> || std::is_same_v<M, Closed>) {
+          j["why"] = m.why;
         } else if constexpr (std::is_same_v<M, Players>) {
           json list = json::array();
           for (const Player& p : m.players) {
-            list.push_back({{"name", p.name}, {"ready", p.ready}, {"online", p.online}, {"web", p.web}});
+            json one = json::object();
+            one["name"] = p.name;
+            one["ready"] = p.ready;
+            one["online"] = p.online;
+            one["web"] = p.web;
+            list.push_back(std::move(one));
           }
-          j = {{"players", std::move(list)}};
+          j["players"] = std::move(list);
         } else if constexpr (std::is_same_v<M, Start>) {
-          j = {{"board", m.board},     {"cards", Ints(m.cards)},   {"pattern", m.pattern},
-               {"pace", m.pace},       {"countdown", m.countdown}};
+          j["board"] = m.board;
+          j["cards"] = Ints(m.cards);
+          j["pattern"] = m.pattern;
+          j["pace"] = m.pace;
+          j["countdown"] = m.countdown;
         } else if constexpr (std::is_same_v<M, Calls>) {
-          j = {{"calls", Ints(m.calls)}};
+          j["calls"] = Ints(m.calls);
         } else if constexpr (std::is_same_v<M, Beans>) {
-          j = {{"cells", Ints(m.cells)}};
+          j["cells"] = Ints(m.cells);
         } else if constexpr (std::is_same_v<M, Missing>) {
-          j = {{"cards", Ints(m.cards)}};
-        } else if constexpr (std::is_same_v<M, Stop>) {
-          j = {{"you", m.you}, {"board", Ints(m.board)}, {"after", m.after}};
-          if (m.winner) j["winner"] = *m.winner;
+          j["cards"] = Ints(m.cards);
         } else {
-          j = {{"why", m.why}};
+          j["you"] = m.you;
+          j["board"] = Ints(m.board);
+          j["after"] = m.after;
+          if (m.winner) j["winner"] = *m.winner;
         }
       },
       message);
-  j["t"] = KindOf(message);
   return Dump(j);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "scene/BoardLayout.h"
 #include "scene/CatalogueFile.h"
+#include "web/QrCode.h"
 
 namespace frontend {
 
@@ -163,7 +164,32 @@ Art::Entry* Art::Find(const std::string& key) {
   return &entries_.emplace(key, std::move(e)).first->second;
 }
 
+// A QR code painted at the size it is drawn, each pixel the module under it: no smoothing, so
+// a camera reads sharp squares at any size.
+SurfacePtr PaintQr(const web::QrModules& qr, int width, int height) {
+  SurfacePtr s = NewSurface(width, height);
+  if (!s) return s;
+  SDL_LockSurface(s.get());
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    const std::size_t my = static_cast<std::size_t>(y) * qr.size / static_cast<std::size_t>(s->h);
+    for (int x = 0; x < s->w; ++x) {
+      const std::size_t mx = static_cast<std::size_t>(x) * qr.size / static_cast<std::size_t>(s->w);
+      row[x] = qr.Dark(mx, my) ? 0xFF000000u : 0xFFFFFFFFu;
+    }
+  }
+  SDL_UnlockSurface(s.get());
+  return s;
+}
+
 bool Art::ComposedSize(const std::string& key, int* width, int* height, bool* atSize) const {
+  if (const std::optional<std::string> text = web::QrText(key)) {
+    const std::optional<web::QrModules> qr = web::QrFor(*text);
+    if (!qr) return false;
+    *width = *height = static_cast<int>(qr->size) * 8;
+    *atSize = true;
+    return true;
+  }
   if (catalogue_ == nullptr) return false;
   if (NumberAfter(key, "card:", catalogue_->cards.size()) >= 0) {
     *width = kCardWidth;
@@ -181,6 +207,10 @@ bool Art::ComposedSize(const std::string& key, int* width, int* height, bool* at
 }
 
 SurfacePtr Art::Compose(const std::string& key, int width, int height) {
+  if (const std::optional<std::string> text = web::QrText(key)) {
+    const std::optional<web::QrModules> qr = web::QrFor(*text);
+    return qr ? PaintQr(*qr, width, height) : nullptr;
+  }
   if (catalogue_ == nullptr) return nullptr;
   SurfacePtr painted;
   if (const int card = NumberAfter(key, "card:", catalogue_->cards.size()); card >= 0) {

@@ -1,0 +1,42 @@
+#include "web/WebTable.h"
+
+#include <cstring>
+#include <random>
+#include <utility>
+
+#include "platform/log.h"
+
+namespace web {
+
+std::string WebTable::NewCode() {
+  std::random_device entropy;
+  const std::size_t letters = std::strlen(kCodeLetters);
+  std::uniform_int_distribution<std::size_t> pick(0, letters - 1);
+  std::string code;
+  for (int i = 0; i < 4; ++i) code.push_back(kCodeLetters[pick(entropy)]);
+  return code;
+}
+
+std::unique_ptr<WebTable> WebTable::Open(const room::HostTable& host, const Listener& listen,
+                                         Options options, WebSeats::Setup seats,
+                                         std::function<void()> wake) {
+  if (!listen) return nullptr;
+  std::unique_ptr<WebTable> table(new WebTable());
+  table->code_ = options.roomCode = seats.code = NewCode();
+  table->server_ = listen(options, std::move(wake));
+  if (!table->server_) {
+    platform::log::Line("Web table: no page served at " + options.address + ":" +
+                        std::to_string(options.port));
+    return nullptr;
+  }
+  table->url_ = "http://" + table->server_->Listening() + "/" + table->code_;
+  table->seats_ = std::make_unique<WebSeats>(host, *table->server_, std::move(seats));
+  platform::log::Line("Web table at " + table->url_);
+  return table;
+}
+
+WebTable::~WebTable() {
+  if (seats_) seats_->CloseAll(closingWhy);
+}
+
+}  // namespace web
