@@ -2,7 +2,9 @@
 """The game's texts and their translations (assets/po/).
 
 Every text the game shows or says is written in the code in Spanish, marked N_("...") where it
-is written, or comes from the catalogue (a card's name, speech and verse). This script gathers
+is written, or comes from the catalogue (a card's name, speech and verse). The web table's page
+(assets/web/) marks its texts t("...") in its modules and data-t="..." (an element's text) or
+data-t-label="..." (its name) in index.html. This script gathers
 them into assets/po/loteria.pot and keeps the two translations, es.po and en.po, in step:
 
   scripts/i18n.py --update   writes loteria.pot, adds new texts to es.po (as written) and to
@@ -12,6 +14,7 @@ them into assets/po/loteria.pot and keeps the two translations, es.po and en.po,
                              msgfmt --check refuses, or a loteria.pot out of date
 """
 import argparse
+import html
 import json
 import os
 import re
@@ -37,6 +40,10 @@ LOOKS_SHOWN = re.compile(r"[ÁÉÍÓÚáéíóúñÑ¿¡]|(?i:\b(?:de|la|el|los|
 NOT_SHOWN = re.compile(r"log::Line|Fault\(|Error\(|throw |//|#include|static_assert|RecordProperty")
 # The scene's builders: every literal they are given but the object's name is a text shown.
 BUILDER_CALL = re.compile(r"\b(?:b\.Label|b\.MakeButton|b\.Input|b\.ModalSheet|ModalSheet)\(")
+# The web table's page: its modules' t("...") and the page's data-t and data-t-label attributes.
+WEB_DIR = "assets/web"
+WEB_MARKED = re.compile(r"\bt\(\s*(" + LITERAL + r")")
+WEB_ATTRIBUTE = re.compile(r'\bdata-t(?:-label)?="([^"]*)"')
 SIGNS = {"×", "‹", "›", "−", "+", ""}
 # Texts that are the same in every language, or never shown: the language button names each
 # language in its own words; the harp is known by its catalogue name.
@@ -88,6 +95,7 @@ def gather():
                 if value in AS_THEY_ARE or not LOOKS_SHOWN.search(value):
                     continue
                 unmarked.append(f"{rel}:{no}: {lit.group(0)}")
+    unmarked += gather_web(found)
     with open(os.path.join(ROOT, "assets", "catalogue.json"), encoding="utf-8") as f:
         catalogue = json.load(f)
     for card in catalogue["cards"]:
@@ -95,6 +103,37 @@ def gather():
             if card.get(key):
                 found.setdefault(card[key], ["assets/catalogue.json"])
     return found, unmarked
+
+
+def gather_web(found):
+    """Adds the page's texts to `found`; the Spanish literals of its modules left unmarked."""
+    unmarked = []
+    web = os.path.join(ROOT, WEB_DIR)
+    if not os.path.isdir(web):
+        return unmarked
+    for f in sorted(os.listdir(web)):
+        rel = f"{WEB_DIR}/{f}"
+        with open(os.path.join(web, f), encoding="utf-8") as fh:
+            text = fh.read()
+        if f.endswith(".html"):
+            for m in WEB_ATTRIBUTE.finditer(text):
+                found.setdefault(html.unescape(m.group(1)), [rel])
+            continue
+        if not f.endswith(".js"):
+            continue
+        marked = [m.span(1) for m in WEB_MARKED.finditer(text)]
+        for m in WEB_MARKED.finditer(text):
+            found.setdefault(unescape(m.group(1)), [rel])
+        for lit in ANY_LITERAL.finditer(text):
+            line_start = text.rfind("\n", 0, lit.start()) + 1
+            line = text[line_start:text.find("\n", lit.start())]
+            if line.lstrip().startswith("//") or any(a <= lit.start() < b for a, b in marked):
+                continue
+            value = lit.group(0)[1:-1]
+            # A text shown has a space or a Spanish letter; one bare word is a key or a code.
+            if LOOKS_SHOWN.search(value) and (" " in value or not value.isascii()):
+                unmarked.append(f"{rel}:{text.count(chr(10), 0, lit.start()) + 1}: {lit.group(0)}")
+    return unmarked
 
 
 def call_arguments(text, at):

@@ -24,6 +24,8 @@ packages=(
   # the window smoke test and message tools; python3 plays three windows of group play;
   # xprop reads the window's icon
   xvfb xauth liblo-tools python3 x11-utils
+  # the web table's page tried in a real browser (tests/web/; node and npm below)
+  chromium
   # a printed page read back in the tests
   poppler-utils
   # the web table's QR code, and reading it back from a screenshot in the tests
@@ -36,6 +38,12 @@ packages=(
   # manual page
   dpkg-dev file desktop-file-utils appstream man-db
 )
+
+# Node's test runner and npm (playwright-core from package-lock.json, with npm ci): Debian's,
+# unless the machine has a node and an npm already (a node from elsewhere carries its own npm,
+# which Debian's npm package would fight).
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for pkg in "${packages[@]}"; do
