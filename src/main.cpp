@@ -18,6 +18,7 @@
 #include "platform/parse.h"
 #include "print/PrinterModule.h"
 #include "scene/Game.h"
+#include "web/Server.h"
 
 namespace {
 
@@ -200,6 +201,8 @@ int main(int argc, char** argv) {
     line.game.audio = audio.get();
   }
 
+  // A room this game hosts serves its page for phones on the room's address.
+  line.game.webListen = web::Listen;
   scene::Game game;
   try {
     game = scene::MakeGame(line.game);
