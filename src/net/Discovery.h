@@ -69,6 +69,15 @@ class Discovery : public platform::Component, public room::Transport {
   // The host answers with that seat's start, the calls so far and, once the game is won, its
   // stop; a word that does not hold is refused with a log line.
   static constexpr const char* SERVER_RESUME = "/server/resume";
+  // One of our phones tells its host its claim came too early (it judged so itself; the record as
+  // for "/server/ready"); the host tells every other phone of the room, on "/client/claim/early",
+  // who claimed (the claimant's list line).
+  static constexpr const char* SERVER_CLAIM_EARLY = "/server/claim/early";
+  static constexpr const char* CLIENT_CLAIM_EARLY = "/client/claim/early";
+  // A host of ours plays another game with its room: its phones go back to the wait room, not
+  // ready, for the game "round", with the room's score (a list of the seats that won, "wins"
+  // each).
+  static constexpr const char* CLIENT_ROOM_AGAIN = "/client/room/again";
   static constexpr int SERVER_PORT = 7000;
 
   // What one lost datagram must not cost (room/Copies.h).
