@@ -190,6 +190,14 @@ class Group : public ::testing::Test {
     }
   }
 
+  // Ana leaves her game under way with Salir, and says yes to ending it for everybody.
+  void HostEndsTheGameForAll() {
+    Press(*host, "exitButton");
+    Press(*host, "exitLeaveButton");
+    ASSERT_TRUE(Shown(*host, "endForAllPanel")) << "the host is asked first";
+    Press(*host, "endForAllYesButton");
+  }
+
   int CardSounds(Phone& p) {
     int n = 0;
     for (const auto& played : p.gm().gameObject()->GetComponent<platform::AudioSource>()->history()) {
@@ -639,13 +647,16 @@ TEST_F(Group, LeavingARoomLeavesItHowEverThePlayerGoes) {
 TEST_F(Group, AClosedRoomSaysSoAndItsButtonLeadsBackToTheRoomList) {
   ThreePhonesOnTheRoomList();
   // Ana's room closes: she leaves her wait room, she leaves the game (Cata, not ready, watches
-  // it from her wait room), or her phone goes silent (power lost: nothing she sends arrives).
+  // it from her wait room), or her phone goes silent (power lost: nothing she sends arrives). The
+  // notice names her, and says whether she closed the room or went silent.
   const struct {
     const char* how;
     std::function<void()> close;
     double noticeWithin;
+    const char* notice;
   } ways[] = {
-      {"the host leaves its wait room", [this] { Press(*host, "waitRoomBackButton"); }, 0.1},
+      {"the host leaves its wait room", [this] { Press(*host, "waitRoomBackButton"); }, 0.1,
+       "Ana cerró la sala"},
       {"the host leaves the game",
        [this] {
          Press(*beto, "waitRoomButton");
@@ -655,8 +666,11 @@ TEST_F(Group, AClosedRoomSaysSoAndItsButtonLeadsBackToTheRoomList) {
          ASSERT_EQ(Lobby(*cata)["waitRoom"]["startedWithoutYou"], true);
          Press(*host, "exitButton");
          Press(*host, "exitLeaveButton");
+         // Beto still plays: she is asked first, and ends the game for everybody.
+         ASSERT_TRUE(Shown(*host, "endForAllPanel"));
+         Press(*host, "endForAllYesButton");
        },
-       0.1},
+       0.1, "Ana cerró la sala"},
       {"the host goes silent",
        [this] {
          const std::string hostIp = host->ip;
@@ -664,7 +678,7 @@ TEST_F(Group, AClosedRoomSaysSoAndItsButtonLeadsBackToTheRoomList) {
            return d.from == hostIp;
          };
        },
-       7.1},
+       7.1, "Ana se desconectó"},
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.how);
@@ -677,7 +691,7 @@ TEST_F(Group, AClosedRoomSaysSoAndItsButtonLeadsBackToTheRoomList) {
     const bool shownInTime = lan.StepUntil([&] { return Shown(*cata, "roomClosedPanel"); },
                                            way.noticeWithin + 0.1);
     EXPECT_TRUE(shownInTime);
-    EXPECT_EQ(Text(*cata, "roomClosedPanel.text"), "La sala se cerró");
+    EXPECT_EQ(Text(*cata, "roomClosedPanel.text"), way.notice);
     EXPECT_EQ(Lobby(*cata)["roomClosed"], true);
     EXPECT_TRUE(Shown(*cata, "waitRoomPanel")) << "over the wait room";
     EXPECT_EQ(Text(*cata, "roomClosedButton.label"), "Ver salas") << "its button says where it goes";
@@ -888,7 +902,7 @@ TEST_F(Group, AStopWithNoNameIsTheHostsWinAndAnEarlyClaimNamesNobody) {
   Lan::Use(*beto);
   Friends(*beto).CheckLoteria();
   lan.Step(2);
-  EXPECT_TRUE(Active(*beto, "losePanel"));
+  EXPECT_TRUE(Active(*beto, "claimTooEarlyPanel"));
   EXPECT_FALSE(Shown(*beto, "winnerNameText"));
   EXPECT_FALSE(Shown(*beto, "winningBoard"));
   lan.Inject(host->ip, cata->ip, Discovery::CLIENT_GAME_STOP,
@@ -905,7 +919,7 @@ TEST_F(Group, ALostClaimOnTheHostLeavesTheOthersPlaying) {
   lan.RunFor(8);
   FillBoard(*host);
   Press(*host, "loteriaButton");
-  EXPECT_TRUE(Active(*host, "losePanel"));
+  EXPECT_TRUE(Active(*host, "claimTooEarlyPanel"));
   EXPECT_EQ(State(*host), GameState::ENDGAME);
   EXPECT_FALSE(W<platform::Button>(*host, "loseButton").interactable())
       << "the host still calls for the others";
@@ -1144,7 +1158,7 @@ TEST_F(Group, ARoomThatFallsSilentOrClosesInTheGameSaysSoOverIt) {
   EXPECT_LE(engine.NextDeadlineMicros(), engine.clock().timeMicros() + platform::Clock::ToMicros(1.05));
   lan.RunFor(1.5);
   EXPECT_TRUE(Shown(*cata, "roomClosedPanel"));
-  EXPECT_EQ(Text(*cata, "roomClosedPanel.text"), "La sala se cerró");
+  EXPECT_EQ(Text(*cata, "roomClosedPanel.text"), "Ana se desconectó");
   for (Phone* p : {host, beto}) EXPECT_FALSE(Shown(*p, "roomClosedPanel")) << p->ip;
   EXPECT_EQ(Text(*cata, "roomClosedButton.label"), "Ir al menú") << "its button says where it goes";
   Press(*cata, "roomClosedButton");
@@ -1170,16 +1184,17 @@ TEST_F(Group, TheHostLeavingItsGameClosesTheRoomForEveryPlayerStillPlaying) {
   lan.Step(2);
   EXPECT_FALSE(Shown(*cata, "roomClosedPanel"));
   EXPECT_EQ(W<platform::Image>(*cata, "card").sprite().key, onScreen);
-  Press(*host, "exitButton");
-  Press(*host, "exitLeaveButton");
+  HostEndsTheGameForAll();
   const auto closed = lan.SentTo(Discovery::CLIENT_ROOM_CLOSED);
   EXPECT_EQ(std::count_if(closed.begin(), closed.end(),
                           [&](const Lan::Sent& m) { return m.from == host->ip; }),
             2);
   lan.Step(2);
   EXPECT_TRUE(Shown(*cata, "roomClosedPanel"));
-  EXPECT_FALSE(Shown(*beto, "roomClosedPanel"));
-  EXPECT_TRUE(Active(*beto, "losePanel"));
+  // Beto, out of the game and watching it, hears it too: no other game will come.
+  EXPECT_TRUE(Shown(*beto, "roomClosedPanel"));
+  EXPECT_EQ(Text(*beto, "roomClosedPanel.text"), "Ana cerró la sala");
+  EXPECT_TRUE(Active(*beto, "claimTooEarlyPanel"));
   EXPECT_EQ(State(*host), GameState::MAIN_MENU);
 }
 
@@ -1525,8 +1540,7 @@ TEST_F(Group, APlayerWhoseRoomFellSilentTakesItsSeatBackOnceItsLinkIsBack) {
   EXPECT_FALSE(Shown(*beto, "roomClosedPanel"));
 
   // Ana leaves her game: the room is closed for Beto, and his seat is kept no more.
-  Press(*host, "exitButton");
-  Press(*host, "exitLeaveButton");
+  HostEndsTheGameForAll();
   lan.Step(3);
   EXPECT_TRUE(Shown(*beto, "roomClosedPanel"));
   EXPECT_FALSE(beto->engine().prefs().HasKey("groupSeat"));
@@ -1586,8 +1600,7 @@ TEST_F(Group, ASeatIsTakenBackOnlyWithItsTokenInTheGameOfItsRoom) {
   EXPECT_EQ(resume(stranger, token, id), Discovery::kRepeats) << "the seat's own word holds";
 
   // Ana leaves the game, hosts a new room and deals it: the old seat's word is no word there.
-  Press(*host, "exitButton");
-  Press(*host, "exitLeaveButton");
+  HostEndsTheGameForAll();
   lan.Step(3);
   ToRoomList(*host, "Ana");
   CreateRoom(*host, "Otra", 2);
@@ -1818,8 +1831,9 @@ TEST_F(Group, AnOlderPhonesClaimIsJudgedOnTheFullBoardAndAQuickRoundEndsWithNoWi
   lan.Inject(claimer->ip, host->ip, Discovery::SERVER_CLIENT_WON, tofrom::ToJson(claim));
   lan.Step(3);
   EXPECT_TRUE(host->discovery().hostedRoom().winner().empty()) << "judged on the full board";
-  // The host told it what its full board still lacks: it shows the loss.
-  EXPECT_TRUE(Active(*claimer, "losePanel"));
+  // The host told it what its full board still lacks: it shows them, out of the game.
+  EXPECT_TRUE(Active(*claimer, "claimTooEarlyPanel"));
+  EXPECT_EQ(Friends(*claimer).verdict(), GamePlayFriends::Verdict::kLose);
   // Nobody else claims: the quick round ends after its 30th card, with the stop for everyone.
   ASSERT_TRUE(lan.StepUntil([&] { return Friends(*host).calledByHost().size() >= 30; }, 80));
   lan.RunFor(10);

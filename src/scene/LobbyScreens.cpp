@@ -144,6 +144,10 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
     waiting->SetEnabled(false);
     lobby.waitIcon.push_back(waiting);
   }
+  // The room's score, once a game of it was won.
+  platform::Text* score = b.Label("scoreText", waitRoom, {0, 972, 960, 46}, "", 38, kRosa, true);
+  score->gameObject()->SetActive(false);
+  lobby.scoreText = score;
   // A plain rounded button like every other; its caption says what it does here (the lobby
   // sets it as the room opens).
   platform::Button* waitRoomButton =
@@ -212,6 +216,8 @@ void BuildRoomNotices(Builder& b, Lobby& lobby) {
   lobby.roomFullPanel = full.panel;
   lobby.roomFullButton = fullButton;
   lobby.roomClosedPanel = closed.panel;
+  lobby.roomClosedText = platform::Ref<platform::Text>(
+      "roomClosedPanel.text", b.scene.FindComponent<platform::Text>("roomClosedPanel.text"));
   lobby.roomClosedButton = closedButton;
   lobby.roomClosedLabel = platform::Ref<platform::Text>(
       "roomClosedButton.label", b.scene.FindComponent<platform::Text>("roomClosedButton.label"));
