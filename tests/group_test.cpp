@@ -1790,6 +1790,110 @@ TEST_F(Group, ARoomOfFourPlaysThreeRoundsOfRotatingPatternsToTheirVerdicts) {
   }
 }
 
+// Beto claims before his board is called: he sees what it lacks, is out, and watches on with
+// Seguir mirando until Cata's win, which he then sees; Ana and Cata see who sang early.
+TEST_F(Group, AClaimTooEarlyShowsWhatIsMissingTellsTheOthersAndWatchesOnToTheVerdict) {
+  ThreePhonesInTheRoom();
+  Start({beto, cata});
+  lan.RunFor(6);
+  FillBoard(*beto);
+  Press(*beto, "loteriaButton");
+  EXPECT_TRUE(Active(*beto, "claimTooEarlyPanel"));
+  const std::size_t missing = Friends(*beto).missingAtClaim().size();
+  ASSERT_GT(missing, 0u);
+  EXPECT_EQ(Text(*beto, "missingCardsText").rfind("Te faltan " + std::to_string(missing) + ": ", 0), 0u)
+      << Text(*beto, "missingCardsText");
+  lan.Step(3);
+  for (Phone* p : {host, cata}) {
+    EXPECT_TRUE(Shown(*p, "earlyClaimNotice")) << p->ip;
+    EXPECT_EQ(Text(*p, "earlyClaimNotice"), "Beto cantó antes de tiempo") << p->ip;
+  }
+  EXPECT_FALSE(Shown(*beto, "earlyClaimNotice")) << "the claimant knows";
+  lan.RunFor(GamePlayFriends::kNoticeSeconds + 0.1);
+  for (Phone* p : {host, cata}) EXPECT_FALSE(Shown(*p, "earlyClaimNotice")) << "gone: " << p->ip;
+  Press(*beto, "keepWatchingButton");
+  EXPECT_FALSE(Active(*beto, "claimTooEarlyPanel"));
+  // No second claim, and the calls keep coming.
+  Lan::Use(*beto);
+  Friends(*beto).CheckLoteria();
+  EXPECT_FALSE(Active(*beto, "winPanel"));
+  const std::size_t seen = Record(*beto).size();
+  ASSERT_TRUE(lan.StepUntil([&] { return BoardAllCalled(*cata, 1); }, 130));
+  EXPECT_GT(Record(*beto).size(), seen) << "he watches the calls";
+  lan.Step(2);
+  FillBoard(*cata);
+  Press(*cata, "loteriaButton");
+  lan.Step(3);
+  EXPECT_TRUE(Active(*beto, "losePanel")) << "the verdict comes to the watcher";
+  EXPECT_EQ(Text(*beto, "winnerNameText").rfind("¡Lotería! Ganó Cata", 0), 0u);
+  // A word from a stranger, or an early claim of a seat that is not dealt, tells nobody.
+  EXPECT_FALSE(Shown(*host, "earlyClaimNotice"));
+}
+
+// Otra partida: the same room, back in the wait room with its score; the old game's words do
+// not count in the new one; an older phone, which has no way back to a wait room, is let go and
+// stays at its end panel.
+TEST_F(Group, AnotherGameInTheSameRoomKeepsItsSeatsAndTellsTheScore) {
+  ThreePhonesInTheRoom();
+  Start({beto, cata});
+  BetoWins();
+  lan.Step(5);
+  // Ana, who lost, may start another once the game is over; Beto and Cata wait for her.
+  ASSERT_TRUE(Shown(*host, "rematchButton"));
+  EXPECT_EQ(Text(*host, "loseButton.label"), "Salir");
+  for (Phone* p : {beto, cata}) {
+    EXPECT_TRUE(Shown(*p, "rematchWaitText")) << p->ip;
+    EXPECT_EQ(Text(*p, "rematchWaitText"), "Esperando a que Ana empiece otra") << p->ip;
+    EXPECT_FALSE(Shown(*p, "rematchButton")) << p->ip;
+  }
+  const std::string id = host->discovery().hostedRoom().id();
+  const std::string betoToken = beto->discovery().seat().token;
+  const std::vector<std::int32_t> oldCalls = Friends(*host).calledByHost();
+  Press(*host, "rematchButton");
+  lan.RunFor(1);
+  EXPECT_EQ(State(*host), GameState::MP_HOST_WAIT_ROOM);
+  for (Phone* p : {beto, cata}) EXPECT_EQ(State(*p), GameState::MP_CLIENT_WAIT_ROOM) << p->ip;
+  EXPECT_EQ(host->discovery().hostedRoom().id(), id) << "the same room";
+  EXPECT_EQ(beto->discovery().seat().token, betoToken) << "the seat keeps its token";
+  for (Phone* p : {host, beto, cata}) {
+    EXPECT_TRUE(Shown(*p, "scoreText")) << p->ip;
+    EXPECT_EQ(Text(*p, "scoreText"), "Beto 1") << p->ip;
+    EXPECT_FALSE(Shown(*p, "gameplayUI")) << p->ip;
+  }
+  EXPECT_EQ(Lobby(*host)["waitRoom"]["players"].size(), 3u);
+  // Nobody but the host is ready: the ready marks were cleared.
+  EXPECT_EQ(host->discovery().clientsThatAreReady.size(), 1u);
+  // A late copy of the old game's calls changes nothing in the new one.
+  lan.Inject(host->ip, beto->ip, Discovery::CLIENT_GAME_PLAY_CARD,
+             json{{"playedCards", oldCalls}, {"room", id}}.dump());
+  lan.Step(2);
+  EXPECT_EQ(State(*beto), GameState::MP_CLIENT_WAIT_ROOM);
+  EXPECT_FALSE(Lobby(*beto)["waitRoom"]["startedWithoutYou"]);
+  // The second game: Beto wins again; the score follows.
+  Start({beto, cata});
+  lan.Step(3);
+  for (Phone* p : {host, beto, cata}) EXPECT_EQ(State(*p), GameState::GAMEPLAY) << p->ip;
+  // The first phone whose board is called claims it and wins.
+  Phone* winner = nullptr;
+  ASSERT_TRUE(lan.StepUntil(
+      [&] {
+        for (Phone* p : {host, beto, cata}) {
+          if (winner == nullptr && BoardAllCalled(*p)) winner = p;
+        }
+        return winner != nullptr;
+      },
+      130));
+  lan.Step(2);
+  FillBoard(*winner);
+  Press(*winner, "loteriaButton");
+  lan.Step(5);
+  Press(*host, "rematchButton");
+  lan.RunFor(1);
+  const std::string name = winner == host ? "Ana" : winner == beto ? "Beto" : "Cata";
+  EXPECT_EQ(Text(*cata, "scoreText"), winner == beto ? "Beto 2" : "Beto 1, " + name + " 1");
+  EXPECT_EQ(Text(*host, "scoreText"), Text(*cata, "scoreText"));
+}
+
 // In a room that plays a line, the host judges an older phone's claim (it says no pattern) on
 // the full board, and one of ours on the line; a quick round ends after 30 cards with nobody's
 // win, the older phone told so by the stop.

@@ -246,6 +246,8 @@ void GamePlayFriends::KeepWatching() { claimTooEarlyPanel->SetActive(false); }
 
 void GamePlayFriends::SomeoneClaimedEarly(const std::string& name) {
   if (!gameStarted || name.empty()) return;
+  if (name == noticeName && earlyClaimNotice->gameObject()->activeSelf()) return;  // a copy
+  noticeName = name;
   earlyClaimNotice->SetMessage(N_("%s cantó antes de tiempo"), {name});
   earlyClaimNotice->gameObject()->SetActive(true);
   scene().routines().StopAll(&notice_);

@@ -142,6 +142,8 @@ class GamePlayFriends : public GamePlayAlone {
   bool watching = false;
   // On the host: the calling is over (won, or the deck spent).
   bool callingOver = false;
+  // Who the notice shown names (its copies do not make it last longer).
+  std::string noticeName;
   // The notice's routine owner.
   struct NoticeOwner {
     char unused = 0;
