@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Discovery::SERVER_CLIENT_WON,  Discovery::SERVER_RESUME,          Discovery::CLIENT_JOINED_LIST,
       Discovery::CLIENT_READY_LIST,  Discovery::CLIENT_GAME_START,      Discovery::CLIENT_GAME_PLAY_CARD,
       Discovery::CLIENT_CLAIM_MISSING, Discovery::CLIENT_GAME_STOP,     Discovery::CLIENT_ROOM_CLOSED,
+      Discovery::SERVER_CLAIM_EARLY, Discovery::CLIENT_CLAIM_EARLY,     Discovery::CLIENT_ROOM_AGAIN,
       Discovery::IS_SERVER_QUERY};
   constexpr std::size_t kCount = sizeof kAddresses / sizeof kAddresses[0];
   const std::string self = "127.0.0.3";

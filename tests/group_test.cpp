@@ -193,6 +193,14 @@ class Group : public ::testing::Test {
     }
   }
 
+  // Ana leaves her game under way with Salir, and says yes to ending it for everybody.
+  void HostEndsTheGameForAll() {
+    Press(*host, "exitButton");
+    Press(*host, "exitLeaveButton");
+    ASSERT_TRUE(Shown(*host, "endForAllPanel")) << "the host is asked first";
+    Press(*host, "endForAllYesButton");
+  }
+
   int CardSounds(Phone& p) {
     int n = 0;
     for (const auto& played : p.gm().gameObject()->GetComponent<platform::AudioSource>()->history()) {
@@ -642,13 +650,16 @@ TEST_F(Group, LeavingARoomLeavesItHowEverThePlayerGoes) {
 TEST_F(Group, AClosedRoomSaysSoAndItsButtonLeadsBackToTheRoomList) {
   ThreePhonesOnTheRoomList();
   // Ana's room closes: she leaves her wait room, she leaves the game (Cata, not ready, watches
-  // it from her wait room), or her phone goes silent (power lost: nothing she sends arrives).
+  // it from her wait room), or her phone goes silent (power lost: nothing she sends arrives). The
+  // notice names her, and says whether she closed the room or went silent.
   const struct {
     const char* how;
     std::function<void()> close;
     double noticeWithin;
+    const char* notice;
   } ways[] = {
-      {"the host leaves its wait room", [this] { Press(*host, "waitRoomBackButton"); }, 0.1},
+      {"the host leaves its wait room", [this] { Press(*host, "waitRoomBackButton"); }, 0.1,
+       "Ana cerró la sala"},
       {"the host leaves the game",
        [this] {
          Press(*beto, "waitRoomButton");
@@ -658,8 +669,11 @@ TEST_F(Group, AClosedRoomSaysSoAndItsButtonLeadsBackToTheRoomList) {
          ASSERT_EQ(Lobby(*cata)["waitRoom"]["startedWithoutYou"], true);
          Press(*host, "exitButton");
          Press(*host, "exitLeaveButton");
+         // Beto still plays: she is asked first, and ends the game for everybody.
+         ASSERT_TRUE(Shown(*host, "endForAllPanel"));
+         Press(*host, "endForAllYesButton");
        },
-       0.1},
+       0.1, "Ana cerró la sala"},
       {"the host goes silent",
        [this] {
          const std::string hostIp = host->ip;
@@ -667,7 +681,7 @@ TEST_F(Group, AClosedRoomSaysSoAndItsButtonLeadsBackToTheRoomList) {
            return d.from == hostIp;
          };
        },
-       7.1},
+       7.1, "Ana se desconectó"},
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.how);
@@ -680,7 +694,7 @@ TEST_F(Group, AClosedRoomSaysSoAndItsButtonLeadsBackToTheRoomList) {
     const bool shownInTime = lan.StepUntil([&] { return Shown(*cata, "roomClosedPanel"); },
                                            way.noticeWithin + 0.1);
     EXPECT_TRUE(shownInTime);
-    EXPECT_EQ(Text(*cata, "roomClosedPanel.text"), "La sala se cerró");
+    EXPECT_EQ(Text(*cata, "roomClosedPanel.text"), way.notice);
     EXPECT_EQ(Lobby(*cata)["roomClosed"], true);
     EXPECT_TRUE(Shown(*cata, "waitRoomPanel")) << "over the wait room";
     EXPECT_EQ(Text(*cata, "roomClosedButton.label"), "Ver salas") << "its button says where it goes";
@@ -891,7 +905,7 @@ TEST_F(Group, AStopWithNoNameIsTheHostsWinAndAnEarlyClaimNamesNobody) {
   Lan::Use(*beto);
   Friends(*beto).CheckLoteria();
   lan.Step(2);
-  EXPECT_TRUE(Active(*beto, "losePanel"));
+  EXPECT_TRUE(Active(*beto, "claimTooEarlyPanel"));
   EXPECT_FALSE(Shown(*beto, "winnerNameText"));
   EXPECT_FALSE(Shown(*beto, "winningBoard"));
   lan.Inject(host->ip, cata->ip, Discovery::CLIENT_GAME_STOP,
@@ -908,7 +922,7 @@ TEST_F(Group, ALostClaimOnTheHostLeavesTheOthersPlaying) {
   lan.RunFor(8);
   FillBoard(*host);
   Press(*host, "loteriaButton");
-  EXPECT_TRUE(Active(*host, "losePanel"));
+  EXPECT_TRUE(Active(*host, "claimTooEarlyPanel"));
   EXPECT_EQ(State(*host), GameState::ENDGAME);
   EXPECT_FALSE(W<platform::Button>(*host, "loseButton").interactable())
       << "the host still calls for the others";
@@ -1147,7 +1161,7 @@ TEST_F(Group, ARoomThatFallsSilentOrClosesInTheGameSaysSoOverIt) {
   EXPECT_LE(engine.NextDeadlineMicros(), engine.clock().timeMicros() + platform::Clock::ToMicros(1.05));
   lan.RunFor(1.5);
   EXPECT_TRUE(Shown(*cata, "roomClosedPanel"));
-  EXPECT_EQ(Text(*cata, "roomClosedPanel.text"), "La sala se cerró");
+  EXPECT_EQ(Text(*cata, "roomClosedPanel.text"), "Ana se desconectó");
   for (Phone* p : {host, beto}) EXPECT_FALSE(Shown(*p, "roomClosedPanel")) << p->ip;
   EXPECT_EQ(Text(*cata, "roomClosedButton.label"), "Ir al menú") << "its button says where it goes";
   Press(*cata, "roomClosedButton");
@@ -1173,16 +1187,17 @@ TEST_F(Group, TheHostLeavingItsGameClosesTheRoomForEveryPlayerStillPlaying) {
   lan.Step(2);
   EXPECT_FALSE(Shown(*cata, "roomClosedPanel"));
   EXPECT_EQ(W<platform::Image>(*cata, "card").sprite().key, onScreen);
-  Press(*host, "exitButton");
-  Press(*host, "exitLeaveButton");
+  HostEndsTheGameForAll();
   const auto closed = lan.SentTo(Discovery::CLIENT_ROOM_CLOSED);
   EXPECT_EQ(std::count_if(closed.begin(), closed.end(),
                           [&](const Lan::Sent& m) { return m.from == host->ip; }),
             2);
   lan.Step(2);
   EXPECT_TRUE(Shown(*cata, "roomClosedPanel"));
-  EXPECT_FALSE(Shown(*beto, "roomClosedPanel"));
-  EXPECT_TRUE(Active(*beto, "losePanel"));
+  // Beto, out of the game and watching it, hears it too: no other game will come.
+  EXPECT_TRUE(Shown(*beto, "roomClosedPanel"));
+  EXPECT_EQ(Text(*beto, "roomClosedPanel.text"), "Ana cerró la sala");
+  EXPECT_TRUE(Active(*beto, "claimTooEarlyPanel"));
   EXPECT_EQ(State(*host), GameState::MAIN_MENU);
 }
 
@@ -1528,8 +1543,7 @@ TEST_F(Group, APlayerWhoseRoomFellSilentTakesItsSeatBackOnceItsLinkIsBack) {
   EXPECT_FALSE(Shown(*beto, "roomClosedPanel"));
 
   // Ana leaves her game: the room is closed for Beto, and his seat is kept no more.
-  Press(*host, "exitButton");
-  Press(*host, "exitLeaveButton");
+  HostEndsTheGameForAll();
   lan.Step(3);
   EXPECT_TRUE(Shown(*beto, "roomClosedPanel"));
   EXPECT_FALSE(beto->engine().prefs().HasKey("groupSeat"));
@@ -1589,8 +1603,7 @@ TEST_F(Group, ASeatIsTakenBackOnlyWithItsTokenInTheGameOfItsRoom) {
   EXPECT_EQ(resume(stranger, token, id), Discovery::kRepeats) << "the seat's own word holds";
 
   // Ana leaves the game, hosts a new room and deals it: the old seat's word is no word there.
-  Press(*host, "exitButton");
-  Press(*host, "exitLeaveButton");
+  HostEndsTheGameForAll();
   lan.Step(3);
   ToRoomList(*host, "Ana");
   CreateRoom(*host, "Otra", 2);
@@ -1780,6 +1793,110 @@ TEST_F(Group, ARoomOfFourPlaysThreeRoundsOfRotatingPatternsToTheirVerdicts) {
   }
 }
 
+// Beto claims before his board is called: he sees what it lacks, is out, and watches on with
+// Seguir mirando until Cata's win, which he then sees; Ana and Cata see who sang early.
+TEST_F(Group, AClaimTooEarlyShowsWhatIsMissingTellsTheOthersAndWatchesOnToTheVerdict) {
+  ThreePhonesInTheRoom();
+  Start({beto, cata});
+  lan.RunFor(6);
+  FillBoard(*beto);
+  Press(*beto, "loteriaButton");
+  EXPECT_TRUE(Active(*beto, "claimTooEarlyPanel"));
+  const std::size_t missing = Friends(*beto).missingAtClaim().size();
+  ASSERT_GT(missing, 0u);
+  EXPECT_EQ(Text(*beto, "missingCardsText").rfind("Te faltan " + std::to_string(missing) + ": ", 0), 0u)
+      << Text(*beto, "missingCardsText");
+  lan.Step(3);
+  for (Phone* p : {host, cata}) {
+    EXPECT_TRUE(Shown(*p, "earlyClaimNotice")) << p->ip;
+    EXPECT_EQ(Text(*p, "earlyClaimNotice"), "Beto cantó antes de tiempo") << p->ip;
+  }
+  EXPECT_FALSE(Shown(*beto, "earlyClaimNotice")) << "the claimant knows";
+  lan.RunFor(GamePlayFriends::kNoticeSeconds + 0.1);
+  for (Phone* p : {host, cata}) EXPECT_FALSE(Shown(*p, "earlyClaimNotice")) << "gone: " << p->ip;
+  Press(*beto, "keepWatchingButton");
+  EXPECT_FALSE(Active(*beto, "claimTooEarlyPanel"));
+  // No second claim, and the calls keep coming.
+  Lan::Use(*beto);
+  Friends(*beto).CheckLoteria();
+  EXPECT_FALSE(Active(*beto, "winPanel"));
+  const std::size_t seen = Record(*beto).size();
+  ASSERT_TRUE(lan.StepUntil([&] { return BoardAllCalled(*cata, 1); }, 130));
+  EXPECT_GT(Record(*beto).size(), seen) << "he watches the calls";
+  lan.Step(2);
+  FillBoard(*cata);
+  Press(*cata, "loteriaButton");
+  lan.Step(3);
+  EXPECT_TRUE(Active(*beto, "losePanel")) << "the verdict comes to the watcher";
+  EXPECT_EQ(Text(*beto, "winnerNameText").rfind("¡Lotería! Ganó Cata", 0), 0u);
+  // A word from a stranger, or an early claim of a seat that is not dealt, tells nobody.
+  EXPECT_FALSE(Shown(*host, "earlyClaimNotice"));
+}
+
+// Otra partida: the same room, back in the wait room with its score; the old game's words do
+// not count in the new one; an older phone, which has no way back to a wait room, is let go and
+// stays at its end panel.
+TEST_F(Group, AnotherGameInTheSameRoomKeepsItsSeatsAndTellsTheScore) {
+  ThreePhonesInTheRoom();
+  Start({beto, cata});
+  BetoWins();
+  lan.Step(5);
+  // Ana, who lost, may start another once the game is over; Beto and Cata wait for her.
+  ASSERT_TRUE(Shown(*host, "rematchButton"));
+  EXPECT_EQ(Text(*host, "loseButton.label"), "Salir");
+  for (Phone* p : {beto, cata}) {
+    EXPECT_TRUE(Shown(*p, "rematchWaitText")) << p->ip;
+    EXPECT_EQ(Text(*p, "rematchWaitText"), "Esperando a que Ana empiece otra") << p->ip;
+    EXPECT_FALSE(Shown(*p, "rematchButton")) << p->ip;
+  }
+  const std::string id = host->discovery().hostedRoom().id();
+  const std::string betoToken = beto->discovery().seat().token;
+  const std::vector<std::int32_t> oldCalls = Friends(*host).calledByHost();
+  Press(*host, "rematchButton");
+  lan.RunFor(1);
+  EXPECT_EQ(State(*host), GameState::MP_HOST_WAIT_ROOM);
+  for (Phone* p : {beto, cata}) EXPECT_EQ(State(*p), GameState::MP_CLIENT_WAIT_ROOM) << p->ip;
+  EXPECT_EQ(host->discovery().hostedRoom().id(), id) << "the same room";
+  EXPECT_EQ(beto->discovery().seat().token, betoToken) << "the seat keeps its token";
+  for (Phone* p : {host, beto, cata}) {
+    EXPECT_TRUE(Shown(*p, "scoreText")) << p->ip;
+    EXPECT_EQ(Text(*p, "scoreText"), "Beto 1") << p->ip;
+    EXPECT_FALSE(Shown(*p, "gameplayUI")) << p->ip;
+  }
+  EXPECT_EQ(Lobby(*host)["waitRoom"]["players"].size(), 3u);
+  // Nobody but the host is ready: the ready marks were cleared.
+  EXPECT_EQ(host->discovery().clientsThatAreReady.size(), 1u);
+  // A late copy of the old game's calls changes nothing in the new one.
+  lan.Inject(host->ip, beto->ip, Discovery::CLIENT_GAME_PLAY_CARD,
+             json{{"playedCards", oldCalls}, {"room", id}}.dump());
+  lan.Step(2);
+  EXPECT_EQ(State(*beto), GameState::MP_CLIENT_WAIT_ROOM);
+  EXPECT_FALSE(Lobby(*beto)["waitRoom"]["startedWithoutYou"]);
+  // The second game: Beto wins again; the score follows.
+  Start({beto, cata});
+  lan.Step(3);
+  for (Phone* p : {host, beto, cata}) EXPECT_EQ(State(*p), GameState::GAMEPLAY) << p->ip;
+  // The first phone whose board is called claims it and wins.
+  Phone* winner = nullptr;
+  ASSERT_TRUE(lan.StepUntil(
+      [&] {
+        for (Phone* p : {host, beto, cata}) {
+          if (winner == nullptr && BoardAllCalled(*p)) winner = p;
+        }
+        return winner != nullptr;
+      },
+      130));
+  lan.Step(2);
+  FillBoard(*winner);
+  Press(*winner, "loteriaButton");
+  lan.Step(5);
+  Press(*host, "rematchButton");
+  lan.RunFor(1);
+  const std::string name = winner == host ? "Ana" : winner == beto ? "Beto" : "Cata";
+  EXPECT_EQ(Text(*cata, "scoreText"), winner == beto ? "Beto 2" : "Beto 1, " + name + " 1");
+  EXPECT_EQ(Text(*host, "scoreText"), Text(*cata, "scoreText"));
+}
+
 // In a room that plays a line, the host judges an older phone's claim (it says no pattern) on
 // the full board, and one of ours on the line; a quick round ends after 30 cards with nobody's
 // win, the older phone told so by the stop.
@@ -1821,8 +1938,9 @@ TEST_F(Group, AnOlderPhonesClaimIsJudgedOnTheFullBoardAndAQuickRoundEndsWithNoWi
   lan.Inject(claimer->ip, host->ip, Discovery::SERVER_CLIENT_WON, tofrom::ToJson(claim));
   lan.Step(3);
   EXPECT_TRUE(host->discovery().hostedRoom().winner().empty()) << "judged on the full board";
-  // The host told it what its full board still lacks: it shows the loss.
-  EXPECT_TRUE(Active(*claimer, "losePanel"));
+  // The host told it what its full board still lacks: it shows them, out of the game.
+  EXPECT_TRUE(Active(*claimer, "claimTooEarlyPanel"));
+  EXPECT_EQ(Friends(*claimer).verdict(), GamePlayFriends::Verdict::kLose);
   // Nobody else claims: the quick round ends after its 30th card, with the stop for everyone.
   ASSERT_TRUE(lan.StepUntil([&] { return Friends(*host).calledByHost().size() >= 30; }, 80));
   lan.RunFor(10);

@@ -257,7 +257,13 @@ class GroupOverUdp : public ::testing::Test {
     }
     host->Ok("press createRoomOpenButton");
     host->Ok("type newRoomName " + room);
-    host->Ok("press maxPlayerIncrementButton");
+    // A room of 3: the next room starts with the size chosen last, even after a restart.
+    const json size = host->Dump("maxPlayersText")["text"];
+    if (size == "2 Jugadores") {
+      host->Ok("press maxPlayerIncrementButton");
+    } else {
+      EXPECT_EQ(size, "3 Jugadores") << "the size chosen last";
+    }
     host->Ok("slide multiPlayerSlider 2");
     host->Ok("press createRoomButton");
     for (Process* p : {beto.get(), cata.get()}) {
@@ -344,10 +350,11 @@ TEST_F(GroupOverUdp, ThreeProcessesPlayToAWinAndThenToTheDecksEnd) {
   }
   EXPECT_EQ(host->Dump("loseButton")["interactable"], true) << "the host may leave";
 
-  // Everybody back to a fresh main menu, then a game that nobody claims.
+  // Everybody back to a fresh main menu, then a game that nobody claims (the players first: the
+  // host's leaving closes the room, whose notice would cover a player's end panel).
   beto->Ok("press winRestartButton");
-  host->Ok("press loseButton");
   cata->Ok("press loseButton");
+  host->Ok("press loseButton");
   for (Process* p : {host.get(), beto.get(), cata.get()}) {
     p->Ok("wait 0.2");
     EXPECT_EQ(p->Do("state"), "ok MAIN_MENU") << p->ip();
@@ -419,7 +426,7 @@ TEST_F(GroupOverUdp, AFullRoomALeaverAndClosedRoomsBetweenProcesses) {
   ASSERT_TRUE(host->WaitFor([&] { return lobby(*host)["waitRoom"]["players"].size() == 2; }, 1000));
   host->Ok("press waitRoomBackButton");
   ASSERT_TRUE(turnedAway->WaitFor([&] { return lobby(*turnedAway)["roomClosed"] == true; }, 1000));
-  EXPECT_EQ(turnedAway->Dump("roomClosedPanel.text")["text"], "La sala se cerró");
+  EXPECT_EQ(turnedAway->Dump("roomClosedPanel.text")["text"], "Ana cerró la sala");
   turnedAway->Ok("press roomClosedButton");
   EXPECT_EQ(state(*turnedAway), "ok MP_JOIN_ROOM");
 

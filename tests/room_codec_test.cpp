@@ -62,7 +62,18 @@ TEST(RoomCodec, EveryKindGoesOutAndIsReadBackTheSame) {
       {room::ClaimMissing{id, {9}}, kHost, kBeto},
       {room::Stop{id, Beto(), std::nullopt, std::nullopt}, kHost, kBeto},
       {room::Stop{id, Beto(), 12, 34}, kHost, kBeto},
-      {room::Closed{id}, kHost, kBeto},
+      {room::Closed{id, ""}, kHost, kBeto},
+      {room::Closed{id, "Ana"}, kHost, kBeto},
+      // A room's later games: every word of the game says which it is.
+      {room::Start{id, 7, 2, {}, 3}, kHost, kBeto},
+      {room::Calls{id, {3, 9}, 1}, kHost, kBeto},
+      {room::ClaimMissing{id, {9}, 2}, kHost, kBeto},
+      {room::Stop{id, Beto(), 12, 34, 4}, kHost, kBeto},
+      {room::EarlyClaim{ours, Beto()}, kBeto, kHost},
+      {room::EarlyClaimSeen{id, 0, Beto()}, kHost, kBeto},
+      {room::EarlyClaimSeen{id, 2, Beto()}, kHost, kBeto},
+      {room::Again{id, 1, {}}, kHost, kBeto},
+      {room::Again{id, 3, {{kBeto, "Beto", 2}, {kHost, "Ana", 1}}}, kHost, kBeto},
   };
   for (const Sent& s : sent) {
     SCOPED_TRACE(roomwire::AddressOf(s.message));
@@ -86,7 +97,9 @@ TEST(RoomCodec, WhatIsNoMessageOfItsKindIsNothing) {
        {Discovery::SERVER_JOIN, Discovery::SERVER_CLIENT_IS_READY, Discovery::SERVER_LEAVE,
         Discovery::SERVER_CLIENT_WON, Discovery::SERVER_RESUME, Discovery::CLIENT_JOINED_LIST,
         Discovery::CLIENT_READY_LIST, Discovery::CLIENT_GAME_START,
-        Discovery::CLIENT_GAME_PLAY_CARD, Discovery::CLIENT_CLAIM_MISSING}) {
+        Discovery::CLIENT_GAME_PLAY_CARD, Discovery::CLIENT_CLAIM_MISSING,
+        Discovery::SERVER_CLAIM_EARLY, Discovery::CLIENT_CLAIM_EARLY,
+        Discovery::CLIENT_ROOM_AGAIN}) {
     for (const std::string& text : texts) {
       platform::osc::Message m{address, {{'s', text}}, kBeto};
       EXPECT_FALSE(roomwire::Decode(m, kHost).has_value()) << address << " " << text.substr(0, 40);

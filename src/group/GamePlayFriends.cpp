@@ -14,7 +14,9 @@
 #include "room/PlayerSeat.h"
 #include "rules/CallSchedule.h"
 #include "rules/Deck.h"
+#include "rules/Pattern.h"
 #include "shell/GameManager.h"
+#include "shell/Verses.h"
 
 using platform::At;
 using platform::Deref;
@@ -53,6 +55,10 @@ void GamePlayFriends::StartGame() {
   longestCardList.clear();
   missingCards.clear();
   shownVerdict = Verdict::kNone;
+  watching = false;
+  callingOver = false;
+  claimTooEarlyPanel->SetActive(false);
+  rematchBar->SetActive(false);
   lastHeardInGame = time().time();
   gameStarted = true;
   // The room's pattern, large over the board until the first card comes.
@@ -90,6 +96,8 @@ platform::Routine GamePlayFriends::SingSequence() {
     co_await WaitSeconds(StepDone());
   }
   StepDone();  // calling is over
+  callingOver = true;
+  ShowEndChoices();
   // A quick round over with no claim: nobody won, and every phone hears so (an older phone,
   // which would wait for the whole deck, too).
   if (options.quickRound) Network().EndWithoutAWinner();
@@ -150,7 +158,7 @@ platform::Routine GamePlayFriends::ShowCardSequence(std::vector<std::int32_t> ca
   if (callList.size() != DeckLength()) co_return;
   loseButton->SetInteractable(true);
   co_await WaitSeconds(timeBetweenCards);
-  if (shownVerdict == Verdict::kNone) ShowLosePanel();
+  if (shownVerdict == Verdict::kNone || watching) ShowLosePanel();
 }
 
 void GamePlayFriends::CheckLoteria() {
@@ -162,7 +170,11 @@ void GamePlayFriends::CheckLoteria() {
     return;
   }
   if (!BoardIsCalled()) {
-    ShowLosePanel();
+    // The claim is lost, as the rules say, and this phone is out of the game; it shows what its
+    // board still lacks, and the room (one of ours) tells the others.
+    ShowTooEarly(rules::JudgeBoard(Deref(boardCards.get(), "board ids"), calls, options.pattern).missing);
+    platform::Guard("early claim report",
+                    [&] { Network().SendEarlyClaim(isHost ? std::string() : lobby->selectedServerIP()); });
     return;
   }
   shownVerdict = Verdict::kWin;
@@ -172,25 +184,131 @@ void GamePlayFriends::CheckLoteria() {
   const int pick = engine().random().Range(0, static_cast<int>(winAudios.size()));
   sfx->PlayOneShot(engine().Spoken(At(winAudios, pick, "winAudios")));
   Shell().currentState = GameState::ENDGAME;
+  ShowEndChoices();
 }
 
 void GamePlayFriends::StopSingCards() {
   if (!isHost) return;
   StopAllCoroutines();
   ForgetRoom();
+  callingOver = true;
   loseButton->SetInteractable(true);
   // A player's win: the host's own stop is on its way, but the host, which took the win,
   // shows its loss now rather than count on that datagram.
-  if (shownVerdict == Verdict::kNone) ShowLosePanel(true);
+  if (shownVerdict == Verdict::kNone || watching) ShowLosePanel(true);
+  ShowEndChoices();
 }
 
 void GamePlayFriends::ClaimTooEarly(const std::vector<std::int32_t>& missing) {
   if (!gameStarted || shownVerdict == Verdict::kLose) return;
   platform::log::Line("The room says this claim came too early: " +
                       std::to_string(missing.size()) + " cards not called");
-  missingCards = missing;
+  if (watching) return;  // a copy of the room's word: the panel shows already
   if (shownVerdict == Verdict::kWin) winPanel->SetActive(false);
-  ShowLosePanel();
+  ShowTooEarly(missing);
+}
+
+void GamePlayFriends::ShowTooEarly(const std::vector<std::int32_t>& missing) {
+  missingCards = missing;
+  shownVerdict = Verdict::kLose;
+  watching = true;
+  // Out of this game: no bean or claim any more, but the calls keep showing.
+  loteriaButton->gameObject()->SetActive(false);
+  for (std::size_t i = 0; i < beansToggles.size(); ++i) beansToggles[i]->SetInteractable(false);
+  std::vector<std::string> names;
+  constexpr std::size_t kNamed = 4;
+  for (std::size_t i = 0; i < missing.size() && i < kNamed; ++i) {
+    names.push_back(verses ? verses->NameOf(missing[i]) : std::to_string(missing[i] + 1));
+  }
+  std::string list = names.empty() ? std::string() : names.front();
+  for (std::size_t i = 1; i < names.size(); ++i) list += ", " + names[i];
+  if (missing.size() > kNamed) {
+    list = engine().Tr(N_("%s y %s más"));
+    const std::string head = names.front() + (names.size() > 1 ? ", " + names[1] : "") +
+                             (names.size() > 2 ? ", " + names[2] : "") +
+                             (names.size() > 3 ? ", " + names[3] : "");
+    list = platform::Fill(list, {head, std::to_string(missing.size() - kNamed)});
+  }
+  if (missing.size() == 1) {
+    missingCardsText->SetMessage(N_("Te falta 1: %s"), {list});
+  } else {
+    missingCardsText->SetMessage(N_("Te faltan %s: %s"), {std::to_string(missing.size()), list});
+  }
+  claimTooEarlyPanel->SetActive(true);
+  Shell().currentState = GameState::ENDGAME;
+}
+
+bool GamePlayFriends::AsksBeforeLeaving() const {
+  return isHost && gameStarted && !callingOver && Network().clients.size() > 1;
+}
+
+void GamePlayFriends::KeepWatching() { claimTooEarlyPanel->SetActive(false); }
+
+void GamePlayFriends::SomeoneClaimedEarly(const std::string& name) {
+  if (!gameStarted || name.empty()) return;
+  if (name == noticeName && earlyClaimNotice->gameObject()->activeSelf()) return;  // a copy
+  noticeName = name;
+  earlyClaimNotice->SetMessage(N_("%s cantó antes de tiempo"), {name});
+  earlyClaimNotice->gameObject()->SetActive(true);
+  scene().routines().StopAll(&notice_);
+  scene().routines().Start(&notice_, HideNoticeLater(), "HideEarlyClaimNotice");
+}
+
+platform::Routine GamePlayFriends::HideNoticeLater() {
+  co_await WaitSeconds(kNoticeSeconds);
+  earlyClaimNotice->gameObject()->SetActive(false);
+}
+
+void GamePlayFriends::EndRound() {
+  StopAllCoroutines();
+  scene().routines().StopAll(&notice_);
+  ForgetRoom();
+  gameStarted = false;
+  isHost = false;
+  shownVerdict = Verdict::kNone;
+  watching = false;
+  callingOver = false;
+  hostCalls.clear();
+  calls.clear();
+  longestCardList.clear();
+  missingCards.clear();
+  for (platform::GameObject* panel : {&*winPanel, &*losePanel, &*claimTooEarlyPanel, &*rematchBar,
+                                      &*endForAllPanel,
+                                      &*exitPanel, cardPanel.get(), earlyClaimNotice->gameObject()}) {
+    if (panel != nullptr) panel->SetActive(false);
+  }
+  for (std::size_t i = 0; i < beansToggles.size(); ++i) beansToggles[i]->SetInteractable(true);
+  keptSeat.reset();
+  saved::Forget(engine().prefs(), saved::kSeatKey);
+}
+
+void GamePlayFriends::ShowEndChoices() {
+  // Only a room of ours plays another game: its host, or a player whose room named itself.
+  const Discovery& network = Network();
+  const bool ours = isHost || !network.seat().roomId.empty();
+  const bool ended = shownVerdict != Verdict::kNone && !watching;
+  if (!ours || !ended || !lobby || lobby->ShowsRoomClosed()) {
+    rematchBar->SetActive(false);
+    return;
+  }
+  // The panels' own buttons leave the room (Salir), beside the other game's choice.
+  for (platform::Button* leave : {&*loseButton, &*winRestartButton}) {
+    leave->gameObject()->rect = platform::Rect{470, 410, 330, 140};
+    if (auto* label = scene().FindComponent<platform::Text>(leave->gameObject()->name() + ".label")) {
+      label->SetMessage(N_("Salir"));
+    }
+  }
+  rematchButton->gameObject()->SetActive(isHost);
+  rematchWaitText->gameObject()->SetActive(!isHost);
+  if (isHost) {
+    rematchButton->SetInteractable(callingOver);
+  } else {
+    const std::string host = network.RoomHostName();
+    rematchWaitText->SetMessage(host.empty() ? N_("Esperando otra partida")
+                                             : N_("Esperando a que %s empiece otra"),
+                                {host});
+  }
+  rematchBar->SetActive(true);
 }
 
 void GamePlayFriends::YouLose() {
@@ -199,8 +317,9 @@ void GamePlayFriends::YouLose() {
     return;
   }
   // The room's stop: another player won. It replaces a win shown here (that player's report
-  // reached the host first); a copy of it changes nothing.
-  if (shownVerdict == Verdict::kLose) return;
+  // reached the host first); a copy of it changes nothing. A phone that claimed too early and
+  // watched on sees who won.
+  if (shownVerdict == Verdict::kLose && !watching) return;
   if (shownVerdict == Verdict::kWin) winPanel->SetActive(false);
   ShowLosePanel(true);
 }
@@ -230,11 +349,14 @@ std::int64_t GamePlayFriends::RoomInGameDeadlineMicros() const {
 
 void GamePlayFriends::ShowLosePanel(bool won) {
   shownVerdict = Verdict::kLose;
+  watching = false;
+  claimTooEarlyPanel->SetActive(false);
   winnerNameText->gameObject()->SetActive(false);
   winningBoard->gameObject()->SetActive(false);
   if (won) ShowWinner();
   losePanel->SetActive(true);
   Shell().currentState = GameState::ENDGAME;
+  ShowEndChoices();
 }
 
 void GamePlayFriends::ShowWinner() {

@@ -15,6 +15,7 @@
 #include "solo/GamePlayAlone.h"
 
 class Lobby;
+class VerseSetting;
 
 class GamePlayFriends : public GamePlayAlone {
  public:
@@ -30,6 +31,22 @@ class GamePlayFriends : public GamePlayAlone {
   platform::Ref<platform::Text> winnerNameText{"winnerNameText"};
   platform::Ref<platform::Image> winningBoard{"winningBoard"};
   platform::RefArray<platform::Image> winningBoardBeans{"winningBoardBeans"};
+  // A claim too early: the cards still missing ("Te faltan 3: El gallo, La luna, El pino") over
+  // the game, and Seguir mirando, which leaves the player watching the calls until the verdict.
+  platform::Ref<platform::GameObject> claimTooEarlyPanel{"claimTooEarlyPanel"};
+  platform::Ref<platform::Text> missingCardsText{"missingCardsText"};
+  // Another phone's claim too early, for a few seconds over the game: "Beto cantó antes de tiempo".
+  platform::Ref<platform::Text> earlyClaimNotice{"earlyClaimNotice"};
+  // The end panels of a room of ours: the host's Otra partida, a player's "Esperando a que Ana
+  // empiece otra"; the panels' own buttons say Salir beside them.
+  platform::Ref<platform::GameObject> rematchBar{"rematchBar"};
+  platform::Ref<platform::Button> rematchButton{"rematchButton"};
+  platform::Ref<platform::Text> rematchWaitText{"rematchWaitText"};
+  platform::Ref<platform::Button> winRestartButton{"winRestartButton"};
+  // "¿Terminar la partida para todos?": the host's Salir while its game is under way.
+  platform::Ref<platform::GameObject> endForAllPanel{"endForAllPanel"};
+  // The cards' names in the language shown.
+  platform::Ref<VerseSetting> verses{"verses"};
 
   void SetBoard(std::int32_t boardID) override;
   void StartGame() override;
@@ -57,6 +74,20 @@ class GamePlayFriends : public GamePlayAlone {
   // The host judged this phone's claim too early: `missing` is what the board still lacks. The
   // win this phone showed becomes its loss.
   void ClaimTooEarly(const std::vector<std::int32_t>& missing);
+  // Seguir mirando: the claim's panel goes, and the calls go on showing until the verdict.
+  void KeepWatching();
+  // Whether this phone claimed too early and watches the game to its verdict.
+  bool watchingAfterClaim() const { return watching; }
+  // Another phone of the room claimed too early: the notice, for kNoticeSeconds.
+  void SomeoneClaimedEarly(const std::string& name);
+  static constexpr double kNoticeSeconds = 4;
+  // The room plays another game: this game is put away (its routines, panels and screen), and
+  // the next deal starts it again.
+  void EndRound();
+  // Whether the host's game is over for the room: no card is called any more.
+  bool CallingOver() const { return isHost && callingOver; }
+  // Whether leaving now ends the game for other players: this phone hosts a game still called.
+  bool AsksBeforeLeaving() const;
   const std::vector<std::int32_t>& missingAtClaim() const { return missingCards; }
   // The host's caller, started by the deal: the shell's deck called for the whole room on the
   // call schedule (rules/CallSchedule.h), 3 s from the deal, then a card every call interval.
@@ -90,6 +121,11 @@ class GamePlayFriends : public GamePlayAlone {
   // `won`: the loss is another's win, whose name and board the panel shows.
   void ShowLosePanel(bool won = false);
   void ShowWinner();
+  // The claim too early, with the cards missing.
+  void ShowTooEarly(const std::vector<std::int32_t>& missing);
+  // The end panels' choices in a room of ours (another game, or waiting for one).
+  void ShowEndChoices();
+  platform::Routine HideNoticeLater();
   // This phone's seat as the preferences should keep it now; nothing once its game is over.
   std::optional<room::SavedSeat> SeatNow() const;
   void KeepSeat();
@@ -102,6 +138,16 @@ class GamePlayFriends : public GamePlayAlone {
   std::vector<std::int32_t> longestCardList;
   // What the host said this phone's board lacked when it claimed.
   std::vector<std::int32_t> missingCards;
+  // This phone claimed too early and watches the calls until the verdict.
+  bool watching = false;
+  // On the host: the calling is over (won, or the deck spent).
+  bool callingOver = false;
+  // Who the notice shown names (its copies do not make it last longer).
+  std::string noticeName;
+  // The notice's routine owner.
+  struct NoticeOwner {
+    char unused = 0;
+  } notice_;
 
   std::vector<std::int32_t> hostCalls;
   // The seat the preferences hold, as this run last wrote it or took it back.

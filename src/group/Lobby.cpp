@@ -26,7 +26,9 @@ namespace {
 
 // A room that closes under a game leaves nothing to play: its notice leads to the main menu, as
 // after a game. Over the wait room it leads back to the room list.
-bool ClosedUnderAGame(GameState state) { return state == GameState::GAMEPLAY; }
+bool ClosedUnderAGame(GameState state) {
+  return state == GameState::GAMEPLAY || state == GameState::ENDGAME;
+}
 
 
 }  // namespace
@@ -38,11 +40,17 @@ void Lobby::EnterState(GameState state) {
     case GameState::MP_JOIN_ROOM:
       OpenRoomList();
       break;
+    case GameState::MP_CREATE_ROOM:
+      RecallRoomChoices();
+      break;
     case GameState::MP_HOST_WAIT_ROOM:
       ShowWaitRoomButton(hostPicture, N_("Comenzar"));
-      // The host registers first, so its own row and count come with its first joined list.
-      discovery->RegisterServerAsClient();
-      OpenWebTable();
+      // The host registers first, so its own row and count come with its first joined list; a
+      // room that plays another game is there already, its page served as it was.
+      if (!discovery->HostsRoom()) {
+        discovery->RegisterServerAsClient();
+        OpenWebTable();
+      }
       break;
     case GameState::MP_CLIENT_WAIT_ROOM:
       ShowWaitRoomButton(playerPicture, N_("Estoy listo"));
@@ -357,10 +365,21 @@ void Lobby::ShowRoomFull() {
 
 void Lobby::ShowRoomClosed() {
   // Over the wait room, until the player goes back to the room list; or over a game, until the
-  // player goes back to the main menu.
+  // player goes back to the main menu. Who hosted the room, as it told this phone, before the
+  // room is left.
+  const std::string host = discovery->RoomHostName();
   LeaveJoinedRoom();
   roomClosedLabel->SetMessage(ClosedUnderAGame(shell->currentState) ? N_("Ir al menú")
                                                                         : N_("Ver salas"));
+  // Who closed the room, or went silent: the host, by its name.
+  if (host.empty()) {
+    roomClosedText->SetMessage(N_("La sala se cerró"));
+  } else if (roomSaidClosed) {
+    roomClosedText->SetMessage(N_("%s cerró la sala"), {host});
+  } else {
+    roomClosedText->SetMessage(N_("%s se desconectó"), {host});
+  }
+  game->rematchBar->SetActive(false);
   roomClosedPanel->SetActive(true);
   waitRoomButton->SetInteractable(false);
 }
@@ -369,7 +388,10 @@ bool Lobby::ShowsRoomClosed() const { return roomClosedPanel->activeSelf(); }
 
 void Lobby::RoomClosed() {
   const GameState state = shell->currentState;
-  if (state == GameState::MP_CLIENT_WAIT_ROOM ||
+  // A player waiting at its end panel for the room's next game hears it too.
+  const bool waitsForAnother = state == GameState::ENDGAME && role_ == Role::kPlayer &&
+                               !discovery->JoinedServer().empty();
+  if (state == GameState::MP_CLIENT_WAIT_ROOM || waitsForAnother ||
       (state == GameState::GAMEPLAY && game->PlayingForARoom())) {
     roomSaidClosed = true;
     ShowRoomClosed();

@@ -78,6 +78,11 @@ class Lobby : public LobbyControl {
   platform::RefArray<platform::Image> waitIcon{"waitIcon"};
   // Wait room: "La partida ya empezó", over the player count, on a phone dealt no board.
   platform::Ref<platform::Text> waitRoomStartedNotice{"waitRoomStartedNotice"};
+  // Wait room: the room's score once a game of it was won ("Dani 2, Ana 1").
+  platform::Ref<platform::Text> scoreText{"scoreText"};
+  // The closed-room notice's line: who closed the room, or who went silent ("Ana cerró la sala",
+  // "Ana se desconectó").
+  platform::Ref<platform::Text> roomClosedText{"roomClosedPanel.text"};
   // The lobby's notices: a join that was not taken, and a room that is gone. Each is drawn over
   // every screen; its button takes the player back to the room list, or from a game whose room
   // closed to the main menu, and its caption says which.
@@ -147,6 +152,16 @@ class Lobby : public LobbyControl {
   // The room's game started without this phone (no board came, its cards do): the wait room
   // says so, and its button cannot be pressed.
   void GameStartedWithoutMe();
+  // Otra partida, on the host's end panel once its game is over: the same room plays another
+  // game, its players back in the wait room, not ready, with the score.
+  void Rematch();
+  // The room this phone plays in plays another game: back to its wait room, not ready.
+  void BackToWaitRoom(const std::vector<ToFrom>& score);
+  // The room's score as the wait rooms show it: "Dani 2, Ana 1".
+  static std::string ScoreLine(const std::vector<ToFrom>& score);
+  // The room size and the pace chosen last, kept for the next room.
+  static constexpr const char* kRoomSizeKey = "roomSize";
+  static constexpr const char* kRoomPaceKey = "roomPace";
 
   // The lobby's notices: a join that was not taken, a room that is gone (told by its host, or
   // silent too long), and their buttons' way back to the room list.
@@ -175,6 +190,9 @@ class Lobby : public LobbyControl {
   void ShowWaitRoomButton(const platform::Sprite& picture, const char* caption);
   void CleanWaitRoom();
   void ClearLocalReadyList();
+  void ShowScore(const std::vector<ToFrom>& score);
+  // The create-room screen starts from the size and the pace chosen last.
+  void RecallRoomChoices();
   // The host's deal, one board a ready player, and its caller's start.
   void SendStartData();
   // The options of a room's game: its pattern and quick round, and this phone's helps unless
@@ -220,4 +238,5 @@ class Lobby : public LobbyControl {
   bool roomSaidClosed = false;
   // Leaving keeps the seat kept in a room that fell silent.
   bool keepSeatOnLeaving = false;
+  bool roomChoicesRecalled = false;
 };

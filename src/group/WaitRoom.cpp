@@ -13,6 +13,8 @@
 #include "platform/fault.h"
 #include "platform/language.h"
 #include "platform/log.h"
+#include "platform/parse.h"
+#include "platform/prefs.h"
 #include "rules/Pattern.h"
 #include "shell/Blank.h"
 #include "shell/GameManager.h"
@@ -69,6 +71,10 @@ void Lobby::CreateRoom() {
   network.roomNoHelps = roomNoHelpsToggle && roomNoHelpsToggle->isOn();
   network.IsServing = true;
   role_ = Role::kHost;
+  // The next room starts with this one's size and pace.
+  engine().prefs().SetString(kRoomSizeKey, std::to_string(maxPlayerConfig));
+  engine().prefs().SetString(kRoomPaceKey, std::to_string(network.difficulty));
+  ShowScore({});
   waitRoomTitle->SetText(network.serverName);
   // The host's own row and the count "1 / N" come with its own joined list, a frame or more on.
   waitRoomCurrentPlayers->SetText("0 /" + std::to_string(network.maxPlayers));
@@ -150,6 +156,95 @@ void Lobby::GameStartedWithoutMe() {
   waitRoomStartedNotice->gameObject()->SetActive(true);
   waitRoomCurrentPlayers->gameObject()->SetActive(false);
   waitRoomButton->SetInteractable(false);
+}
+
+void Lobby::RecallRoomChoices() {
+  if (roomChoicesRecalled) return;
+  roomChoicesRecalled = true;
+  const platform::PrefStore& prefs = engine().prefs();
+  const std::optional<double> size = platform::ParseNumber(prefs.GetString(kRoomSizeKey));
+  if (size && *size >= 2 && *size <= 8 && *size == static_cast<std::int32_t>(*size)) {
+    maxPlayerConfig = static_cast<std::int32_t>(*size);
+  }
+  const std::optional<double> pace = platform::ParseNumber(prefs.GetString(kRoomPaceKey));
+  if (pace && *pace >= 0 && *pace <= 2 && *pace == static_cast<std::int32_t>(*pace) &&
+      shell->DifficultyRowOf(static_cast<std::int32_t>(*pace))) {
+    shell->SetDifficulty(static_cast<float>(*pace));
+  }
+  ShowRoomSize();
+}
+
+std::string Lobby::ScoreLine(const std::vector<ToFrom>& score) {
+  std::string line;
+  for (const ToFrom& seat : score) {
+    if (seat.wins <= 0 || seat.clientName.empty()) continue;
+    if (!line.empty()) line += ", ";
+    line += seat.clientName + " " + std::to_string(seat.wins);
+  }
+  return line;
+}
+
+void Lobby::ShowScore(const std::vector<ToFrom>& score) {
+  const std::string line = ScoreLine(score);
+  scoreText->SetText(line);
+  scoreText->gameObject()->SetActive(!line.empty());
+}
+
+void Lobby::Rematch() {
+  if (role_ != Role::kHost || !game->CallingOver()) {
+    platform::log::Line("No game over in a room this phone hosts: no other game");
+    return;
+  }
+  Discovery& network = *discovery;
+  // The next game plays the room's next pattern, and the room takes joins again.
+  if (shell->playOptions) {
+    network.roomPattern = rules::Number(shell->playOptions->NextPattern());
+    network.roomQuickRound = shell->playOptions->quickRound();
+  }
+  network.IsServing = true;
+  network.IsAcceptingClients = true;
+  if (!network.Rematch()) return;
+  game->EndRound();
+  // A new deck and new boards for the new game.
+  shell->ShuffleAgain();
+  shell->gameplayUI->SetActive(false);
+  CleanWaitRoom();
+  localReadyList = {};
+  std::vector<ToFrom> score;
+  for (const room::Score& s : network.Score()) {
+    ToFrom r;
+    r.client = s.client;
+    r.clientName = s.name;
+    r.wins = s.wins;
+    score.push_back(r);
+  }
+  ShowScore(score);
+  shell->SetState(GameState::MP_HOST_WAIT_ROOM);
+  platform::log::Line("The room plays another game");
+}
+
+void Lobby::BackToWaitRoom(const std::vector<ToFrom>& score) {
+  const GameState state = shell->currentState;
+  if (role_ != Role::kPlayer || discovery->JoinedServer() != selectedServer ||
+      roomClosedPanel->activeSelf() ||
+      (state != GameState::ENDGAME && state != GameState::GAMEPLAY &&
+       state != GameState::MP_CLIENT_WAIT_ROOM)) {
+    platform::log::Line("Another game in a room this phone does not wait in: nothing changes");
+    return;
+  }
+  game->EndRound();
+  shell->gameplayUI->SetActive(false);
+  CleanWaitRoom();
+  localReadyList = {};
+  startedWithoutMe = false;
+  lastRoomListAt = time().time();
+  ShowScore(score);
+  if (state == GameState::MP_CLIENT_WAIT_ROOM) {
+    ShowWaitRoomButton(playerPicture, N_("Estoy listo"));
+  } else {
+    shell->SetState(GameState::MP_CLIENT_WAIT_ROOM);
+  }
+  platform::log::Line("The room plays another game: back in its wait room");
 }
 
 void Lobby::ClearLocalReadyList() {

@@ -50,10 +50,56 @@ Discovery::Discovery()
     lastStop_ = stop;
     OnGameStop.Invoke();
   };
+  player_.on.closedBy = [this](const room::Closed& m) {
+    closedBy_ = m.hostName;
+    closedByHost_ = true;
+  };
   player_.on.closed = [this] { OnRoomClosed.Invoke(); };
+  player_.on.earlyClaim = [this](const room::EarlyClaimSeen& m) {
+    OnEarlyClaim.Invoke(roomwire::RecordOf(m.claimant));
+  };
+  player_.on.again = [this](const room::Again& m) {
+    lastScore_ = m.score;
+    std::vector<ToFrom> score;
+    for (const room::Score& s : m.score) {
+      ToFrom r;
+      r.client = s.client;
+      r.clientName = s.name;
+      r.wins = s.wins;
+      score.push_back(r);
+    }
+    OnRoomAgain.Invoke(score);
+  };
   player_.on.claimMissing = [this](const room::ClaimMissing& m) {
     OnClaimMissing.Invoke(roomwire::RecordOf(m, player_.seat().room, localIP));
   };
+}
+
+std::vector<room::Score> Discovery::Score() const {
+  return Hosting() ? host_.score() : lastScore_;
+}
+
+std::string Discovery::RoomHostName() const {
+  if (Hosting()) return clientName;
+  if (!closedBy_.empty()) return closedBy_;
+  for (const room::Listing& l : lastJoined_) {
+    if (!l.client.empty() && l.client == player_.seat().room) return l.clientName;
+  }
+  return "";
+}
+
+bool Discovery::Rematch() {
+  if (!Host().Rematch()) return false;
+  return true;
+}
+
+void Discovery::SendEarlyClaim(const std::string& server) {
+  if (Hosting()) {
+    Host().ClaimEarlyOwn();
+    return;
+  }
+  if (server.empty()) return;
+  Player().ClaimEarly(server);
 }
 
 Discovery::Winner Discovery::LastWinner() const {
@@ -94,7 +140,8 @@ void Discovery::Start() {
   for (const char* address :
        {SERVER_JOIN, SERVER_CLIENT_IS_READY, SERVER_CLIENT_WON, SERVER_LEAVE, SERVER_RESUME,
         CLIENT_JOINED_LIST, CLIENT_READY_LIST, CLIENT_GAME_START, CLIENT_GAME_PLAY_CARD,
-        CLIENT_GAME_STOP, CLIENT_ROOM_CLOSED, CLIENT_CLAIM_MISSING}) {
+        CLIENT_GAME_STOP, CLIENT_ROOM_CLOSED, CLIENT_CLAIM_MISSING, SERVER_CLAIM_EARLY,
+        CLIENT_CLAIM_EARLY, CLIENT_ROOM_AGAIN}) {
     bind(address, &Discovery::RoomMessageHandler);
   }
 
@@ -383,7 +430,13 @@ void Discovery::RestoreRoom(room::HostRoom room) {
 
 // ---- Player side -----------------------------------------------------------------------------
 
-void Discovery::SendJoin2ServerMsg(const std::string& server) { Player().Join(server); }
+void Discovery::SendJoin2ServerMsg(const std::string& server) {
+  // A room joined anew: nothing it or another room said before counts.
+  closedBy_.clear();
+  closedByHost_ = false;
+  if (player_.joined() != server) lastScore_.clear();
+  Player().Join(server);
+}
 
 void Discovery::SendReady2ServerMsg(const std::string& server) { Player().Ready(server); }
 
@@ -401,5 +454,7 @@ void Discovery::LeaveServer() { Player().Leave(clientName); }
 
 void Discovery::SendResume2ServerMsg(const std::string& server, const std::string& roomId,
                                      const std::string& token) {
+  closedBy_.clear();
+  closedByHost_ = false;
   Player().Resume(server, roomId, token);
 }

@@ -69,6 +69,15 @@ class Discovery : public platform::Component, public room::Transport {
   // The host answers with that seat's start, the calls so far and, once the game is won, its
   // stop; a word that does not hold is refused with a log line.
   static constexpr const char* SERVER_RESUME = "/server/resume";
+  // One of our phones tells its host its claim came too early (it judged so itself; the record as
+  // for "/server/ready"); the host tells every other phone of the room, on "/client/claim/early",
+  // who claimed (the claimant's list line).
+  static constexpr const char* SERVER_CLAIM_EARLY = "/server/claim/early";
+  static constexpr const char* CLIENT_CLAIM_EARLY = "/client/claim/early";
+  // A host of ours plays another game with its room: its phones go back to the wait room, not
+  // ready, for the game "round", with the room's score (a list of the seats that won, "wins"
+  // each).
+  static constexpr const char* CLIENT_ROOM_AGAIN = "/client/room/again";
   static constexpr int SERVER_PORT = 7000;
 
   // What one lost datagram must not cost (room/Copies.h).
@@ -116,6 +125,11 @@ class Discovery : public platform::Component, public room::Transport {
   MessageEvent OnClaimMissing;
   // On the host: a seat was taken back; the record is the seat's, at its address now.
   MessageEvent OnClientResumed;
+  // Another phone of the room claimed too early: the record is its list line (`clientName`).
+  MessageEvent OnEarlyClaim;
+  // The room this phone joined plays another game: back to its wait room, not ready; the
+  // elements are the room's score (`clientName`, `wins`).
+  ArrayMessageEvent OnRoomAgain;
 
   // The cards of board `id` of the catalogue, for the host to judge the claims of the seats it
   // dealt; the scene sets it. A board it does not know is judged as no board: no claim wins on it.
@@ -135,6 +149,14 @@ class Discovery : public platform::Component, public room::Transport {
     std::int32_t after = 0;
   };
   Winner LastWinner() const;
+  // The room's score, most wins first: as this phone's room keeps it, or as its host told it
+  // with the room's last game.
+  std::vector<room::Score> Score() const;
+  // The name of the player who hosts this phone's room: its own on a host, else as the room's
+  // lists or its closing named it; empty when nothing told it.
+  std::string RoomHostName() const;
+  // Whether the host of the room this phone joined said it closed the room (not gone silent).
+  bool RoomSaidClosed() const { return closedByHost_; }
 
   // Where DetectLocalIP reads the device's addresses (tests feed their own lists).
   std::function<std::optional<std::vector<platform::InterfaceAddress>>()> hostAddresses =
@@ -173,6 +195,11 @@ class Discovery : public platform::Component, public room::Transport {
   // A game whose calls are over with no good claim (a quick round's): every other phone is sent
   // the stop, and a later claim is told the game is over.
   void EndWithoutAWinner();
+  // The room plays another game once this one is over: its seats stay, none ready but the host,
+  // and it takes joins again (room/HostTable.h); false when no dealt game is there to follow.
+  bool Rematch();
+  // Whether this phone hosts a room now (its own seat is in it).
+  bool HostsRoom() const { return host_.Hosting(); }
   // Whether this phone hosts a room whose game is under way: dealt, and not won yet.
   bool GameInProgress() const;
   // A dealt game, under way or won already, whose seats a phone that died may take back.
@@ -185,6 +212,9 @@ class Discovery : public platform::Component, public room::Transport {
   void SendJoin2ServerMsg(const std::string& server);
   void SendReady2ServerMsg(const std::string& server);
   void SendWon2ServerMsg(const std::string& server);
+  // This phone's claim came too early (it judged so): on a host, every other phone is told; on
+  // a player of a room of ours, its host, which tells the others.
+  void SendEarlyClaim(const std::string& server);
   // This phone leaves the room it joined: the host is told, and nothing of that room is heard
   // any more.
   void LeaveServer();
@@ -249,6 +279,9 @@ class Discovery : public platform::Component, public room::Transport {
   // The last stop and joined list this phone's seat took from its room.
   room::Stop lastStop_;
   std::vector<room::Listing> lastJoined_;
+  std::vector<room::Score> lastScore_;
+  std::string closedBy_;
+  bool closedByHost_ = false;
   // The rooms that answered the scan under way, by address.
   std::vector<std::string> answeredThisScan;
 };

@@ -82,13 +82,6 @@ std::optional<ToFrom> RecordFromItsSender(const Message& message) {
   return record;
 }
 
-// A record read only for the room it speaks for: one that is not a record speaks for none.
-std::string RoomNamed(const Message& message) {
-  const std::string* text = message.FirstText();
-  const std::optional<ToFrom> r = text ? tofrom::ReadToFrom(*text) : std::nullopt;
-  return r ? r->room : std::string();
-}
-
 template <typename ToTheHost>
 std::optional<room::Message> FromASeat(const Message& message) {
   std::optional<ToFrom> r = RecordFromItsSender(message);
@@ -117,6 +110,7 @@ ToFrom RecordOf(const room::Listing& l) {
 
 ToFrom RecordOf(const room::Start& start) {
   ToFrom r = WithRoom(ToFrom(), start.roomId);
+  r.round = start.round;
   r.playSet = start.board;
   r.difficulty = start.pace;
   WithWays(r, start.ways);
@@ -135,12 +129,14 @@ room::Ways WaysOf(const ToFrom& record) {
 
 ToFrom RecordOf(const room::Calls& calls) {
   ToFrom r = WithRoom(ToFrom(), calls.roomId);
+  r.round = calls.round;
   r.playedCards = calls.calls;
   return r;
 }
 
 ToFrom RecordOf(const room::ClaimMissing& told, const std::string& from, const std::string& to) {
   ToFrom r = WithRoom(ToFrom(from, to), told.roomId);
+  r.round = told.round;
   r.missing = told.missing;
   return r;
 }
@@ -165,7 +161,9 @@ const char* AddressOf(const room::Message& message) {
       Discovery::SERVER_RESUME,        Discovery::CLIENT_JOINED_LIST,
       Discovery::CLIENT_READY_LIST,    Discovery::CLIENT_GAME_START,
       Discovery::CLIENT_GAME_PLAY_CARD, Discovery::CLIENT_CLAIM_MISSING,
-      Discovery::CLIENT_GAME_STOP,     Discovery::CLIENT_ROOM_CLOSED};
+      Discovery::CLIENT_GAME_STOP,     Discovery::CLIENT_ROOM_CLOSED,
+      Discovery::SERVER_CLAIM_EARLY,   Discovery::CLIENT_CLAIM_EARLY,
+      Discovery::CLIENT_ROOM_AGAIN};
   static_assert(std::size(kAddresses) == std::variant_size_v<room::Message>);
   return kAddresses[message.index()];
 }
@@ -197,9 +195,31 @@ Message Encode(const room::Message& message, const std::string& from, const std:
             ToFrom r = WithRoom(RecordOf(m.winner), m.roomId);
             r.wonBoard = m.board;
             r.wonAfter = m.after;
+            r.round = m.round;
             return tofrom::ToJson(r);
           },
-          [](const room::Closed& m) { return tofrom::ToJson(WithRoom(ToFrom(), m.roomId)); },
+          [](const room::Closed& m) {
+            ToFrom r = WithRoom(ToFrom(), m.roomId);
+            r.clientName = m.hostName;
+            return tofrom::ToJson(r);
+          },
+          [](const room::EarlyClaim& m) { return tofrom::ToJson(SpokenBy(m.word, m.listed)); },
+          [](const room::EarlyClaimSeen& m) {
+            ToFrom r = WithRoom(RecordOf(m.claimant), m.roomId);
+            r.round = m.round;
+            return tofrom::ToJson(r);
+          },
+          [](const room::Again& m) {
+            ToFromArrayWrapper w{{}, m.roomId, m.round};
+            for (const room::Score& seat : m.score) {
+              ToFrom r;
+              r.client = seat.client;
+              r.clientName = seat.name;
+              r.wins = seat.wins;
+              w.elements.push_back(r);
+            }
+            return tofrom::ToJson(w);
+          },
       },
       message);
   return Message{AddressOf(message), {{'s', json}}, {}};
@@ -232,20 +252,38 @@ std::optional<room::Message> Decode(const Message& message, const std::string& s
     const std::string* text = message.FirstText();
     const std::optional<ToFrom> r = text ? tofrom::ReadToFrom(*text) : std::nullopt;
     if (!r) return room::Stop{};
-    return room::Stop{r->room, ListingOf(*r), r->wonBoard, r->wonAfter};
+    return room::Stop{r->room, ListingOf(*r), r->wonBoard, r->wonAfter, r->round};
   }
-  if (a == Discovery::CLIENT_ROOM_CLOSED) return room::Closed{RoomNamed(message)};
+  if (a == Discovery::CLIENT_ROOM_CLOSED) {
+    const std::string* text = message.FirstText();
+    const std::optional<ToFrom> r = text ? tofrom::ReadToFrom(*text) : std::nullopt;
+    if (!r) return room::Closed{};
+    return room::Closed{r->room, r->clientName};
+  }
+  if (a == Discovery::SERVER_CLAIM_EARLY) return FromASeat<room::EarlyClaim>(message);
+  if (a == Discovery::CLIENT_ROOM_AGAIN) {
+    std::optional<ToFromArrayWrapper> w = List(message);
+    if (!w) return std::nullopt;
+    room::Again again{w->room, w->round, {}};
+    for (const ToFrom& e : w->elements) again.score.push_back({e.client, e.clientName, e.wins});
+    return again;
+  }
   if (a != Discovery::CLIENT_GAME_START && a != Discovery::CLIENT_GAME_PLAY_CARD &&
-      a != Discovery::CLIENT_CLAIM_MISSING) {
+      a != Discovery::CLIENT_CLAIM_MISSING && a != Discovery::CLIENT_CLAIM_EARLY) {
     return std::nullopt;
   }
   std::optional<ToFrom> r = Record(message);
   if (!r) return std::nullopt;
   if (a == Discovery::CLIENT_GAME_START) {
-    return room::Start{r->room, r->playSet, r->difficulty, WaysOf(*r)};
+    return room::Start{r->room, r->playSet, r->difficulty, WaysOf(*r), r->round};
   }
-  if (a == Discovery::CLIENT_GAME_PLAY_CARD) return room::Calls{r->room, r->playedCards};
-  if (a == Discovery::CLIENT_CLAIM_MISSING) return room::ClaimMissing{r->room, r->missing};
+  if (a == Discovery::CLIENT_GAME_PLAY_CARD) return room::Calls{r->room, r->playedCards, r->round};
+  if (a == Discovery::CLIENT_CLAIM_MISSING) {
+    return room::ClaimMissing{r->room, r->missing, r->round};
+  }
+  if (a == Discovery::CLIENT_CLAIM_EARLY) {
+    return room::EarlyClaimSeen{r->room, r->round, ListingOf(*r)};
+  }
   return std::nullopt;
 }
 

@@ -45,6 +45,8 @@ ordered_json Object(const ToFrom& r) {
   if (r.noHelps) j["noHelps"] = true;
   if (r.wonBoard) j["wonBoard"] = *r.wonBoard;
   if (r.wonAfter) j["wonAfter"] = *r.wonAfter;
+  if (r.round != 0) j["round"] = r.round;
+  if (r.wins != 0) j["wins"] = r.wins;
   return j;
 }
 
@@ -131,6 +133,8 @@ ToFrom FromObject(const json& j) {
   Flag(j, "noHelps", r.noHelps);
   OptionalInt(j, "wonBoard", r.wonBoard);
   OptionalInt(j, "wonAfter", r.wonAfter);
+  Int(j, "round", r.round);
+  Int(j, "wins", r.wins);
   return r;
 }
 
@@ -150,6 +154,7 @@ std::string ToJson(const ToFromArrayWrapper& wrapper) {
   j["elements"] = ordered_json::array();
   for (const ToFrom& r : wrapper.elements) j["elements"].push_back(Object(r));
   if (!wrapper.room.empty()) j["room"] = wrapper.room;
+  if (wrapper.round != 0) j["round"] = wrapper.round;
   return Write(j);
 }
 
@@ -171,6 +176,7 @@ std::optional<ToFromArrayWrapper> ReadWrapper(std::string_view text) {
     }
   }
   Token(*j, "room", w.room);
+  Int(*j, "round", w.round);
   return w;
 }
 

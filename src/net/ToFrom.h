@@ -49,6 +49,11 @@ struct ToFrom {
   // called when it won (absent from an older host, and from a stop that cannot tell).
   std::optional<std::int32_t> wonBoard;
   std::optional<std::int32_t> wonAfter;
+  // "round": in a host's start, calls, stop and notices, which game of the room they belong to
+  // (written from the second game on; a room's first game is 0). "wins": in the score a host
+  // sends with its room's next game, how many games that seat won.
+  std::int32_t round = 0;
+  std::int32_t wins = 0;
 
   // Marks the room copy below apart from C++'s ordinary copy, which copies every field.
   struct RoomOf {};
@@ -71,8 +76,9 @@ struct ToFrom {
 
 struct ToFromArrayWrapper {
   std::vector<ToFrom> elements;
-  // Our own key, as for a record: the room the list speaks for.
+  // Our own keys, as for a record: the room the list speaks for, and the game of it.
   std::string room = {};
+  std::int32_t round = 0;
   bool operator==(const ToFromArrayWrapper&) const = default;
 };
 

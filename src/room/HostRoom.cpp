@@ -92,6 +92,17 @@ bool HostRoom::Ready(const Word& word) {
   return true;
 }
 
+void HostRoom::NewGame() {
+  dealt_ = false;
+  called_.clear();
+  winner_.clear();
+  for (Seat& seat : seats_) {
+    seat.ready = false;
+    seat.board = -1;
+    seat.cards.clear();
+  }
+}
+
 bool HostRoom::Leave(const Word& word) {
   const Seat* seat = Holds(word);
   if (seat == nullptr) return false;

@@ -83,6 +83,9 @@ class HostRoom {
   // The cards called so far, in call order, as the caller sends them.
   void TakeCalls(rules::CardList calls) { called_ = std::move(calls); }
   void SetCapacity(std::int32_t seats) { seatsMax_ = seats; }
+  // The room's next game: no board dealt, nothing called, nobody ready or the winner; the seats
+  // and their tokens stay.
+  void NewGame();
 
   struct Verdict {
     enum Kind {

@@ -111,6 +111,9 @@ void HostTable::Open() {
   const Settings s = settings_();
   room_ = HostRoom(NewToken(), s.maxPlayers);
   winner_.clear();
+  stopSent_ = Stop();
+  round_ = 0;
+  score_.clear();
   Listing self;
   self.server = self.client = s.self;
   self.maxPlayers = s.maxPlayers;
@@ -145,7 +148,8 @@ void HostTable::Clear() {
 }
 
 void HostTable::Close() {
-  SendToAll(Closed{room_.id()}, settings_().self);
+  const Settings s = settings_();
+  SendToAll(Closed{room_.id(), s.name}, s.self);
   Clear();
 }
 
@@ -226,7 +230,7 @@ void HostTable::Take(const std::string& from, const Leave& leave, const Message&
 
 void HostTable::Deal(std::int32_t board, const std::string& client) {
   const Settings s = settings_();
-  const Start start{room_.id(), board, s.difficulty, s.ways};
+  const Start start{room_.id(), board, s.difficulty, s.ways, round_};
   room_.SetPattern(rules::PatternFromNumber(s.ways.pattern).value_or(rules::Pattern::kFull));
   room_.Deal(client, board, boardCards ? boardCards(board) : rules::CardList());
   SendCopies(*routines_, &copies_, [this, start, client] { transport_->Send(client, start); },
@@ -240,7 +244,7 @@ void HostTable::Deal(std::int32_t board, const std::string& client) {
 }
 
 void HostTable::Call(const rules::CardList& calls, int copies) {
-  const Calls sent{room_.id(), calls};
+  const Calls sent{room_.id(), calls, round_};
   room_.TakeCalls(calls);
   SendCopies(*routines_, &copies_, [this, sent] { SendToAll(sent); }, copies, kRepeatGap);
 }
@@ -262,7 +266,7 @@ void HostTable::EndWithoutAWinner() {
   platform::log::Line("The round is over with no winner");
   const std::string self = settings_().self;
   winner_ = self;
-  stopSent_ = Stop{room_.id(), Listing(), std::nullopt, std::nullopt};
+  stopSent_ = Stop{room_.id(), Listing(), std::nullopt, std::nullopt, round_};
   const Stop sent = stopSent_;
   SendCopies(*routines_, &copies_, [this, sent, self] { SendToAll(sent, self); }, kRepeats,
              kRepeatGap);
@@ -284,7 +288,10 @@ void HostTable::Judge(const Claim& claim) {
     case HostRoom::Verdict::kMissing:
       platform::log::Line("A claim too early from " + client + ": " +
                           std::to_string(verdict.missing.size()) + " cards not called");
-      if (client != settings_().self) transport_->Send(client, ClaimMissing{room_.id(), verdict.missing});
+      if (client != settings_().self) {
+        transport_->Send(client, ClaimMissing{room_.id(), verdict.missing, round_});
+      }
+      TellEarlyClaim(claim.listed);
       return;
     case HostRoom::Verdict::kOver:
     case HostRoom::Verdict::kWin:
@@ -305,7 +312,7 @@ void HostTable::TakeWin(const Listing& claimant) {
     return;
   }
   winner_ = winner;
-  stopSent_ = Stop{room_.id(), claimant, std::nullopt, std::nullopt};
+  stopSent_ = Stop{room_.id(), claimant, std::nullopt, std::nullopt, round_};
   if (const HostRoom::Seat* seat = room_.SeatOf(winner); seat != nullptr && seat->board >= 0) {
     stopSent_.board = seat->board;
   }
@@ -313,7 +320,98 @@ void HostTable::TakeWin(const Listing& claimant) {
   const Stop sent = stopSent_;
   SendCopies(*routines_, &copies_, [this, sent, winner] { SendToAll(sent, winner); }, kRepeats,
              kRepeatGap);
+  CountWin(winner, claimant.clientName);
   if (on.won) on.won();
+}
+
+void HostTable::CountWin(const std::string& client, const std::string& claimedAs) {
+  // The seat's name as the room lists it (the host's own claim names nobody).
+  const HostRoom::Seat* seat = room_.SeatOf(client);
+  const std::string name = seat != nullptr ? seat->name : claimedAs;
+  const auto it = std::find_if(score_.begin(), score_.end(),
+                               [&](const Score& s) { return s.client == client; });
+  if (it == score_.end()) {
+    score_.push_back(Score{client, name, 1});
+  } else {
+    ++it->wins;
+    it->name = name;
+  }
+  // Most wins first; a tie in the order the seats first won.
+  std::stable_sort(score_.begin(), score_.end(),
+                   [](const Score& a, const Score& b) { return a.wins > b.wins; });
+}
+
+void HostTable::TellEarlyClaim(const Listing& claimant) {
+  Listing told = claimant;
+  if (const HostRoom::Seat* seat = room_.SeatOf(claimant.client)) told.clientName = seat->name;
+  const EarlyClaimSeen seen{room_.id(), round_, told};
+  const std::string but = claimant.client;
+  SendCopies(*routines_, &copies_, [this, seen, but] { SendToAll(seen, but); }, kRepeats,
+             kRepeatGap);
+}
+
+void HostTable::ClaimEarlyOwn() {
+  if (!GameInProgress()) return;
+  const Settings s = settings_();
+  Listing own;
+  own.server = own.client = s.self;
+  own.clientName = s.name;
+  TellEarlyClaim(own);
+}
+
+void HostTable::Take(const std::string& from, const EarlyClaim& claim, const Message&) {
+  // Only a seat dealt a board in the game under way, whose board the calls do not cover yet,
+  // claimed too early; the host says so once a copy of the word came.
+  if (!GameInProgress()) return;
+  const HostRoom::Seat* seat = room_.Holds(claim.word);
+  if (seat == nullptr || seat->board < 0) {
+    platform::log::Line("Early claim refused from " + from + ": not dealt a board in this room");
+    return;
+  }
+  if (rules::Wins(seat->cards, room_.called(), room_.pattern())) {
+    platform::log::Line("Early claim from " + from + ": its board is called; nothing told");
+    return;
+  }
+  TellEarlyClaim(claim.listed);
+}
+
+bool HostTable::Rematch() {
+  // Only a dealt game goes on to another (the scene offers it once that game is over).
+  if (!Hosting() || !room_.dealt()) {
+    platform::log::Line("No game over in this room: no other game");
+    return false;
+  }
+  const Settings s = settings_();
+  routines_->StopAll(&copies_);
+  // Older phones cannot come back to a wait room: their seats go.
+  std::vector<HostRoom::Seat> older;
+  for (const HostRoom::Seat& seat : room_.seats()) {
+    if (!seat.speaksTokens && seat.address != s.self) older.push_back(seat);
+  }
+  for (const HostRoom::Seat& seat : older) {
+    room_.Leave(HostRoom::Word{seat.address, std::nullopt});
+    Remove(joined_, seat.address);
+    platform::log::Line("Client let go at the room's next game (it knows no other): " + seat.address);
+  }
+  room_.NewGame();
+  winner_.clear();
+  stopSent_ = Stop();
+  ++round_;
+  ready_.clear();
+  ListsChanged();
+  if (on.seatsChanged) on.seatsChanged();
+  const Again again{room_.id(), round_, score_};
+  SendCopies(*routines_, &copies_, [this, again, self = s.self] { SendToAll(again, self); },
+             kRepeats, kRepeatGap);
+  // The host's own seat is ready, as in a new room; the lists tell every wait room.
+  HostRoom::Word word{s.self, std::string()};
+  if (const HostRoom::Seat* own = room_.SeatOf(s.self)) word.token = own->token;
+  const Listing* self = Find(joined_, s.self);
+  if (self != nullptr) MarkReady(Ready{word, *self});
+  SendBothLists();
+  routines_->StopAll(&repeats_);
+  routines_->Start(&repeats_, RepeatLists(), "BroadcastClientLists");
+  return true;
 }
 
 void HostTable::Take(const std::string& from, const Resume& resume, const Message&) {

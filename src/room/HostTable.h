@@ -85,6 +85,17 @@ class HostTable {
   void Call(const rules::CardList& calls, int copies);
   // The host's own claim, judged as any other (on the room's pattern, which its own seat plays).
   void ClaimOwn();
+  // The host's own claim came too early (its phone judged so): every other phone is told.
+  void ClaimEarlyOwn();
+  // The room plays another game once this one is over (won, or its calls over): the same room,
+  // its seats and their tokens, none ready but the host's own, and the room takes joins again.
+  // Every seat of ours is told, with the score; a seat whose phone knows no tokens (an older
+  // phone, which has no way back to a wait room) is let go, and hears nothing more of the room.
+  // Whether the room went on to another game.
+  bool Rematch();
+  // Which game of the room this is (0 for the first), and the games its seats won.
+  std::int32_t round() const { return round_; }
+  const std::vector<Score>& score() const { return score_; }
   // A game whose calls are over with no good claim (a quick round's): every other phone is sent
   // the stop, and a later claim is told the game is over.
   void EndWithoutAWinner();
@@ -99,11 +110,15 @@ class HostTable {
   void Take(const std::string& from, const Leave& leave, const Message& m);
   void Take(const std::string& from, const Claim& claim, const Message& m);
   void Take(const std::string& from, const Resume& resume, const Message& m);
+  void Take(const std::string& from, const EarlyClaim& claim, const Message& m);
   template <typename ToAPlayer>
   void Take(const std::string&, const ToAPlayer&, const Message&) {}
 
   void Judge(const Claim& claim);
   void TakeWin(const Listing& winner);
+  void CountWin(const std::string& client, const std::string& name);
+  // Every phone of the room but the claimant is told of a claim too early.
+  void TellEarlyClaim(const Listing& claimant);
   void SendResumed(const HostRoom::Seat& seat, const std::string& former, const std::string& to);
   // A list for every joined phone (`to` empty) or for one, at the lists' pace: now, or at its
   // next turn.
@@ -128,6 +143,8 @@ class HostTable {
   // The first winner taken, empty until then, and the stop sent for it.
   std::string winner_;
   Stop stopSent_;
+  std::int32_t round_ = 0;
+  std::vector<Score> score_;
   // When each list may go next, and to whom it is due; whether the routine that sends them at
   // their turn runs.
   ListPacer pacer_;

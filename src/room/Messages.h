@@ -66,6 +66,12 @@ struct Claim {
   Listing listed;
   std::int32_t pattern = 0;  bool operator==(const Claim&) const = default;
 };
+// One of our phones says its own claim came too early (it judged so itself): the host tells the
+// other phones, once it finds the seat's board short too.
+struct EarlyClaim {
+  HostRoom::Word word;
+  Listing listed;  bool operator==(const EarlyClaim&) const = default;
+};
 // One of our phones takes its seat back in the game under way of room `roomId`.
 struct Resume {
   HostRoom::Word word;
@@ -89,21 +95,27 @@ struct ReadyList {
 };
 // The deal: the board of the catalogue, the pace of the calls (the room's difficulty), and how
 // the game is won and played.
+//
+// `round` counts the games of one room (0 for its first): a room of ours plays another game with
+// the same seats, and what was said in an earlier game does not count in a later one.
 struct Start {
   std::string roomId;
   std::int32_t board = 0;
   std::int32_t pace = 0;
-  Ways ways;  bool operator==(const Start&) const = default;
+  Ways ways;
+  std::int32_t round = 0;  bool operator==(const Start&) const = default;
 };
 // Every card called so far, in call order.
 struct Calls {
   std::string roomId;
-  rules::CardList calls;  bool operator==(const Calls&) const = default;
+  rules::CardList calls;
+  std::int32_t round = 0;  bool operator==(const Calls&) const = default;
 };
 // A claim too early: the cards the board still lacks.
 struct ClaimMissing {
   std::string roomId;
-  rules::CardList missing;  bool operator==(const ClaimMissing&) const = default;
+  rules::CardList missing;
+  std::int32_t round = 0;  bool operator==(const ClaimMissing&) const = default;
 };
 // The game is won, by the seat listed: its board and the number of cards called when it won,
 // when the host tells them (an older host does not).
@@ -111,14 +123,38 @@ struct Stop {
   std::string roomId;
   Listing winner;
   std::optional<std::int32_t> board;
-  std::optional<std::int32_t> after;  bool operator==(const Stop&) const = default;
+  std::optional<std::int32_t> after;
+  std::int32_t round = 0;  bool operator==(const Stop&) const = default;
 };
-// The room is gone.
+// The room is gone: its host closed it (`hostName`, its player's name, from a host that tells
+// it).
 struct Closed {
-  std::string roomId;  bool operator==(const Closed&) const = default;
+  std::string roomId;
+  std::string hostName;  bool operator==(const Closed&) const = default;
+};
+// A seat claimed before its board was called (`claimant`, as the room lists it); told to every
+// phone of the room but the claimant's.
+struct EarlyClaimSeen {
+  std::string roomId;
+  std::int32_t round = 0;
+  Listing claimant;  bool operator==(const EarlyClaimSeen&) const = default;
+};
+// A game's wins so far in one room: a seat's address and name, and how many games it won.
+struct Score {
+  std::string client;
+  std::string name;
+  std::int32_t wins = 0;
+  bool operator==(const Score&) const = default;
+};
+// The room plays another game: every seat is back in the wait room, not ready, for game
+// `round`, with the room's score.
+struct Again {
+  std::string roomId;
+  std::int32_t round = 0;
+  std::vector<Score> score;  bool operator==(const Again&) const = default;
 };
 
 using Message = std::variant<Join, Ready, Leave, Claim, Resume, JoinedList, ReadyList, Start,
-                             Calls, ClaimMissing, Stop, Closed>;
+                             Calls, ClaimMissing, Stop, Closed, EarlyClaim, EarlyClaimSeen, Again>;
 
 }  // namespace room

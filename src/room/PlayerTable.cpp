@@ -47,7 +47,10 @@ void PlayerTable::Copies(std::function<void()> send, double gap) {
 void PlayerTable::Join(const std::string& server) {
   const Found room = RoomAt(server);
   // A room with another id than the one this phone sat in is another room: a seat starts anew.
-  if (seat_.room != server || seat_.roomId != room.id) seat_ = PlayerSeat{server, room.id, {}, false};
+  if (seat_.room != server || seat_.roomId != room.id) {
+    seat_ = PlayerSeat{server, room.id, {}, false};
+    round_ = 0;
+  }
   joined_ = server;
   seated_ = false;
   Copies([this, server] {
@@ -76,6 +79,13 @@ void PlayerTable::Claim(const std::string& server) {
   const HostRoom::Word word = SeatWord(listed, server);
   const room::Claim claim{word, listed, dealtPattern_};
   Copies([this, claim, server] { transport_->Send(server, claim); }, kRepeatGap);
+}
+
+void PlayerTable::ClaimEarly(const std::string& server) {
+  if (seat_.room != server || seat_.roomId.empty()) return;
+  const Listing listed = SeatListing(server);
+  const room::EarlyClaim early{SeatWord(listed, server), listed};
+  Copies([this, early, server] { transport_->Send(server, early); }, kRepeatGap);
 }
 
 void PlayerTable::Leave(const std::string& name) {
@@ -153,8 +163,20 @@ void PlayerTable::Take(const std::string& from, const ReadyList& list, const Mes
   if (on.readyList) on.readyList(list);
 }
 
+bool PlayerTable::OfThisGame(std::int32_t round, const std::string& from, const Message& m) {
+  // On a host, its own room's game; on a player, the latest game its room told of.
+  const std::int32_t now = from == self_ && ownRoom_ != nullptr ? ownRoom_->round() : round_;
+  if (round < now) {
+    Drop(m, from, "it belongs to an earlier game of the room");
+    return false;
+  }
+  if (from != self_) round_ = round;
+  return true;
+}
+
 void PlayerTable::Take(const std::string& from, const Start& start, const Message& m) {
   if (!FromOwnRoom(from, start.roomId, m)) return;
+  if (!OfThisGame(start.round, from, m)) return;
   // A board is dealt only to a seat that said it was ready: a start replayed to a phone that
   // never did is no deal of this room's.
   if (from != self_ && !seat_.readySent) {
@@ -168,6 +190,7 @@ void PlayerTable::Take(const std::string& from, const Start& start, const Messag
 
 void PlayerTable::Take(const std::string& from, const Calls& calls, const Message& m) {
   if (!FromOwnRoom(from, calls.roomId, m)) return;
+  if (!OfThisGame(calls.round, from, m)) return;
   if (on.calls) on.calls(calls);
 }
 
@@ -178,6 +201,7 @@ void PlayerTable::Take(const std::string& from, const Stop& stop, const Message&
     return;
   }
   if (!FromOwnRoom(from, stop.roomId, m)) return;
+  if (!OfThisGame(stop.round, from, m)) return;
   if (on.stop) on.stop(stop);
 }
 
@@ -187,6 +211,7 @@ void PlayerTable::Take(const std::string& from, const Closed& closed, const Mess
     Drop(m, from, "not the room this phone joined");
     return;
   }
+  if (on.closedBy) on.closedBy(closed);
   if (on.closed) on.closed();
 }
 
@@ -195,7 +220,31 @@ void PlayerTable::Take(const std::string& from, const ClaimMissing& told, const 
     Drop(m, from, "not the room this phone joined");
     return;
   }
+  if (!OfThisGame(told.round, from, m)) return;
   if (on.claimMissing) on.claimMissing(told);
+}
+
+void PlayerTable::Take(const std::string& from, const EarlyClaimSeen& seen, const Message& m) {
+  if (!FromOwnRoom(from, seen.roomId, m)) return;
+  if (!OfThisGame(seen.round, from, m)) return;
+  if (seen.claimant.client == self_) return;  // its own claim: this phone knows
+  if (on.earlyClaim) on.earlyClaim(seen);
+}
+
+void PlayerTable::Take(const std::string& from, const Again& again, const Message& m) {
+  // A host tells its own seat nothing: it goes back to its wait room itself.
+  if (from == self_ || joined_.empty() || !seat_.FromRoom(from, again.roomId) ||
+      seat_.roomId.empty()) {
+    Drop(m, from, "not the room this phone joined");
+    return;
+  }
+  // A copy, or the word of an earlier game: nothing new.
+  if (again.round <= round_) return;
+  round_ = again.round;
+  // Not ready in the next game until this phone says so again; the seat and its token stay.
+  seat_.readySent = false;
+  readied_ = false;
+  if (on.again) on.again(again);
 }
 
 }  // namespace room

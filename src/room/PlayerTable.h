@@ -27,6 +27,9 @@ class PlayerTable {
     std::function<void(const Stop&)> stop;
     std::function<void()> closed;
     std::function<void(const ClaimMissing&)> claimMissing;
+    std::function<void(const Closed&)> closedBy;
+    std::function<void(const EarlyClaimSeen&)> earlyClaim;
+    std::function<void(const Again&)> again;
   };
   Events on;
 
@@ -55,6 +58,10 @@ class PlayerTable {
   void Join(const std::string& server);
   void Ready(const std::string& server);
   void Claim(const std::string& server);
+  // This phone's claim came too early (it judged so itself): a room of ours is told, in copies,
+  // so that it tells the other phones; a room that names itself by no id (an older host, which
+  // would take the word for a win) is told nothing.
+  void ClaimEarly(const std::string& server);
   // This phone leaves the room it joined: the host is told, and nothing of that room is heard
   // any more. `name`: the player's, for a room a later scan no longer found.
   void Leave(const std::string& name);
@@ -66,6 +73,9 @@ class PlayerTable {
   std::int32_t dealtPattern() const { return dealtPattern_; }
   // The room this phone asked to join or to be ready in.
   const std::string& joined() const { return joined_; }
+  // Which game of its room this phone plays or waits for: what an earlier game of the room says
+  // does not count any more.
+  std::int32_t round() const { return round_; }
 
   // A message that came from `from` (what is not for a player is not its business).
   void Receive(const std::string& from, const Message& message);
@@ -87,6 +97,10 @@ class PlayerTable {
   void Take(const std::string& from, const Stop& stop, const Message& m);
   void Take(const std::string& from, const Closed& closed, const Message& m);
   void Take(const std::string& from, const ClaimMissing& told, const Message& m);
+  void Take(const std::string& from, const EarlyClaimSeen& seen, const Message& m);
+  void Take(const std::string& from, const Again& again, const Message& m);
+  // Whether a message of game `round` of its room still counts here; a later game moves on.
+  bool OfThisGame(std::int32_t round, const std::string& from, const Message& m);
   template <typename ToTheHost>
   void Take(const std::string&, const ToTheHost&, const Message&) {}
 
@@ -104,6 +118,7 @@ class PlayerTable {
   bool readied_ = false;
   bool resumeAnswered_ = false;
   std::int32_t dealtPattern_ = 0;
+  std::int32_t round_ = 0;
   // The owner of the copies' routines.
   struct CopiesOwner {
   } copies_;

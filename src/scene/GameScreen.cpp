@@ -14,6 +14,7 @@
 #include "solo/CountdownDisplay.h"
 #include "group/GamePlayFriends.h"
 #include "group/GameScreenInfo.h"
+#include "group/Lobby.h"
 #include "solo/GamePlayAlone.h"
 
 namespace scene {
@@ -250,6 +251,33 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
   platform::Button* loseButton = b.MakeButton("loseButton", lose.sheet, {130, 410, 600, 140},
                                               N_("Jugar otra vez"), kRosa, 60);
 
+  // A group game's claim too early: what the board still lacks, and the way to watch on.
+  const Builder::Sheet early = b.ModalSheet("claimTooEarlyPanel", gameplayUI, N_("¡Todavía no!"),
+                                            kNight, "");
+  platform::Text* missingText = b.Label("missingCardsText", early.sheet, {40, 210, kSheet.w - 80, 190},
+                                        "", 46, kInk, true);
+  platform::Button* keepWatching = b.MakeButton("keepWatchingButton", early.sheet,
+                                                {130, 410, 600, 140}, N_("Seguir mirando"), kTeal, 60);
+  // Another phone's claim too early, for a few seconds over the top of the game.
+  platform::Text* earlyNotice = b.Label("earlyClaimNotice", gameplayUI, {40, 40, 1000, 80}, "", 46,
+                                        kWarning, true);
+  earlyNotice->gameObject()->SetActive(false);
+  // The end panels of a room of ours: the host's Otra partida, or a player's wait for it, on the
+  // sheet's button row beside its Salir (the panel's own button, moved right).
+  GameObject* rematchBar = b.Group("rematchBar", gameplayUI, {kSheet.x, kSheet.y + 410, 420, 140});
+  platform::Button* rematchButton = b.MakeButton("rematchButton", rematchBar, {60, 0, 350, 140},
+                                                 N_("Otra partida"), kRosa, 56);
+  platform::Text* rematchWait = b.Label("rematchWaitText", rematchBar, {30, 0, 410, 140}, "", 40,
+                                        kInk, true);
+  rematchBar->SetActive(false);
+  // The host's Salir in a group game under way asks first.
+  const Builder::Sheet endAll = b.ModalSheet("endForAllPanel", gameplayUI, N_("Salir"), kRosa,
+                                             N_("¿Terminar la partida para todos?"));
+  platform::Button* endAllYes = b.MakeButton("endForAllYesButton", endAll.sheet, {60, 410, 360, 140},
+                                             N_("Sí, terminar"), kRosa, 56);
+  platform::Button* endAllNo = b.MakeButton("endForAllNoButton", endAll.sheet, {440, 410, 360, 140},
+                                            N_("No"), kTeal, 56);
+
   // Both game controllers play on these widgets.
   for (GamePlayAlone* game : {&solo, static_cast<GamePlayAlone*>(&friends)}) {
     game->animCard = animCard;
@@ -281,6 +309,14 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
   friends.winnerNameText = winnerName;
   friends.winningBoard = wonBoard;
   friends.winningBoardBeans = wonBeans;
+  friends.claimTooEarlyPanel = early.panel;
+  friends.missingCardsText = missingText;
+  friends.earlyClaimNotice = earlyNotice;
+  friends.rematchBar = rematchBar;
+  friends.rematchButton = rematchButton;
+  friends.rematchWaitText = rematchWait;
+  friends.winRestartButton = winRestart;
+  friends.endForAllPanel = endAll.panel;
   gm.gameplayUI = gameplayUI;
   auto* info = gameplayUI->AddComponent<GameScreenInfo>();
   info->gameplayUI = gameplayUI;
@@ -296,7 +332,19 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
   // The exit menu belongs to the game in play.
   exitButton->onClick.AddListener([shell] { shell->InPlay().ExitGame(); });
   resumeButton->onClick.AddListener([shell] { shell->InPlay().HidePanel(); });
-  leaveButton->onClick.AddListener([shell] { shell->RestartGame(); });
+  GamePlayFriends* group = &friends;
+  // A host leaving its group game under way ends it for everybody: it asks first.
+  leaveButton->onClick.AddListener([shell, group] {
+    if (&shell->InPlay() == static_cast<GameController*>(group) && group->AsksBeforeLeaving()) {
+      group->endForAllPanel->SetActive(true);
+      return;
+    }
+    shell->RestartGame();
+  });
+  endAllYes->onClick.AddListener([shell] { shell->RestartGame(); });
+  endAllNo->onClick.AddListener([group] { group->endForAllPanel->SetActive(false); });
+  keepWatching->onClick.AddListener([group] { group->KeepWatching(); });
+  rematchButton->onClick.AddListener([group] { group->lobby->Rematch(); });
   loteriaButton->onClick.AddListener([shell] { shell->CheckLoteriaButton(); });
   winRestart->onClick.AddListener([shell] { shell->RestartGame(); });
   loseButton->onClick.AddListener([shell] { shell->RestartGame(); });

@@ -153,6 +153,10 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
   lobby.webUrlText = b.Label("webUrlText", webPanel->gameObject(), {-20, 550, 440, 60}, "", 30);
   lobby.webPanel = webPanel->gameObject();
   webPanel->gameObject()->SetActive(false);
+  // The room's score, once a game of it was won.
+  platform::Text* score = b.Label("scoreText", waitRoom, {0, 972, 960, 46}, "", 38, kRosa, true);
+  score->gameObject()->SetActive(false);
+  lobby.scoreText = score;
   // A plain rounded button like every other; its caption says what it does here (the lobby
   // sets it as the room opens).
   platform::Button* waitRoomButton =
@@ -221,6 +225,8 @@ void BuildRoomNotices(Builder& b, Lobby& lobby) {
   lobby.roomFullPanel = full.panel;
   lobby.roomFullButton = fullButton;
   lobby.roomClosedPanel = closed.panel;
+  lobby.roomClosedText = platform::Ref<platform::Text>(
+      "roomClosedPanel.text", b.scene.FindComponent<platform::Text>("roomClosedPanel.text"));
   lobby.roomClosedButton = closedButton;
   lobby.roomClosedLabel = platform::Ref<platform::Text>(
       "roomClosedButton.label", b.scene.FindComponent<platform::Text>("roomClosedButton.label"));

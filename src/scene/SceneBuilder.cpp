@@ -139,6 +139,10 @@ void SubscribeToTheNetwork(Discovery& discovery, Lobby& lobby, GamePlayFriends& 
   discovery.OnClaimMissing.AddListener(
       [group](const ToFrom& told) { group->ClaimTooEarly(told.missing); });
   discovery.OnClientResumed.AddListener([group](const ToFrom&) { group->KeepRoom(); });
+  discovery.OnEarlyClaim.AddListener(
+      [group](const ToFrom& claimant) { group->SomeoneClaimedEarly(claimant.clientName); });
+  discovery.OnRoomAgain.AddListener(
+      [rooms](const std::vector<ToFrom>& score) { rooms->BackToWaitRoom(score); });
 }
 
 // A tap on the strip of called cards opens the game's record; in solo play it holds the caller
@@ -239,6 +243,7 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   caller->paces.push_back(GamePlayAlone::CallInterval(2));
   caller->pace = 2;
   solo->verses = verses;
+  friends->verses = verses;
   // The pattern and the helps, chosen on the solo, create-room and caller screens.
   auto* playOptions = b.Group("playOptions", root, {})->AddComponent<PlayOptions>();
   playOptions->chosenColour = kRosa;

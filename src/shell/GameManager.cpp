@@ -95,6 +95,7 @@ void GameManager::EnterState(GameState state) {
       singlePlayerSlider->SetValue(static_cast<float>(difficulty));
       break;
     case GameState::MP_CREATE_ROOM:
+      lobby->EnterState(state);  // the size and pace chosen last
       multiPlayerSlider->SetValue(static_cast<float>(difficulty));
       break;
     case GameState::MP_JOIN_ROOM:

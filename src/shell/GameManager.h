@@ -120,6 +120,11 @@ class GameManager : public platform::Component {
 
   // The start of a group game on a phone the room dealt `board` to, at the room's `level`.
   void StartPlayWithFriendsGame(std::int32_t board, std::int32_t level);
+  // The deck and the boards shuffled again, for a room's next game without a reload.
+  void ShuffleAgain() {
+    ShuffleCards();
+    ShuffleBoards();
+  }
 
  private:
   friend struct GameManagerPeer;  // tests read the private fields
