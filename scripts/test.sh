@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds the game and runs every test: scripts/test.sh [--asan]
+#   (the page's browser tests with the optimised build)
 #   --asan   use the AddressSanitizer + UndefinedBehaviorSanitizer build (build/asan)
 set -euo pipefail
 
@@ -27,3 +28,10 @@ bash scripts/install-deps.sh
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j"$(nproc)"
 ctest --preset "$preset" -j"$(nproc)"
+
+# The web table's page in a real browser (Debian's chromium through playwright-core, from the
+# lock file), against the optimised build's game, on loopback.
+if [[ "$preset" == default ]]; then
+  npm ci --no-audit --no-fund
+  node --test tests/web/
+fi
