@@ -486,7 +486,8 @@ TEST(WebTable, AnotherGameSendsThePagesBackToTheirWaitRoomWithTheScoreAndDealsTh
          EXPECT_EQ(r.server.Last(lupe, "again"),
                    json::parse(R"({"t":"again","score":[{"name":"Lupe","wins":1}]})"));
          EXPECT_EQ(r.host.ready().size(), 1u);
-         for (const json& p : r.server.Last(lupe, "players")["players"]) {
+         const json players = r.server.Last(lupe, "players");
+         for (const json& p : players["players"]) {
            EXPECT_EQ(p["ready"], p["name"] == "Ana") << p;
          }
        }},
