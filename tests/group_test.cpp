@@ -1897,6 +1897,81 @@ TEST_F(Group, AnotherGameInTheSameRoomKeepsItsSeatsAndTellsTheScore) {
   EXPECT_EQ(Text(*host, "scoreText"), Text(*cata, "scoreText"));
 }
 
+// Cata plays as an older phone would: she hears only the addresses such a phone binds, says
+// nothing on the ones ours added, and what she says reaches the host without our keys.
+void PlayAsAnOlderPhone(Lan& lan, const std::string& older) {
+  lan.network->drop = [&lan, older](const platform::MemoryNetwork::Datagram& d) {
+    if (d.to == older) return !testing_support::table::OlderPhoneKnows(testing_support::table::AddressOf(d));
+    if (d.from != older) return false;
+    const std::string address = testing_support::table::AddressOf(d);
+    if (!testing_support::table::OlderPhoneKnows(address)) return true;
+    std::vector<platform::osc::Message> m;
+    platform::osc::Decode(d.bytes.data(), d.bytes.size(), m);
+    const std::string* text = m.empty() ? nullptr : m.front().FirstText();
+    json record = text ? json::parse(*text, nullptr, false) : json();
+    if (!record.is_object()) return false;
+    bool ours = false;
+    for (const char* key : {"room", "seat", "missing", "playing", "pattern", "quickRound", "noHelps",
+                            "wonBoard", "wonAfter", "round", "wins"}) {
+      ours |= record.erase(key) != 0;
+    }
+    if (!ours) return false;
+    lan.network->Inject(d.from, d.to, d.port, platform::osc::Encode({address, {{'s', record.dump()}}, {}}));
+    return true;
+  };
+}
+
+// At Otra partida an older phone's seat is let go: it is told nothing new and stays at its end
+// panel, whose Jugar otra vez takes it to the menu; from there it joins the room again, not
+// ready, and plays the next game.
+TEST_F(Group, AnOlderPhoneStaysAtItsEndPanelAtAnotherGameAndMayJoinAgain) {
+  ThreePhonesOnTheRoomList();
+  PlayAsAnOlderPhone(lan, cata->ip);
+  CreateRoom(*host, "Sala de Ana", 4);
+  Join(*beto, "Sala de Ana");
+  Join(*cata, "Sala de Ana");
+  lan.RunFor(0.25);
+  ASSERT_EQ(host->discovery().clients.size(), 3u);
+  ASSERT_NE(host->discovery().hostedRoom().SeatOf(cata->ip), nullptr);
+  EXPECT_FALSE(host->discovery().hostedRoom().SeatOf(cata->ip)->speaksTokens) << "an older phone's seat";
+  Start({beto, cata});
+  BetoWins();
+  lan.Step(5);
+  const std::size_t sentBefore = lan.network->sent.size();
+  Press(*host, "rematchButton");
+  lan.RunFor(1);
+  EXPECT_EQ(State(*beto), GameState::MP_CLIENT_WAIT_ROOM);
+  EXPECT_EQ(host->discovery().clients.Find(cata->ip), nullptr) << "her seat is let go";
+  EXPECT_EQ(host->discovery().hostedRoom().SeatOf(cata->ip), nullptr);
+  EXPECT_EQ(Lobby(*host)["waitRoom"]["players"].size(), 2u);
+  EXPECT_EQ(Lobby(*beto)["waitRoom"]["players"].size(), 2u);
+  // Nothing after the game's end is sent to her but the lists she ignores at her end panel.
+  for (std::size_t k = sentBefore; k < lan.network->sent.size(); ++k) {
+    const auto& d = lan.network->sent[k];
+    if (d.to != cata->ip) continue;
+    const std::string address = testing_support::table::AddressOf(d);
+    EXPECT_TRUE(address == Discovery::CLIENT_JOINED_LIST || address == Discovery::CLIENT_READY_LIST)
+        << address;
+  }
+  EXPECT_EQ(State(*cata), GameState::ENDGAME);
+  EXPECT_TRUE(Active(*cata, "losePanel"));
+  // Jugar otra vez: the menu; the room list; the room again, where she waits, not ready.
+  Press(*cata, "loseButton");
+  lan.Step(3);
+  ToRoomList(*cata, "Cata");
+  Join(*cata, "Sala de Ana");
+  lan.RunFor(0.5);
+  EXPECT_EQ(State(*cata), GameState::MP_CLIENT_WAIT_ROOM);
+  EXPECT_EQ(Lobby(*host)["waitRoom"]["players"], json::parse(R"([
+      {"row":0,"name":"Ana","mark":"ready"},{"row":1,"name":"Beto","mark":"waiting"},
+      {"row":2,"name":"Cata","mark":"waiting"}])"));
+  EXPECT_EQ(host->discovery().clientsThatAreReady.size(), 1u);
+  // And she is dealt in the next game with Beto.
+  Start({beto, cata});
+  lan.Step(3);
+  for (Phone* p : {host, beto, cata}) EXPECT_EQ(State(*p), GameState::GAMEPLAY) << p->ip;
+}
+
 // In a room that plays a line, the host judges an older phone's claim (it says no pattern) on
 // the full board, and one of ours on the line; a quick round ends after 30 cards with nobody's
 // win, the older phone told so by the stop.

@@ -438,6 +438,114 @@ TEST(WebTable, InAGameUnderWayATokenTakesBackTheBoardTheBeansAndTheCalls) {
 
 // ---- What is refused -------------------------------------------------------------------------
 
+// Otra partida: every page goes back to its wait room, not ready, with the score, and is dealt
+// in the next game like the desktop beside it; a page whose socket was down at that moment hears
+// it when it comes back; the next deal reaches a page even when it reads as the old one did.
+TEST(WebTable, AnotherGameSendsThePagesBackToTheirWaitRoomWithTheScoreAndDealsThemAgain) {
+  Room r;
+  r.beto.Join(kHost);
+  r.Run();
+  const ConnectionId lupe = r.Hello("Lupe");
+  const ConnectionId mar = r.Hello("Mar");
+  // Ready in this order, in both games: Ana board 0, Beto 1, Lupe 2, Mar 3.
+  auto allReady = [&](ConnectionId marSocket) {
+    r.beto.Ready(kHost);
+    r.Run();
+    r.Say(lupe, page::Ready{});
+    r.Say(marSocket, page::Ready{});
+  };
+  auto lupeWins = [&] {
+    r.CallBoard(2);
+    r.Say(lupe, page::Claim{});
+    ASSERT_EQ(r.host.room().winner(), "web-1");
+  };
+  auto rematch = [&] {
+    r.accepting = true;
+    ASSERT_TRUE(r.host.Rematch());
+    r.Run(1.5);
+  };
+  allReady(mar);
+  r.Deal();
+  r.Say(lupe, page::Bean{5, true});
+  lupeWins();
+  const std::string marToken = r.Token(mar);
+  r.server.Drop(mar);
+  r.Run();
+  rematch();
+  ConnectionId marBack = 0;
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    std::function<void()> check;
+  };
+  const std::vector<Step> steps{
+      {"the page hears the room's next game once, with the score, and nobody but Ana is ready",
+       [] {},
+       [&] {
+         ASSERT_EQ(r.server.Heard(lupe, "again").size(), 1u);
+         EXPECT_EQ(r.server.Last(lupe, "again"),
+                   json::parse(R"({"t":"again","score":[{"name":"Lupe","wins":1}]})"));
+         EXPECT_EQ(r.host.ready().size(), 1u);
+         const json players = r.server.Last(lupe, "players");
+         for (const json& p : players["players"]) {
+           EXPECT_EQ(p["ready"], p["name"] == "Ana") << p;
+         }
+       }},
+      {"a page away at that moment hears the wait room and the score when it is back",
+       [&] { marBack = r.Hello("Mar", marToken); },
+       [&] {
+         EXPECT_EQ(r.Token(marBack), marToken);
+         EXPECT_EQ(r.server.Last(marBack, "welcome")["phase"], "wait");
+         EXPECT_EQ(r.server.Last(marBack, "again")["score"], json::parse(R"([{"name":"Lupe","wins":1}])"));
+         EXPECT_TRUE(r.server.Heard(marBack, "start").empty()) << "no old board";
+       }},
+      {"a late copy of the old game's word changes nothing",
+       [&] {
+         r.server.Forget();
+         r.seats->Send("web-1", room::Again{r.host.room().id(), 1, {}});
+         r.seats->Send("web-1", room::Again{r.host.room().id(), 0, {}});
+       },
+       [&] { EXPECT_TRUE(r.server.Heard(lupe).empty()); }},
+      {"the next deal: the same board as before reaches the page, with no old bean",
+       [&] {
+         allReady(marBack);
+         r.Deal();
+       },
+       [&] {
+         ASSERT_EQ(r.server.Heard(lupe, "start").size(), 1u);
+         EXPECT_EQ(r.server.Last(lupe, "start")["cards"].get<rules::CardList>(), BoardCards(2));
+         EXPECT_TRUE(r.server.Heard(lupe, "beans").empty());
+         EXPECT_EQ(r.server.Last(marBack, "start")["board"], 3);
+       }},
+      {"the new game's calls and claims are its own",
+       [&] {
+         r.CallBoard(2, 1);
+         r.Say(lupe, page::Claim{});
+       },
+       [&] {
+         EXPECT_EQ(r.server.Last(lupe, "calls")["calls"].size(), 15u);
+         EXPECT_EQ(r.server.Last(lupe, "missing")["cards"].get<rules::CardList>(),
+                   rules::CardList{BoardCards(2).back()});
+         EXPECT_TRUE(r.host.GameInProgress());
+       }},
+      {"a second win, and the score of the third game",
+       [&] {
+         lupeWins();
+         rematch();
+       },
+       [&] {
+         ASSERT_EQ(r.server.Heard(lupe, "stop").size(), 1u);
+         EXPECT_EQ(r.server.Last(lupe, "again")["score"], json::parse(R"([{"name":"Lupe","wins":2}])"));
+         EXPECT_EQ(r.server.Last(marBack, "again")["score"], r.server.Last(lupe, "again")["score"]);
+       }},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.act();
+    s.check();
+  }
+}
+
 TEST(WebTable, WhatThePageMayNotDoIsRefusedAndTheGameGoesOn) {
   struct Case {
     const char* name;

@@ -12,7 +12,7 @@ const code = decodeURIComponent(location.pathname.replace(/^\/+/, "").split("/")
 const table = {
   seated: false, roomId: "", room: "", host: "", name: "", phase: "",
   players: [], board: null, beans: new Set(), calls: [], stop: null, closed: "",
-  countdown: 0, pattern: "",
+  countdown: 0, pattern: "", score: [],
 };
 // Beans put on or taken off while the socket was down: sent once the seat is back.
 const pending = new Map();
@@ -39,7 +39,7 @@ const handlers = {
     Object.assign(table, {
       seated: true, roomId: String(m.roomId ?? ""), room: text(m.room), host: text(m.host),
       name: text(m.name) || store.name(), phase: text(m.phase), players: [], board: null,
-      calls: [], stop: null, closed: "", pattern: "",
+      calls: [], stop: null, closed: "", pattern: "", score: [],
     });
     table.beans = new Set();
     refusedWhy = "";
@@ -107,6 +107,18 @@ const handlers = {
     showVerdict();
     show();
   },
+  // The room plays another game: back to the wait room, not ready, with the score.
+  again(m) {
+    const score = Array.isArray(m.score) ? m.score : [];
+    table.score = score.filter((s) => s && typeof s === "object" && Number.isInteger(s.wins) && s.wins > 0)
+      .map((s) => ({ name: text(s.name), wins: s.wins }));
+    Object.assign(table, { board: null, calls: [], stop: null, phase: "wait", pattern: "" });
+    table.beans = new Set();
+    pending.clear();
+    $("missing").hidden = true;
+    stopCountdown();
+    show();
+  },
   closed(m) {
     table.closed = text(m.why) || "closed";
     store.forgetSeat(code);
@@ -162,6 +174,9 @@ function refusedText(why) {
 function showWait() {
   $("room-name").textContent = table.room || t("Lotería");
   $("host-name").textContent = table.host;
+  const score = table.score.map((s) => `${s.name} ${s.wins}`).join(", ");
+  $("score").textContent = score;
+  $("score").hidden = score === "";
   showPlayers();
 }
 

@@ -146,7 +146,8 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
   }
   // The web table's call to join, beside the rows while this phone hosts a room whose page is
   // served: the page's address as text and as a QR code, large enough to scan across a table.
-  platform::Image* webPanel = b.Panel("webPanel", waitRoom, {540, 200, 400, 800}, kCream, 0);
+  // It is as tall as what it holds, so that the score line under the rows stays clear of it.
+  platform::Image* webPanel = b.Panel("webPanel", waitRoom, {540, 200, 400, 620}, kCream, 0);
   b.Label("webJoinText", webPanel->gameObject(), {0, 0, 400, 130}, N_("Únanse desde el teléfono"),
           46, kRosa, true);
   lobby.webQrImage = b.Picture("webQrImage", webPanel->gameObject(), {0, 140, 400, 400}, "");

@@ -1,5 +1,6 @@
 #include "web/PageProtocol.h"
 
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "platform/json_int.h"
@@ -136,7 +137,8 @@ std::string Encode(const FromPage& message) {
 
 const char* KindOf(const ToPage& message) {
   static const char* const kKinds[] = {"welcome", "refused", "players", "start", "calls",
-                                       "beans",   "missing", "stop",    "closed"};
+                                       "beans",   "missing", "stop",    "closed",  "again"};
+  static_assert(std::size(kKinds) == std::variant_size_v<ToPage>, "a kind for every message");
   return kKinds[message.index()];
 }
 
@@ -178,7 +180,17 @@ std::string Encode(const ToPage& message) {
           j["cells"] = Ints(m.cells);
         } else if constexpr (std::is_same_v<M, Missing>) {
           j["cards"] = Ints(m.cards);
+        } else if constexpr (std::is_same_v<M, Again>) {
+          json score = json::array();
+          for (const Wins& w : m.score) {
+            json one = json::object();
+            one["name"] = w.name;
+            one["wins"] = w.wins;
+            score.push_back(std::move(one));
+          }
+          j["score"] = std::move(score);
         } else {
+          static_assert(std::is_same_v<M, Stop>);
           j["you"] = m.you;
           j["board"] = Ints(m.board);
           j["after"] = m.after;

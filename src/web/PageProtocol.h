@@ -110,9 +110,18 @@ struct Stop {
 struct Closed {
   std::string why;  // "closed", "gone"
 };
+// The room plays another game: the page goes back to its wait room, not ready, with the wins
+// so far of every seat that won one.
+struct Wins {
+  std::string name;
+  std::int32_t wins = 0;
+};
+struct Again {
+  std::vector<Wins> score;
+};
 
 using ToPage =
-    std::variant<Welcome, Refused, Players, Start, Calls, Beans, Missing, Stop, Closed>;
+    std::variant<Welcome, Refused, Players, Start, Calls, Beans, Missing, Stop, Closed, Again>;
 
 // One text frame, ASCII only; a text that is not valid UTF-8 is written with U+FFFD for each
 // byte that starts no character.

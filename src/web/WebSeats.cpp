@@ -1,6 +1,8 @@
 #include "web/WebSeats.h"
 
 #include <algorithm>
+#include <iterator>
+#include <variant>
 #include <utility>
 
 #include "platform/fault.h"
@@ -46,7 +48,9 @@ WebSeats::WebSeats(const room::HostTable& host, Server& server, Setup setup)
 std::string WebSeats::NameOf(const room::Message& message) const {
   static const char* const kNames[] = {"join",  "ready", "leave",         "claim",
                                        "resume", "joined list", "ready list", "start",
-                                       "calls", "claim missing", "stop", "closed"};
+                                       "calls", "claim missing", "stop", "closed",
+                                       "early claim", "early claim seen", "again"};
+  static_assert(std::size(kNames) == std::variant_size_v<room::Message>, "a name for every message");
   return std::string("web ") + kNames[message.index()];
 }
 
@@ -142,6 +146,7 @@ void WebSeats::NewSeat(ConnectionId connection, const page::Hello& hello) {
   Seat& made = seats_[address];
   made.address = address;
   made.name = ListedName(hello.name);
+  made.round = host_.round();
   Attach(made, connection);
   platform::log::Line("Web seat asks to join: " + address);
   Deliver(address, room::Join{room::HostRoom::Word{address, std::string()}, ListingOf(made)});
@@ -180,6 +185,7 @@ void WebSeats::TakeBack(ConnectionId connection, Seat& seat, const page::Hello& 
     // go, asks the room again.
     if (held != r.seats().end() && !renamed) {
       Welcome(seat);
+      SendScore(seat);
       SendPlayers(seat);
       return;
     }
@@ -302,7 +308,10 @@ void WebSeats::Send(const std::string& to, const room::Message& message) {
 
 void WebSeats::ToSeat(Seat& seat, const room::JoinedList& m) {
   if (m.token && !m.token->empty()) seat.token = *m.token;
-  if (!seat.welcomed) Welcome(seat);
+  if (!seat.welcomed) {
+    Welcome(seat);
+    SendScore(seat);
+  }
   SendPlayers(seat);
 }
 
@@ -342,6 +351,31 @@ void WebSeats::ToSeat(Seat& seat, const room::Stop& m) {
 }
 
 void WebSeats::ToSeat(Seat& seat, const room::Closed&) { SendTo(seat, page::Closed{"closed"}); }
+
+void WebSeats::ToSeat(Seat& seat, const room::Again& m) {
+  if (m.round <= seat.round) return;  // a copy, or an older game's
+  seat.round = m.round;
+  // The old game's board, beans and verdict are gone; the next deal and its calls are new even
+  // when they read as the old ones did.
+  seat.board = -1;
+  seat.dealtIn.clear();
+  seat.cards.clear();
+  seat.beans = 0;
+  seat.lastSent.erase("start");
+  seat.lastSent.erase("calls");
+  seat.lastSent.erase("stop");
+  SendScore(seat);
+}
+
+// The wait room's score, for a seat back in it after a game of this room.
+void WebSeats::SendScore(Seat& seat) {
+  if (host_.round() == 0 || !seat.welcomed) return;
+  page::Again again;
+  for (const room::Score& s : host_.score()) {
+    if (s.wins > 0) again.score.push_back(page::Wins{s.name, s.wins});
+  }
+  SendTo(seat, again);
+}
 
 void WebSeats::Welcome(Seat& seat) {
   if (!seat.connection || seat.token.empty()) return;

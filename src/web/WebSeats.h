@@ -79,6 +79,7 @@ class WebSeats : public room::Transport {
     rules::CardList cards;
     std::int32_t pattern = 0;
     std::uint32_t beans = 0;  // a bit a cell
+    std::int32_t round = 0;  // the room's game this seat was last sent back to its wait room for
     // What this connection was sent last of each kind, so that copies go out once.
     std::map<std::string, std::string> lastSent;
   };
@@ -107,10 +108,12 @@ class WebSeats : public room::Transport {
   void ToSeat(Seat& seat, const room::ClaimMissing& m);
   void ToSeat(Seat& seat, const room::Stop& m);
   void ToSeat(Seat& seat, const room::Closed& m);
+  void ToSeat(Seat& seat, const room::Again& m);
   template <typename ToTheHost>
   void ToSeat(Seat&, const ToTheHost&) {}
 
   void Welcome(Seat& seat);
+  void SendScore(Seat& seat);
   page::Players PlayersNow() const;
   void SendPlayers(Seat& seat);
   void SendPlayersToAll();

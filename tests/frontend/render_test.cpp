@@ -1573,6 +1573,60 @@ TEST(ArtCache, BoardsAreComposedAtTheSizeShownAndFollowTheWindow) {
   EXPECT_EQ(w, 340);
 }
 
+// A card shown larger than its own 250x400 (the called card on its side in a 1920x1080 window,
+// the called card upright in a 1080x1920 one) is painted at the size shown, its texture that
+// size: its edges and letters as sharp as at its own size, not its own picture stretched. One
+// shown smaller is resampled from its picture.
+TEST(ArtCache, ACardShownLargerIsPaintedAtTheSizeShown) {
+  // How sharp a picture is: the squares of its neighbouring pixels' differences in brightness,
+  // summed (an edge spread over more pixels by stretching sums to less).
+  const auto sharpness = [](const std::vector<Uint32>& px, int w) {
+    const auto luma = [](Uint32 p) {
+      return static_cast<double>((p >> 16 & 0xFF) * 3 + (p >> 8 & 0xFF) * 6 + (p & 0xFF)) / 10;
+    };
+    double sum = 0;
+    for (std::size_t i = 1; i < px.size(); ++i) {
+      if (i % static_cast<std::size_t>(w) == 0) continue;
+      const double d = luma(px[i]) - luma(px[i - 1]);
+      sum += d * d;
+    }
+    return sum;
+  };
+  struct Case {
+    const char* where;
+    int askW, askH;
+    int w, h;
+  };
+  for (const Case& c : {Case{"on its side, 1920x1080", 483, 798, 483, 773},
+                        Case{"upright, 1080x1920", 560, 920, 560, 896}}) {
+    SCOPED_TRACE(c.where);
+    Target target(c.w, c.h);  // a texture drawn alone on it, pixel for pixel
+    frontend::Art art(target.renderer(), &Catalogue());
+    const auto drawnAlone = [&](SDL_Texture* texture) {
+      SDL_SetRenderDrawColor(target.renderer(), 0, 0, 0, 255);
+      SDL_RenderClear(target.renderer());
+      SDL_RenderCopy(target.renderer(), texture, nullptr, nullptr);
+      return target.Pixels();
+    };
+    int w = 0, h = 0;
+    SDL_Texture* big = art.Texture("card:0", c.askW, c.askH);
+    ASSERT_EQ(SDL_QueryTexture(big, nullptr, nullptr, &w, &h), 0);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+    EXPECT_TRUE(art.holdsCopy("card:0", c.w, c.h));
+    const std::vector<Uint32> painted = drawnAlone(big);
+    // Its own picture stretched to the same size, as the card was drawn before.
+    const frontend::SurfacePtr stretched = frontend::Resampled(art.Surface("card:0"), w, h);
+    ASSERT_TRUE(stretched);
+    SDL_Texture* old = SDL_CreateTextureFromSurface(target.renderer(), stretched.get());
+    ASSERT_NE(old, nullptr);
+    const std::vector<Uint32> scaled = drawnAlone(old);
+    SDL_DestroyTexture(old);
+    const double sharp = sharpness(painted, w), blurred = sharpness(scaled, w);
+    EXPECT_GT(sharp, blurred * 1.2) << "painted " << sharp << ", stretched " << blurred;
+  }
+}
+
 TEST(ArtFiles, MissingPictureFilesAreLoggedOnceAndCardsAreStillMade) {
   platform::log::Capture capture;
   Target target(16, 16);
@@ -1711,9 +1765,9 @@ TEST(CardFace, ThePastelLaidOnItsMapLooksAsTheWholeFaceRendered) {
   const frontend::SurfacePtr map = frontend::FaceGradient(svg["card_face"]);
   ASSERT_TRUE(stock && map);
   frontend::CardPainting whole{nullptr, nullptr, [&](const std::string& n) -> const std::string& { return svg[n]; },
-                               [&]() -> const SDL_Surface* { return stock.get(); }, nullptr};
+                               [&](int, int) -> const SDL_Surface* { return stock.get(); }, nullptr};
   frontend::CardPainting laid = whole;
-  laid.gradient = [&]() -> const SDL_Surface* { return map.get(); };
+  laid.gradient = [&](int, int) -> const SDL_Surface* { return map.get(); };
   for (const int number : {1, 9, 23, 54}) {
     SCOPED_TRACE(number);
     scene::CatalogueData::CardInfo info;

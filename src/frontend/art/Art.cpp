@@ -119,20 +119,27 @@ const std::string& Art::PartSvg(const std::string& name) {
   return it->second;
 }
 
-SurfacePtr Art::PaintCard(int id) {
+SurfacePtr Art::PaintCard(int id, int width) {
+  // The stock and the face's map are the same on every card: kept at the card's own size and at
+  // the last other size asked (a card shown larger than its own size).
+  const auto atSize = [](SurfacePtr& own, SurfacePtr& other, int w, int h, const auto& render) {
+    SurfacePtr& slot = w == CardPainting::kWidth && h == CardPainting::kHeight ? own : other;
+    if (!slot || slot->w != w || slot->h != h) slot = render(w, h);
+    return slot.get();
+  };
   const CardPainting painting{
       fonts_open_->bold.get(), fonts_open_->emoji.get(),
       [this](const std::string& name) -> const std::string& { return PartSvg(name); },
-      [this]() -> const SDL_Surface* {
-        if (!cardStock_) cardStock_ = RenderSvg(PartSvg("card"), CardPainting::kWidth, CardPainting::kHeight);
-        return cardStock_.get();
+      [this, atSize](int w, int h) -> const SDL_Surface* {
+        return atSize(cardStock_, cardStockAtSize_, w, h,
+                      [this](int sw, int sh) { return RenderSvg(PartSvg("card"), sw, sh); });
       },
-      [this]() -> const SDL_Surface* {
-        if (!faceGradient_) faceGradient_ = FaceGradient(PartSvg("card_face"));
-        return faceGradient_.get();
+      [this, atSize](int w, int h) -> const SDL_Surface* {
+        return atSize(faceGradient_, faceGradientAtSize_, w, h,
+                      [this](int sw, int sh) { return FaceGradient(PartSvg("card_face"), sw, sh); });
       }};
   bool drawn = false;
-  SurfacePtr card = painting.Paint(catalogue_->cards[static_cast<std::size_t>(id)], &drawn);
+  SurfacePtr card = painting.Paint(catalogue_->cards[static_cast<std::size_t>(id)], &drawn, width);
   if (drawn && std::find(drawnCards_.begin(), drawnCards_.end(), id) == drawnCards_.end()) {
     drawnCards_.insert(std::upper_bound(drawnCards_.begin(), drawnCards_.end(), id), id);
   }
@@ -224,6 +231,16 @@ SurfacePtr Art::Compose(const std::string& key, int width, int height) {
     return nullptr;
   }
   if (!painted) platform::log::Line("art: could not paint " + key + ": " + SDL_GetError());
+  return painted;
+}
+
+SurfacePtr Art::CardAtSize(const std::string& key, int width, int height) {
+  const int card = catalogue_ == nullptr ? -1 : NumberAfter(key, "card:", catalogue_->cards.size());
+  if (card < 0) return nullptr;
+  SurfacePtr painted = PaintCard(card, width);
+  if (painted && (painted->w != width || painted->h != height)) {
+    painted = Resampled(painted.get(), width, height);  // a pixel off the card's proportions
+  }
   return painted;
 }
 
@@ -435,9 +452,11 @@ SDL_Texture* Art::Texture(const std::string& key, int width, int height, bool gr
       return s.texture.get();
     }
   }
-  // SVG art and boards are made straight at the size; a card is resampled from its picture.
+  // SVG art and boards are made straight at the size; a card shown larger than its own size is
+  // painted at that size, and one shown smaller resampled from its picture.
   SurfacePtr made = !e->svg.empty()     ? RenderSvg(e->svg, w, h)
                     : e->composedAtSize ? Compose(key, w, h)
+                    : w > e->width      ? CardAtSize(key, w, h)
                                         : Resampled(Picture(key, *e), w, h);
   if (!made) {
     platform::log::Line("art: could not make " + key + " at " + std::to_string(w) + "x" +

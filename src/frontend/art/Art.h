@@ -156,7 +156,11 @@ class Art {
   TexturePtr TextureOf(const SDL_Surface* s);
   SDL_Texture* OwnSizeTexture(const std::string& key, bool grey);
   const std::string& PartSvg(const std::string& name);
-  SurfacePtr PaintCard(int id);
+  // Card `id` painted `width` pixels wide (its own size unless asked).
+  SurfacePtr PaintCard(int id, int width = CardPainting::kWidth);
+  // A card ("card:3") painted straight at width x height, for a card shown larger than its own
+  // size; null when the key names no card.
+  SurfacePtr CardAtSize(const std::string& key, int width, int height);
   // The picture of a composed key ("card:3", "board:0"), painted now; null when it names none.
   // A card is painted at its own size; a board at width x height.
   SurfacePtr Compose(const std::string& key, int width, int height);
@@ -179,6 +183,8 @@ class Art {
   std::map<std::string, std::string, std::less<>> parts_;  // the card and board SVG parts
   SurfacePtr cardStock_;  // the stock every card is printed on, rendered once
   SurfacePtr faceGradient_;  // the map of the face's colour, the same on every card
+  // The same two at the last size a card was painted at other than its own.
+  SurfacePtr cardStockAtSize_, faceGradientAtSize_;
   std::set<std::string, std::less<>> missing_;             // keys already found to name nothing
   std::uint64_t uses_ = 0;
 };

@@ -41,9 +41,11 @@ SurfacePtr CardText(TTF_Font* font, const std::string& text, int size, int minSi
   return Argb(SurfacePtr(TTF_RenderUTF8_Blended(font, text.c_str(), ink)));
 }
 
-// The emoji, fitted on its ink (not on the glyph box, which has room for the pen's advance),
-// with a soft shadow, centred on (cx, cy); false when the font cannot draw it.
-bool PaintEmoji(TTF_Font* emoji, std::uint32_t cp, SDL_Surface* card, float cx, float cy) {
+// The emoji, fitted on its ink (not on the glyph box, which has room for the pen's advance)
+// in a square `box` pixels a side, with a soft shadow `shadow` pixels off, centred on (cx, cy);
+// false when the font cannot draw it.
+bool PaintEmoji(TTF_Font* emoji, std::uint32_t cp, SDL_Surface* card, float cx, float cy, float box,
+                SDL_Point shadowOff) {
   // A glyph the font lacks renders blank without an error, so ask first.
   if (cp == 0 || emoji == nullptr || !TTF_GlyphIsProvided32(emoji, cp)) return false;
   // The colour bitmaps come out premultiplied: resampled as they are, then divided out.
@@ -54,8 +56,7 @@ bool PaintEmoji(TTF_Font* emoji, std::uint32_t cp, SDL_Surface* card, float cx, 
   TTF_SetFontSize(emoji, CardPainting::kEmojiSize);
   SDL_Rect ink{};
   if (!glyph || !InkBounds(glyph.get(), &ink)) return false;
-  const float scale = std::min(static_cast<float>(kPictureBox) / static_cast<float>(glyph->w),
-                               static_cast<float>(kPictureBox) / static_cast<float>(glyph->h));
+  const float scale = std::min(box / static_cast<float>(glyph->w), box / static_cast<float>(glyph->h));
   SurfacePtr fitted = ResampledPremultiplied(glyph.get(),
                                              static_cast<int>(std::lround(glyph->w * scale)),
                                              static_cast<int>(std::lround(glyph->h * scale)));
@@ -66,7 +67,7 @@ bool PaintEmoji(TTF_Font* emoji, std::uint32_t cp, SDL_Surface* card, float cx, 
   const int ex = static_cast<int>(std::lround(cx - inkCx));
   const int ey = static_cast<int>(std::lround(cy - inkCy));
   SurfacePtr shadow = Silhouette(fitted.get(), kInk, 0.22f);
-  BlitAt(shadow.get(), card, ex + 5, ey + 6);
+  BlitAt(shadow.get(), card, ex + shadowOff.x, ey + shadowOff.y);
   BlitAt(fitted.get(), card, ex, ey);
   return true;
 }
@@ -93,13 +94,17 @@ void LayPastel(const SDL_Surface* map, SDL_Surface* card, Rgb pastel, Rgb light)
 
 }  // namespace
 
-SurfacePtr FaceGradient(const std::string& faceSvg) {
+SurfacePtr FaceGradient(const std::string& faceSvg, int width, int height) {
   if (faceSvg.empty()) return nullptr;
   SurfacePtr map = RenderSvg(Filled(faceSvg, {{"pastel", "#000000"}, {"pastelLight", "#ffffff"},
                                               {"tabWidth", "0"}, {"tabHeight", "0"}}),
-                             scene::kCardWidth, scene::kCardHeight);
-  if (!map || map->w != scene::kCardWidth || map->h != scene::kCardHeight) return nullptr;
+                             width, height);
+  if (!map || map->w != width || map->h != height) return nullptr;
   return map;
+}
+
+int CardPainting::HeightFor(int width) {
+  return std::max(1, static_cast<int>(std::lround(static_cast<double>(width) * kHeight / kWidth)));
 }
 
 FontPtr OpenFont(const std::string& path, int size, const char* what) {
@@ -117,52 +122,58 @@ std::uint32_t FirstCodePoint(const std::string& utf8) {
   return c.valid ? c.codePoint : 0;
 }
 
-SurfacePtr CardPainting::Paint(const scene::CatalogueData::CardInfo& info, bool* drawn) const {
+SurfacePtr CardPainting::Paint(const scene::CatalogueData::CardInfo& info, bool* drawn, int width) const {
+  // The card's design is in its own 250x400 units; every length is drawn `k` pixels a unit.
+  const int W = std::max(width, 1), H = HeightFor(W);
+  const float k = static_cast<float>(W) / kWidth;
+  const auto px = [k](float units) { return static_cast<int>(std::lround(units * k)); };
   SurfacePtr number;
   if (bold != nullptr) {
-    TTF_SetFontSize(bold, 26);
-    number = CardText(bold, std::to_string(info.number), 26, 26, kWidth);
+    TTF_SetFontSize(bold, px(26));
+    number = CardText(bold, std::to_string(info.number), px(26), px(26), W);
   }
 
   const Rgb pastel = scene::PastelFor(info.number);
-  const int tabW = number ? number->w : 14, tabH = number ? number->h : 30;
-  // The stock is the same on every card, rendered once; its colour and tab are printed on it.
-  const SDL_Surface* blank = stock ? stock() : nullptr;
-  SurfacePtr card = blank != nullptr && blank->w == kWidth && blank->h == kHeight ? Argb(blank) : nullptr;
+  // The tab fits the number, in the card's units.
+  const float tabW = number ? static_cast<float>(number->w) / k : 14, tabH = number ? static_cast<float>(number->h) / k : 30;
+  // The stock is the same on every card, rendered once a size; its colour and tab are printed on it.
+  const SDL_Surface* blank = stock ? stock(W, H) : nullptr;
+  SurfacePtr card = blank != nullptr && blank->w == W && blank->h == H ? Argb(blank) : nullptr;
   if (!card) {
-    card = NewSurface(kWidth, kHeight);  // no stock to print on: a plain cream card
+    card = NewSurface(W, H);  // no stock to print on: a plain cream card
     if (!card) return card;
     SDL_FillRect(card.get(), nullptr, ArgbOf(scene::kCream));
   }
-  const auto values = scene::CardStockValues(info.number, static_cast<float>(tabW), static_cast<float>(tabH));
-  const SDL_Surface* map = gradient ? gradient() : nullptr;
-  if (map != nullptr && map->w == kWidth && map->h == kHeight && !part("card_tab").empty()) {
+  const auto values = scene::CardStockValues(info.number, tabW, tabH);
+  const SDL_Surface* map = gradient ? gradient(W, H) : nullptr;
+  if (map != nullptr && map->w == W && map->h == H && !part("card_tab").empty()) {
     LayPastel(map, card.get(), pastel, scene::PastelLight(pastel));
-    const scene::TabBox box = scene::TabBoxFor(static_cast<float>(tabW), static_cast<float>(tabH));
-    SurfacePtr tab = RenderSvg(Filled(part("card_tab"), values), box.w, box.h);
-    BlitAt(tab.get(), card.get(), scene::kTabBoxX, scene::kTabBoxY);
+    const scene::TabBox box = scene::TabBoxFor(tabW, tabH);
+    SurfacePtr tab = RenderSvg(Filled(part("card_tab"), values), px(static_cast<float>(box.w)),
+                               px(static_cast<float>(box.h)));
+    BlitAt(tab.get(), card.get(), px(scene::kTabBoxX), px(scene::kTabBoxY));
   } else {
-    SurfacePtr face = RenderSvg(Filled(part("card_face"), values), kWidth, kHeight);
-    if (face && face->w == kWidth && face->h == kHeight) BlitAt(face.get(), card.get(), 0, 0);
+    SurfacePtr face = RenderSvg(Filled(part("card_face"), values), W, H);
+    if (face && face->w == W && face->h == H) BlitAt(face.get(), card.get(), 0, 0);
   }
-  const float pcx = scene::kPictureCx, pcy = scene::kPictureCy;
+  const float pcx = scene::kPictureCx * k, pcy = scene::kPictureCy * k;
 
   const std::uint32_t cp = info.emoji ? FirstCodePoint(*info.emoji) : 0;
-  *drawn = !PaintEmoji(emoji, cp, card.get(), pcx, pcy);
+  *drawn = !PaintEmoji(emoji, cp, card.get(), pcx, pcy, scene::kPictureBox * k, SDL_Point{px(5), px(6)});
   if (*drawn && scene::IsHarp(info.name)) {
-    SurfacePtr harp = RenderSvg(part("harp"), 200, 280);
-    BlitAt(harp.get(), card.get(), static_cast<int>(pcx) - 100, static_cast<int>(pcy) - 140);
+    SurfacePtr harp = RenderSvg(part("harp"), px(200), px(280));
+    BlitAt(harp.get(), card.get(), static_cast<int>(pcx) - px(100), static_cast<int>(pcy) - px(140));
   } else if (*drawn) {
     // A medallion with the initial of the card's name, so the card is never blank.
-    SurfacePtr medal = RenderSvg(Filled(part("medallion"), scene::MedallionValues(pastel)), 180, 180);
-    BlitAt(medal.get(), card.get(), static_cast<int>(pcx) - 88, static_cast<int>(pcy) - 88);
-    SurfacePtr initial = CardText(bold, scene::InitialOf(info.name), 58, 58, 80);
+    SurfacePtr medal = RenderSvg(Filled(part("medallion"), scene::MedallionValues(pastel)), px(180), px(180));
+    BlitAt(medal.get(), card.get(), static_cast<int>(pcx) - px(88), static_cast<int>(pcy) - px(88));
+    SurfacePtr initial = CardText(bold, scene::InitialOf(info.name), px(58), px(58), px(80));
     BlitCentred(initial.get(), card.get(), pcx, pcy);
   }
 
-  BlitAt(number.get(), card.get(), kFrameX + 13, kFrameY + 7);
-  SurfacePtr name = CardText(bold, info.name, 30, 16, kWidth - 28);
-  BlitCentred(name.get(), card.get(), kWidth / 2.f, scene::kNameCy);
+  BlitAt(number.get(), card.get(), px(kFrameX + 13), px(kFrameY + 7));
+  SurfacePtr name = CardText(bold, info.name, px(30), px(16), W - px(28));
+  BlitCentred(name.get(), card.get(), static_cast<float>(W) / 2.f, scene::kNameCy * k);
   return card;
 }
 

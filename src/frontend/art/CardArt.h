@@ -41,21 +41,28 @@ struct CardPainting {
   TTF_Font* emoji = nullptr;  // the picture; null: drawn art
   // The SVG text of a part ("card_face", "harp", "medallion"), empty when it is missing.
   std::function<const std::string&(const std::string& name)> part;
-  // The stock every card is printed on (parts/card.svg at the card's size), or null.
-  std::function<const SDL_Surface*()> stock;
-  // The face's colour as a map, the same for every card (FaceGradient), or null: each card's
-  // colours are laid on it, and its tab (parts/card_tab.svg) over them, rather than its whole
-  // face rendered from parts/card_face.svg (a gradient reckoned at every pixel, each card).
-  std::function<const SDL_Surface*()> gradient;
+  // The stock every card is printed on (parts/card.svg at width x height pixels), or null.
+  std::function<const SDL_Surface*(int width, int height)> stock;
+  // The face's colour as a map at width x height, the same for every card (FaceGradient), or
+  // null: each card's colours are laid on it, and its tab (parts/card_tab.svg) over them,
+  // rather than its whole face rendered from parts/card_face.svg (a gradient reckoned at every
+  // pixel, each card).
+  std::function<const SDL_Surface*(int width, int height)> gradient;
 
-  // The card; *drawn is set when its picture is drawn art rather than its emoji.
-  SurfacePtr Paint(const scene::CatalogueData::CardInfo& card, bool* drawn) const;
+  // The card, `width` pixels wide (its own kWidth unless a card shown larger asks for more) and
+  // high in the card's proportions, everything on it drawn at that size; *drawn is set when
+  // its picture is drawn art rather than its emoji.
+  SurfacePtr Paint(const scene::CatalogueData::CardInfo& card, bool* drawn, int width = kWidth) const;
+  // The height of a card painted `width` pixels wide.
+  static int HeightFor(int width);
 };
 
 // The face's gradient (parts/card_face.svg without its tab, `faceSvg`) rendered from white at
-// its centre to black at its edge, at the card's size: a pixel's grey is how far it lies
-// towards the card's own pastel from its light. Null when it cannot be rendered.
-SurfacePtr FaceGradient(const std::string& faceSvg);
+// its centre to black at its edge, at width x height (the card's own size unless asked): a
+// pixel's grey is how far it lies towards the card's own pastel from its light. Null when it
+// cannot be rendered.
+SurfacePtr FaceGradient(const std::string& faceSvg, int width = scene::kCardWidth,
+                        int height = scene::kCardHeight);
 
 // A board of the given card positions on its frame (`frameSvg`; a plain one when empty),
 // composed at width x height pixels (scene::BoardLayout's picture scaled to that size): the
