@@ -40,15 +40,17 @@ void BuildPhonesPanel(Builder& b, GameObject* screen, TableCaller& caller) {
                                         N_("Tablas en los teléfonos"), kTeal, 34);
   GameObject* panel =
       b.Panel("callerPhonesPanel", screen, Upright("callerPhonesPanel"), kShade)->gameObject();
-  GameObject* sheet = b.Framed("callerPhonesPanel.sheet", panel, Upright("callerPhonesPanel.sheet"),
-                               "ui:sheet")->gameObject();
+  platform::Image* sheetImage = b.Framed("callerPhonesPanel.sheet", panel,
+                                         Upright("callerPhonesPanel.sheet"), "ui:sheet");
+  sheetImage->preserveAspect = false;  // the sheet's art stretched over its taller shape
+  GameObject* sheet = sheetImage->gameObject();
   b.Label("callerPhonesPanel.title", sheet, {0, 70, 960, 100}, N_("Tablas en los teléfonos"), 72,
           kRosa, true);
   GameObject* web = b.Panel("callerWebPanel", sheet, {60, 190, 420, 600}, kCream, 0)->gameObject();
   b.Label("callerWebJoinText", web, {0, 0, 420, 110}, N_("Únanse desde el teléfono"), 44, kRosa,
           true);
   phones.callerWebQrImage = b.Picture("callerWebQrImage", web, {10, 120, 400, 400}, "");
-  phones.callerWebUrlText = b.Label("callerWebUrlText", web, {-20, 530, 460, 60}, "", 30);
+  phones.callerWebUrlText = b.Label("callerWebUrlText", web, {-30, 530, 480, 60}, "", 26);
   phones.callerPhonesCount =
       b.Label("callerPhonesCount", sheet, {510, 200, 400, 100}, "", 40, kInk, true);
   phones.callerPhonesList = b.Label("callerPhonesList", sheet, {510, 310, 400, 480}, "", 38, kInk);
