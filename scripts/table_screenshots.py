@@ -9,9 +9,10 @@ and DISPLAY=:61); the landscape shots are taken full screen on it. It writes int
 game-screen.png (a solo game: the count under the card, the bean tray, the hint gone),
 caller.png, caller-paused.png, caller-record.png, caller-record-grid.png, caller-check.png,
 caller-deck-end.png and caller-check-won.png (a board checked at the deck's end: a win),
+caller-phones.png (the caller's table for phones: its address and QR code),
 instructions-table.png, caller-landscape.png, record-landscape.png, game-landscape.png, and
 from four windows of group play host-wait-room.png, group-game.png and group-pause.png.
---part picks one of solo, caller, deck, landscape, group. Every window stays on loopback.
+--part picks one of solo, caller, phones, deck, landscape, group. Every window stays on loopback.
 """
 import argparse
 import json
@@ -70,6 +71,18 @@ def to_caller(w):
     w.do("type nameInputField Ana")
     w.do("press playButton")
     w.do("press callerButton")
+
+
+def phones(binary, tmp, ip, shot):
+    """The caller's panel for phones: the table's address and its QR code (served on loopback)."""
+    w = Window(binary, ip, os.path.join(tmp, "phones.json"), 7, ("--web-port", "17961"))
+    try:
+        to_caller(w)
+        w.do("press callerPhonesButton")
+        w.do("wait 0.5")
+        shot(w, "caller-phones.png")
+    finally:
+        w.close()
 
 
 def caller(binary, tmp, ip, shot):
@@ -190,13 +203,14 @@ def main():
     parser.add_argument("outdir")
     parser.add_argument("--prefix", default="127.0.61.", help="the windows' /24, as 127.A.B.")
     parser.add_argument("--part", default="all",
-                        choices=["all", "solo", "caller", "deck", "landscape", "group"])
+                        choices=["all", "solo", "caller", "phones", "deck", "landscape", "group"])
     args = parser.parse_args()
     shot = shots_into(args.outdir, args.prefix)
     tmp = tempfile.mkdtemp(prefix="loteria-table-shots-")
     parts = {
         "solo": lambda: solo(args.binary, tmp, args.prefix + "2", shot),
         "caller": lambda: caller(args.binary, tmp, args.prefix + "3", shot),
+        "phones": lambda: phones(args.binary, tmp, args.prefix + "6", shot),
         "deck": lambda: deck(args.binary, tmp, args.prefix + "4", shot),
         "landscape": lambda: landscape(args.binary, tmp, args.prefix + "5", shot),
         "group": lambda: group(args.binary, tmp, args.prefix.rsplit(".", 2)[0] + ".62.", shot),

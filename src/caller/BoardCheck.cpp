@@ -38,6 +38,19 @@ void BoardCheck::Open(const std::vector<std::int32_t>& called, rules::Pattern pa
   checkPanel->SetActive(true);
 }
 
+void BoardCheck::ShowWinner(const std::vector<std::int32_t>& called, rules::Pattern pattern,
+                            std::int32_t board, const std::string& name,
+                            std::function<void()> whenClosed) {
+  Open(called, pattern, std::move(whenClosed));
+  if (board < 0) {
+    checkVerdict->SetMessage(N_("¡Lotería! Ganó %s"), {name});
+    return;
+  }
+  checkBoardNumber->SetText(std::to_string(board + 1));
+  Check();
+  checkVerdict->SetMessage(N_("¡Lotería! Ganó %s"), {name});
+}
+
 void BoardCheck::ShowBoard(bool shown) {
   checkBoard->gameObject()->SetActive(shown);
   checkBoardTitle->gameObject()->SetActive(shown);

@@ -48,6 +48,11 @@ class BoardCheck : public platform::Component {
   // `whenClosed` runs when it closes.
   void Open(const std::vector<std::int32_t>& called, rules::Pattern pattern,
             std::function<void()> whenClosed = {});
+  // A phone's good claim: board `board` (0-based) checked on `called` as if its number were
+  // typed, the win celebrated, and the winner named.
+  void ShowWinner(const std::vector<std::int32_t>& called, rules::Pattern pattern,
+                  std::int32_t board, const std::string& name,
+                  std::function<void()> whenClosed = {});
   // Bound to the check button: judges the board whose number is typed.
   void Check();
   void Close();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "caller/BoardCheck.h"
+#include "caller/CallerPhones.h"
 #include "platform/engine.h"
 #include "platform/fault.h"
 #include "rules/CallSchedule.h"
@@ -37,7 +38,12 @@ const GameManager& Shell() { return platform::Deref(GameManager::instance, "Game
 
 }  // namespace
 
-void TableCaller::Start() { sfx = gameObject()->GetComponent<platform::AudioSource>(); }
+void TableCaller::Start() {
+  sfx = gameObject()->GetComponent<platform::AudioSource>();
+  if (phones) {
+    phones->onWon = [this](const CallerPhones::Winner& w) { ShowPhoneWinner(w.name, w.board); };
+  }
+}
 
 float TableCaller::Interval() const { return platform::At(paces, pace_, "paces"); }
 
@@ -82,6 +88,12 @@ void TableCaller::NewRound() {
   schedule_ = rules::CallSchedule(kShape, TimeBetweenCards());
   schedule_.Begin(time().time(), deck_.size());
   StartCoroutine(Countdown(), "Countdown");
+  if (phones) phones->Deal(round_, PaceLevel());
+}
+
+std::int32_t TableCaller::PaceLevel() const {
+  // The paces are the solo game's three with one slower and one faster around them.
+  return std::clamp(static_cast<std::int32_t>(pace_) - 1, 0, 2);
 }
 
 platform::Routine TableCaller::Countdown() {
@@ -113,6 +125,7 @@ void TableCaller::CallNext() {
     callerPaused->SetActive(false);
     callerCardName->SetText("");
     ShowVerse("");
+    if (phones) phones->DeckSpent();
     return;
   }
   if (schedule_.step() != rules::CallStep::kCall) return;
@@ -120,6 +133,7 @@ void TableCaller::CallNext() {
   const Card& card =
       platform::Deref(platform::At(Shell().sortedCards, id, "sortedCards").get(), "card record");
   called_.push_back(id);
+  if (phones) phones->Call(called_);
   callerCard->SetSprite(card.cardSprite);
   callerCardPanel->SetActive(true);
   animCaller->SetTrigger("ShowCard");
@@ -244,4 +258,27 @@ void TableCaller::OpenRecord() {
 void TableCaller::OpenCheck() {
   SetHeld(true);
   check->Open(called_, round_.pattern, [this] { SetHeld(false); });
+}
+
+void TableCaller::OpenPhones() {
+  SetHeld(true);
+  phones->OpenPanel();
+}
+
+void TableCaller::ClosePhones() {
+  if (!phones->panelOpen()) return;
+  phones->ClosePanel();
+  SetHeld(false);
+}
+
+void TableCaller::StartWithPhones() {
+  phones->ClosePanel();
+  NewRound();
+}
+
+void TableCaller::ShowPhoneWinner(const std::string& name, std::int32_t board) {
+  // Over whatever was open: the phones' panel goes, and the check shows the winner's board.
+  if (phones && phones->panelOpen()) phones->ClosePanel();
+  SetHeld(true);
+  check->ShowWinner(called_, round_.pattern, board, name, [this] { SetHeld(false); });
 }

@@ -23,6 +23,7 @@
 
 class BoardCheck;
 class CallRecord;
+class CallerPhones;
 class PlayOptions;
 class VerseSetting;
 
@@ -49,6 +50,9 @@ class TableCaller : public platform::Component {
   platform::Ref<platform::Text> callerPrintResult{"callerPrintResult"};
   platform::Ref<CallRecord> record{"record"};
   platform::Ref<BoardCheck> check{"check"};
+  // The phones at the table ("Tablas en los teléfonos"): dealt at each round's start, sent each
+  // call; a phone's good claim is shown as a checked board's win is, and holds the round.
+  platform::Ref<CallerPhones> phones{"phones"};
   platform::Ref<VerseSetting> verses{"verses"};
   platform::Ref<platform::AudioSource> sfx{"sfx"};  // on the caller's own object
   // The pattern the round is won with (the check judges by it) and the quick round; chosen on
@@ -79,6 +83,12 @@ class TableCaller : public platform::Component {
   void EndRound();
   void OpenRecord();
   void OpenCheck();
+  // "Tablas en los teléfonos": the phones' table opens (once) and its panel holds the round.
+  void OpenPhones();
+  // The panel's "Seguir": the round goes on; phones that joined play from the next round.
+  void ClosePhones();
+  // The panel's "Comenzar": a new round, every phone seated now dealt a board.
+  void StartWithPhones();
   // The boards to print, written into the documents folder ($XDG_DOCUMENTS_DIR, else
   // ~/Documents) by the engine's printer; the screen says where, or why not.
   void PrintBoards();
@@ -108,6 +118,10 @@ class TableCaller : public platform::Component {
   void ChangePace(int step);
   void ShowPace();
   void ShowVerse(const std::string& verse);
+  // A phone's claim was good: its name and board, as a checked win, and the round held.
+  void ShowPhoneWinner(const std::string& name, std::int32_t board);
+  // The solo game's level nearest the pace (0 to 2), which the phones are told.
+  std::int32_t PaceLevel() const;
 
   GameOptions round_;
   std::vector<std::int32_t> deck_;

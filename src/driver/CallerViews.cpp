@@ -4,6 +4,7 @@
 #include <string>
 
 #include "caller/BoardCheck.h"
+#include "caller/CallerPhones.h"
 #include "caller/TableCaller.h"
 #include "rules/Pattern.h"
 #include "shell/GameManager.h"
@@ -31,6 +32,17 @@ int KeyNumber(const std::string& key, const std::string& prefix) {
 
 bool Shown(const platform::GameObject& go) { return go.activeInHierarchy(); }
 
+// The phones' table: its address ("" while closed), the phones seated and whether each is online.
+json PhonesView(const TableCaller& c) {
+  const CallerPhones* phones = c.phones.get();
+  if (phones == nullptr) return nullptr;
+  json seated = json::array();
+  for (const CallerPhones::Seated& s : phones->Phones()) {
+    seated.push_back({{"name", s.name}, {"online", s.online}});
+  }
+  return {{"webUrl", phones->url()}, {"panel", phones->panelOpen()}, {"seated", seated}};
+}
+
 }  // namespace
 
 json CallerView(const TableCaller& c, const VerseSetting& texts) {
@@ -53,7 +65,8 @@ json CallerView(const TableCaller& c, const VerseSetting& texts) {
                                                                 : json(nullptr)},
           {"deckEnd", Shown(*c.callerDeckEnd)},
           {"asking", Shown(*c.callerExitPanel)},
-          {"printed", c.callerPrintResult->text()}};
+          {"printed", c.callerPrintResult->text()},
+          {"phones", PhonesView(c)}};
 }
 
 json RecordView(const CallRecord& r, const VerseSetting& texts) {

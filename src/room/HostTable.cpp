@@ -45,7 +45,9 @@ void HostTable::Attach(Transport& transport, platform::RoutineScheduler& routine
 
 std::int64_t HostTable::Now() const { return routines_->clock().timeMicros(); }
 
-bool HostTable::Hosting() const { return Contains(joined_, settings_().self); }
+bool HostTable::Hosting() const {
+  return (noSeat_ && !room_.id().empty()) || Contains(joined_, settings_().self);
+}
 
 bool HostTable::GameInProgress() const {
   return Hosting() && room_.dealt() && room_.winner().empty() && winner_.empty();
@@ -107,13 +109,20 @@ bool HostTable::Seat(const Join& join) {
   return false;
 }
 
-void HostTable::Open() {
-  const Settings s = settings_();
-  room_ = HostRoom(NewToken(), s.maxPlayers);
+void HostTable::NewRoom(bool noSeat) {
+  room_ = HostRoom(NewToken(), settings_().maxPlayers);
   winner_.clear();
   stopSent_ = Stop();
   round_ = 0;
   score_.clear();
+  noSeat_ = noSeat;
+}
+
+void HostTable::OpenWithNoSeat() { NewRoom(true); }
+
+void HostTable::Open() {
+  NewRoom(false);
+  const Settings s = settings_();
   Listing self;
   self.server = self.client = s.self;
   self.maxPlayers = s.maxPlayers;
@@ -143,6 +152,7 @@ void HostTable::Clear() {
   joined_.clear();
   ready_.clear();
   room_ = HostRoom();
+  noSeat_ = false;
   pacer_.Forget();
   ListsChanged();
 }

@@ -59,7 +59,7 @@ class HostTable {
   const std::vector<Listing>& ready() const { return ready_; }
   // The stop of the game won here (empty before the win).
   const Stop& stopSent() const { return stopSent_; }
-  // Whether this phone hosts a room now (its own seat is in it).
+  // Whether this phone hosts a room now (its own seat is in it, or it opened one with none).
   bool Hosting() const;
   // Whether this phone hosts a room whose game is under way: dealt, and not won yet.
   bool GameInProgress() const;
@@ -71,6 +71,9 @@ class HostTable {
   // A new room (a new id, so nothing said in an earlier one counts here), with the host's own
   // seat in it, ready.
   void Open();
+  // A new room with no seat of its own: the table's caller seats the phones and plays no board
+  // itself, so the lists hold the phones alone.
+  void OpenWithNoSeat();
   // Both lists and the room go; nothing waits to be sent.
   void Clear();
   // The host leaves its room: every other joined player is told, then the room goes.
@@ -114,6 +117,8 @@ class HostTable {
   template <typename ToAPlayer>
   void Take(const std::string&, const ToAPlayer&, const Message&) {}
 
+  // A new room's id, and nothing won or played in it yet.
+  void NewRoom(bool noSeat);
   void Judge(const Claim& claim);
   void TakeWin(const Listing& winner);
   void CountWin(const std::string& client, const std::string& name);
@@ -145,6 +150,7 @@ class HostTable {
   Stop stopSent_;
   std::int32_t round_ = 0;
   std::vector<Score> score_;
+  bool noSeat_ = false;  // opened with no seat of its own
   // When each list may go next, and to whom it is due; whether the routine that sends them at
   // their turn runs.
   ListPacer pacer_;

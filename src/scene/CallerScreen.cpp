@@ -3,6 +3,7 @@
 // caller's controls along the bottom. The deck's end and the question before ending a round
 // come up over it.
 #include "caller/BoardCheck.h"
+#include "caller/CallerPhones.h"
 #include "caller/TableCaller.h"
 #include "platform/fault.h"
 #include "scene/ScreenShape.h"
@@ -28,6 +29,45 @@ Rect Upright(const std::string& name) {
     if (place.name == name) return place.upright;
   }
   throw platform::Fault("the caller screen has no place for " + name);
+}
+
+// "Tablas en los teléfonos": its button beside the card, and over the screen the table's
+// address as text and as a QR code (the wait room's call to join, in the same look), the phones
+// seated, and the round's start with them.
+void BuildPhonesPanel(Builder& b, GameObject* screen, TableCaller& caller) {
+  CallerPhones& phones = *caller.phones;
+  platform::Button* open = b.MakeButton("callerPhonesButton", screen, Upright("callerPhonesButton"),
+                                        N_("Tablas en los teléfonos"), kTeal, 34);
+  GameObject* panel =
+      b.Panel("callerPhonesPanel", screen, Upright("callerPhonesPanel"), kShade)->gameObject();
+  platform::Image* sheetImage = b.Framed("callerPhonesPanel.sheet", panel,
+                                         Upright("callerPhonesPanel.sheet"), "ui:sheet");
+  sheetImage->preserveAspect = false;  // the sheet's art stretched over its taller shape
+  GameObject* sheet = sheetImage->gameObject();
+  b.Label("callerPhonesPanel.title", sheet, {0, 70, 960, 100}, N_("Tablas en los teléfonos"), 72,
+          kRosa, true);
+  GameObject* web = b.Panel("callerWebPanel", sheet, {60, 190, 420, 600}, kCream, 0)->gameObject();
+  b.Label("callerWebJoinText", web, {0, 0, 420, 110}, N_("Únanse desde el teléfono"), 44, kRosa,
+          true);
+  phones.callerWebQrImage = b.Picture("callerWebQrImage", web, {10, 120, 400, 400}, "");
+  phones.callerWebUrlText = b.Label("callerWebUrlText", web, {-30, 530, 480, 60}, "", 26);
+  phones.callerPhonesCount =
+      b.Label("callerPhonesCount", sheet, {510, 200, 400, 100}, "", 40, kInk, true);
+  phones.callerPhonesList = b.Label("callerPhonesList", sheet, {510, 310, 400, 480}, "", 38, kInk);
+  b.Label("callerPhonesPanel.text", sheet, {60, 800, 840, 60},
+          N_("Quien llegue después juega la ronda siguiente."), 32, kInk);
+  platform::Button* start = b.MakeButton("callerPhonesStartButton", sheet, {80, 870, 380, 110},
+                                         N_("Comenzar"), kRosa, 56);
+  platform::Button* back = b.MakeButton("callerPhonesCloseButton", sheet, {500, 870, 380, 110},
+                                        N_("Seguir"), kNight, 56);
+  start->submits = true;
+  back->cancels = true;
+  panel->SetActive(false);
+  phones.callerPhonesPanel = panel;
+  TableCaller* c = &caller;
+  open->onClick.AddListener([c] { c->OpenPhones(); });
+  start->onClick.AddListener([c] { c->StartWithPhones(); });
+  back->onClick.AddListener([c] { c->ClosePhones(); });
 }
 
 }  // namespace
@@ -138,6 +178,8 @@ GameObject* BuildCallerScreen(Builder& b, TableCaller& caller, VerseSetting& ver
   again->submits = true;
   deckEnd->SetActive(false);
   caller.callerDeckEnd = deckEnd;
+
+  BuildPhonesPanel(b, screen, caller);
 
   const Builder::Sheet ask = b.ModalSheet("callerExitPanel", screen, N_("¿Terminar?"), kRosa,
                                           N_("La ronda acaba y se vuelve al menú."));

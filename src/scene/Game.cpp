@@ -4,6 +4,7 @@
 
 #include "platform/log.h"
 #include "platform/osc_transport.h"
+#include "caller/CallerPhones.h"
 #include "group/Lobby.h"
 #include "scene/SceneBuilder.h"
 #include "scene/WebFiles.h"
@@ -71,6 +72,12 @@ Game MakeGame(const GameOptions& options) {
           lobby->webListen = listen;
           lobby->webPort = port;
           lobby->webFiles = [holder, assets] { return WebFiles(assets, *holder); };
+        }
+        // The same for the phones at the table's caller.
+        if (CallerPhones* phones = s.FindComponent<CallerPhones>("tableCaller"); phones != nullptr && listen) {
+          phones->webListen = listen;
+          phones->webPort = port;
+          phones->webFiles = [holder, assets] { return WebFiles(assets, *holder); };
         }
       },
       std::move(prefs), std::move(random));

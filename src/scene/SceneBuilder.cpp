@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "caller/BoardCheck.h"
+#include "caller/CallerPhones.h"
 #include "caller/TableCaller.h"
 #include "net/Discovery.h"
 #include "platform/animator.h"
@@ -235,6 +236,8 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   GameObject* callerObject = b.Group("tableCaller", root, {});
   callerObject->AddComponent<platform::AudioSource>();
   auto* caller = callerObject->AddComponent<TableCaller>();
+  // Its phones' table, opened by "Tablas en los teléfonos".
+  caller->phones = callerObject->AddComponent<CallerPhones>();
   // The solo game's three paces, and one slower and one faster.
   caller->paces = {GamePlayAlone::CallInterval(10)};
   for (const GameManager::DifficultyRow& row : gm->difficultyTable) {

@@ -51,6 +51,11 @@ std::vector<CallerPlace> MakePlaces() {
       {"callerPrintResult", {40, 1788, 1000, 50}, {900, 1005, 980, 50}},
       // Tall enough for the next round's pattern choice; over the card, clear of the controls.
       {"callerDeckEnd", {110, 340, 860, 800}, {10, 160, 860, 800}},
+      // Left of the card's top upright, at the end of the top row wide: clear of the deck's end.
+      {"callerPhonesButton", {15, 180, 205, 150}, {1480, 36, 410, 108}},
+      {"callerPhonesButton.label", {0, 0, 205, 150}, {0, 0, 410, 108}},
+      {"callerPhonesPanel", {0, 0, W, H}, {0, 0, H, W}},
+      {"callerPhonesPanel.sheet", {60, 400, 960, 1000}, {480, 40, 960, 1000}},
       {"callerExitPanel", {0, 0, W, H}, {0, 0, H, W}},
       {"callerExitPanel.sheet", {110, 600, 860, 640}, {530, 220, 860, 640}},
   };

@@ -198,6 +198,17 @@ void WebSeats::TakeBack(ConnectionId connection, Seat& seat, const page::Hello& 
     Deliver(address, room::Join{WordOf(seat), ListingOf(seat)});
     return;
   }
+  // A seat that joined a table whose round was under way (a table's caller takes joins then)
+  // waits for the next deal, as it was.
+  if (held != r.seats().end() && held->board < 0 && host_.TakesJoins()) {
+    if (renamed) {
+      Deliver(address, room::Join{WordOf(seat), ListingOf(seat)});
+      return;
+    }
+    Welcome(seat);
+    SendPlayers(seat);
+    return;
+  }
   // In a game under way, only a seat dealt a board is taken back: its whole state follows.
   if (held == r.seats().end() || held->board < 0) {
     connections_[connection].clear();
@@ -381,8 +392,10 @@ void WebSeats::Welcome(Seat& seat) {
   if (!seat.connection || seat.token.empty()) return;
   const room::Listing r = setup_.roomListing ? setup_.roomListing() : room::Listing();
   seat.welcomed = true;
-  SendTo(seat, page::Welcome{seat.token, host_.room().id(), r.serverName, NameOfListed(r.server),
-                             seat.name, Phase()});
+  // A room with no seat of its own (the table's caller's) names its host in its listing.
+  const std::string host = NameOfListed(r.server);
+  SendTo(seat, page::Welcome{seat.token, host_.room().id(), r.serverName,
+                             host.empty() ? r.clientName : host, seat.name, Phase()});
 }
 
 page::Players WebSeats::PlayersNow() const {
