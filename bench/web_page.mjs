@@ -1,9 +1,10 @@
 // The web table's page on loopback: its bytes (the page's files, the deck and the texts as a
 // phone fetches them) and its time to interactive (from the request to the name field ready to
 // type, the page's texts and deck loaded), beside a bare one-line page in the same run, each
-// the min and median of 3 fresh phones. Run by hand: node bench/web_page.mjs
+// the min and median of 3 fresh phones. The page comes from the real game hosting a room
+// (build/default/loteria --headless, pinned to loopback). Run by hand: node bench/web_page.mjs
 import { createServer } from "node:http";
-import { StubHost } from "../tests/web/stub_host.mjs";
+import { Game } from "../tests/web/game_host.mjs";
 import { openBrowser } from "../tests/web/browser.mjs";
 
 const ADDRESS = "127.0.71.9";
@@ -38,13 +39,14 @@ const stat = (xs) => {
   return { min: s[0], median: s[Math.floor(s.length / 2)] };
 };
 
-const host = new StubHost();
-const port = await host.listen(ADDRESS);
+const host = new Game({ address: ADDRESS, name: "Ana", webPort: 17000 + (process.pid % 2000) });
+const webUrl = await host.hostRoom("Sala de Ana", 2);
+if (!webUrl) throw new Error("the host shows no page address");
 const bare = await bareServer();
 const browser = await openBrowser(ADDRESS);
 try {
   const rows = [
-    ["the table's page", `http://mesa.lan:${port}/${host.code}`, "table-ready"],
+    ["the table's page", webUrl.replace(/^http:\/\/[^/:]+/, "http://mesa.lan"), "table-ready"],
     ["a bare page", `http://mesa.lan:${bare.address().port}/`, null],
   ];
   for (const [what, url, mark] of rows) {
@@ -56,6 +58,6 @@ try {
   }
 } finally {
   await browser.close();
-  await host.stop();
+  await host.close();
   bare.close();
 }

@@ -122,7 +122,7 @@ for command in "wait 1.4" "dump cardPanel" "screenshot $cardshot" "wait 1" quit;
 done
 end_game
 expect_answers with-sound "ok MAIN_MENU" ok ok "ok MAIN_MENU" ok "error: usage: screenshot PATH" \
-  "error: unknown command 'fly' (commands: press, type, slide, wait, until, state, dump, quit, screenshot)" \
+  "error: unknown command 'fly' (commands: press, type, slide, wait, until, state, dump, web, quit, screenshot)" \
   "error: could not write $workdir/no-such-folder/shot.png; see the log" \
   ok ok "$(sed -n 11p "$workdir/with-sound.answers")" ok ok ok ok ok \
   "$(sed -n 17p "$workdir/with-sound.answers")" ok ok ok

@@ -50,6 +50,36 @@ TEST(HostRoom, SeatsInJoinOrderUpToItsSizeAndAJoinAgainChangesOnlyWhatItSays) {
   EXPECT_EQ(Addresses(r), (std::vector<std::string>{"10.0.0.1", "10.0.0.2", "10.0.0.3"}));
 }
 
+TEST(HostRoom, SeatsOnTopOfItsSizeAreCappedWithTheOthersByTheMostItHolds) {
+  // A room of 3 whose "web-" seats come on top, all seats together at most 6.
+  struct Case {
+    std::vector<std::string> seated;  // joined in this order
+    std::string next;
+    HostRoom::Joined expected;
+  };
+  const std::vector<std::string> full3 = {"10.0.0.1", "10.0.0.2", "10.0.0.3"};
+  const std::vector<Case> cases = {
+      {full3, "web-1", HostRoom::Joined::kSeated},
+      {full3, "10.0.0.4", HostRoom::Joined::kFull},
+      {{"10.0.0.1", "web-1", "web-2", "web-3"}, "10.0.0.2", HostRoom::Joined::kSeated},
+      {{"10.0.0.1", "web-1", "web-2", "web-3", "10.0.0.2"}, "10.0.0.3", HostRoom::Joined::kSeated},
+      {{"10.0.0.1", "web-1", "web-2", "web-3", "10.0.0.2", "10.0.0.3"}, "web-4", HostRoom::Joined::kFull},
+      {{"10.0.0.1", "web-1", "web-2", "web-3", "web-4", "web-5"}, "10.0.0.2", HostRoom::Joined::kFull},
+  };
+  for (const Case& c : cases) {
+    HostRoom r("room", 3);
+    r.SeatOnTop([](const std::string& a) { return a.rfind("web-", 0) == 0; }, 6);
+    for (const std::string& a : c.seated) ASSERT_EQ(r.Join(Asking(a), a), HostRoom::Joined::kSeated) << a;
+    EXPECT_EQ(r.Join(Asking(c.next), c.next), c.expected) << c.next << " after " << c.seated.size();
+  }
+  // Without seats on top, every seat counts.
+  HostRoom plain("room", 2);
+  EXPECT_EQ(plain.Join(Asking("10.0.0.1"), "Ana"), HostRoom::Joined::kSeated);
+  EXPECT_EQ(plain.Join(Asking("web-1"), "Beto"), HostRoom::Joined::kSeated);
+  EXPECT_EQ(plain.Join(Asking("web-2"), "Cata"), HostRoom::Joined::kFull);
+  EXPECT_EQ(plain.SeatsCounted(), 2);
+}
+
 TEST(HostRoom, ASeatWhoseTokenCameBackMovesOnlyWithIt) {
   HostRoom r("room", 4);
   r.Join(Asking("10.0.0.2"), "Beto");

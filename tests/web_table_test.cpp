@@ -633,8 +633,37 @@ TEST(WebTable, AnOlderRoomsTokenInTheWaitRoomGetsANewSeatNotTheOldOne) {
   EXPECT_FALSE(r.Token(back).empty());
 }
 
+TEST(WebTable, PhonesComeOnTopOfTheRoomsSizeUpToTheMostItHolds) {
+  // A room of 3: the host and two desktop seats fill its size; phones sit on top, up to 20 seats
+  // in all (the catalogue's boards), and a desktop phone is still refused past the size.
+  Room r;
+  r.maxPlayers = 3;
+  r.host.SeatOnTop(web::WebSeats::IsSeatAddress, 20);
+  r.host.Open();
+  r.NewSeats();
+  const auto desktopJoins = [&](const std::string& address) {
+    room::Listing l;
+    l.client = address;
+    l.clientName = address;
+    return r.host.Seat(room::Join{room::HostRoom::Word{address, std::string()}, l});
+  };
+  EXPECT_TRUE(desktopJoins("10.0.0.7"));
+  EXPECT_TRUE(desktopJoins("10.0.0.8"));
+  EXPECT_FALSE(desktopJoins("10.0.0.9"));
+  for (int i = 0; i < 17; ++i) {
+    const ConnectionId c = r.Hello("P" + std::to_string(i));
+    EXPECT_FALSE(r.Token(c).empty()) << i;
+  }
+  EXPECT_EQ(r.host.joined().size(), 20u);
+  EXPECT_EQ(r.host.SeatsCounted(), 3);
+  const ConnectionId past = r.Hello("Tarde");
+  EXPECT_EQ(r.server.Last(past, "refused")["why"], "full");
+  EXPECT_EQ(r.seats->seatCount(), 17u);
+}
+
 TEST(WebTable, SeatsEndAtTheRoomsSizeAndAtSixtyFourWebSeats) {
   {
+    // Seats that count toward the room's size (no seats on top): a room of 3 holds two phones.
     Room r;
     r.maxPlayers = 3;
     r.host.Open();
@@ -647,7 +676,7 @@ TEST(WebTable, SeatsEndAtTheRoomsSizeAndAtSixtyFourWebSeats) {
     EXPECT_EQ(r.host.joined().size(), 3u);
   }
   Room r;
-  r.maxPlayers = 200;
+  r.host.SeatOnTop(web::WebSeats::IsSeatAddress, 200);
   r.host.Open();
   r.NewSeats();
   for (std::size_t i = 0; i < web::WebSeats::kMaxSeats; ++i) {

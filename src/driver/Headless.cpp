@@ -311,6 +311,12 @@ std::string Headless::Dump(const std::string& name) const {
   return Ok(Compact(all));
 }
 
+std::string Headless::DropWebSockets() {
+  Lobby* lobby = engine_.scene().FindComponent<Lobby>("gameManager");
+  if (lobby == nullptr) return Error("no lobby in the scene");
+  return lobby->DropWebSockets() ? Ok() : Error("no web table: this phone hosts no room");
+}
+
 std::string Headless::Execute(const std::string& rawLine) {
   std::string line = rawLine;
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -350,13 +356,15 @@ std::string Headless::Execute(const std::string& rawLine) {
     } else if (command == "dump") {
       auto [name, extra] = SplitWord(rest);
       answer = extra.empty() ? Dump(name) : Error("usage: dump [NAME]");
+    } else if (command == "web") {
+      answer = rest == "drop" ? DropWebSockets() : Error("usage: web drop");
     } else if (command == "quit") {
       quit_ = true;
       answer = Ok();
     } else if (auto extra = extra_.find(command); extra != extra_.end()) {
       answer = extra->second(rest);
     } else {
-      std::string known = "press, type, slide, wait, until, state, dump, quit";
+      std::string known = "press, type, slide, wait, until, state, dump, web, quit";
       for (const auto& [name, run] : extra_) known += ", " + name;
       answer = Error("unknown command '" + command + "' (commands: " + known + ")");
     }

@@ -14,6 +14,7 @@
 //                         it: the room list's rows, the room size, the wait room's rows and marks;
 //                         `dump caller`, `dump record` and `dump check` the caller screen, the
 //                         call record and the board check (src/driver/CallerViews.h)
+//   web drop              every socket of the hosted room's web table cut (its seats held)
 //   quit
 //
 // Input commands (press, type, slide) are applied between two frames and followed by one
@@ -73,6 +74,8 @@ class Headless {
   // (std::cin does).
   int Run(std::istream& in, std::ostream& out);
 
+  // The hosted room's web sockets cut (the `web drop` command).
+  std::string DropWebSockets();
   // The scene as JSON: one object, or everything with the state.
   std::string Dump(const std::string& name) const;
 

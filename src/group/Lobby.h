@@ -108,6 +108,9 @@ class Lobby : public LobbyControl {
   // What the web table heard this frame (the engine's message pumps call it); a room that is
   // gone takes its web table with it.
   void PollWebTable();
+  // Every socket of the web table cut, as a Wi-Fi that drops them would (its seats are held);
+  // false with no web table.
+  bool DropWebSockets();
   ~Lobby() override;
 
   // The shell's menu states: the room list scans on entry and every discoveryTime seconds; the

@@ -2,9 +2,12 @@
 // main loop; closed with the room. What the seats say and hear is web/WebSeats.h's, routed by
 // Discovery; here are its widgets: the call to join, the address and its QR code, and the mark
 // of a seat whose phone is away.
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "group/Lobby.h"
+#include "shell/GameManager.h"
 #include "net/Discovery.h"
 #include "platform/engine.h"
 #include "platform/language.h"
@@ -40,7 +43,10 @@ void Lobby::OpenWebTable() {
   webTable_ = web::WebTable::Open(network.hostTable(), webListen, std::move(options),
                                   std::move(seats), [wake] { (*wake)(); });
   if (webTable_) {
-    network.SeatElsewhere(&webTable_->seats(), web::WebSeats::IsSeatAddress);
+    // Phones come on top of the room's size, every seat with a board of its own.
+    const std::int32_t most = static_cast<std::int32_t>(
+        std::min<std::size_t>(shell->boards.size(), web::WebSeats::kMaxSeats));
+    network.SeatElsewhere(&webTable_->seats(), web::WebSeats::IsSeatAddress, most);
     webTable_->seats().onlineChanged = [this] {
       if (!discovery->clients.empty()) UpdatePlayersJoinList(std::vector<ToFrom>(discovery->clients));
     };
@@ -63,6 +69,13 @@ void Lobby::PollWebTable() {
     return;
   }
   webTable_->Poll(time().timeMicros());
+}
+
+bool Lobby::DropWebSockets() {
+  if (!webTable_) return false;
+  webTable_->server().DropAll();
+  platform::log::Line("Web table: every socket dropped");
+  return true;
 }
 
 void Lobby::ShowWebTable() {

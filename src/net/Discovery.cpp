@@ -274,11 +274,13 @@ void Discovery::RoomMessageHandler(const Message& message) {
   if (typed) Deliver(message.source, *typed);
 }
 
-void Discovery::SeatElsewhere(room::Transport* seats, std::function<bool(const std::string&)> theirs) {
+void Discovery::SeatElsewhere(room::Transport* seats, std::function<bool(const std::string&)> theirs,
+                              std::int32_t mostSeats) {
   elsewhere_ = seats;
   if (theirs) theirs_ = std::move(theirs);
   if (seats == nullptr) return;
   AttachTables();
+  host_.SeatOnTop(theirs_, mostSeats);
   seats->Subscribe([this](const std::string& from, const room::Message& m) { host_.Receive(from, m); });
 }
 
@@ -357,7 +359,9 @@ void Discovery::ServerQueryHandler(const Message& message) {
   record->serverName = serverName;
   record->maxPlayers = maxPlayers;
   record->difficulty = difficulty;
-  record->usedSeats = static_cast<std::int32_t>(clients.size());
+  // The seats the room's size counts: a phone that finds it sees room to join while it has.
+  record->usedSeats = static_cast<std::int32_t>(std::count_if(
+      clients.begin(), clients.end(), [&](const ToFrom& c) { return !(theirs_ && theirs_(c.client)); }));
   // Our own keys of the asker's record are not echoed; the room's id is told.
   *record = roomwire::RecordOf(roomwire::ListingOf(*record));
   if (Hosting()) record->room = host_.room().id();

@@ -241,7 +241,10 @@ class Discovery : public platform::Component, public room::Transport {
   // host's table says to an address that `theirs` accepts goes through `seats`, never into a
   // datagram, and what `seats` hears reaches the host's table alone (never the player's).
   // nullptr: those seats are gone (what is said to an address `theirs` accepted is then lost).
-  void SeatElsewhere(room::Transport* seats, std::function<bool(const std::string&)> theirs);
+  // Those seats come on top of the room's size, all seats together at most `mostSeats`; a scan
+  // is told the seats the size counts.
+  void SeatElsewhere(room::Transport* seats, std::function<bool(const std::string&)> theirs,
+                     std::int32_t mostSeats = 0);
   // The host's table, as the seats elsewhere read it.
   const room::HostTable& hostTable() const { return host_; }
   std::string NameOf(const room::Message& message) const override;

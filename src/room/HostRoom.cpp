@@ -80,9 +80,17 @@ HostRoom::Joined HostRoom::Join(const Word& word, const std::string& name) {
     seat->speaksTokens = ours;
     return Joined::kAgain;
   }
-  if (static_cast<std::int64_t>(seats_.size()) >= seatsMax_) return Joined::kFull;
+  // With seats on top of the size, all of them together stay within the most the room holds.
+  if (onTop_ && static_cast<std::int64_t>(seats_.size()) >= mostSeats_) return Joined::kFull;
+  if (!(onTop_ && onTop_(word.address)) && SeatsCounted() >= seatsMax_) return Joined::kFull;
   seats_.push_back(Seat{word.address, name, NewToken(), ours, false, false, -1, {}});
   return Joined::kSeated;
+}
+
+std::int32_t HostRoom::SeatsCounted() const {
+  if (!onTop_) return static_cast<std::int32_t>(seats_.size());
+  return static_cast<std::int32_t>(
+      std::count_if(seats_.begin(), seats_.end(), [&](const Seat& s) { return !onTop_(s.address); }));
 }
 
 bool HostRoom::Ready(const Word& word) {

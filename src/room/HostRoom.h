@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rules/Judge.h"
@@ -83,6 +84,14 @@ class HostRoom {
   // The cards called so far, in call order, as the caller sends them.
   void TakeCalls(rules::CardList calls) { called_ = std::move(calls); }
   void SetCapacity(std::int32_t seats) { seatsMax_ = seats; }
+  // Seats that come on top of the room's size (a browser's, which `onTop` tells by its address):
+  // the size counts the other seats alone, and all seats together stay within `most`.
+  void SeatOnTop(std::function<bool(const std::string&)> onTop, std::int32_t most) {
+    onTop_ = std::move(onTop);
+    mostSeats_ = most;
+  }
+  // The seats the room's size counts.
+  std::int32_t SeatsCounted() const;
   // The room's next game: no board dealt, nothing called, nobody ready or the winner; the seats
   // and their tokens stay.
   void NewGame();
@@ -120,6 +129,8 @@ class HostRoom {
 
   std::string id_;
   std::int32_t seatsMax_ = 8;
+  std::function<bool(const std::string&)> onTop_;
+  std::int32_t mostSeats_ = 0;
   std::vector<Seat> seats_;
   bool dealt_ = false;
   rules::CardList called_;

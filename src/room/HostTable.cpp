@@ -70,6 +70,7 @@ void HostTable::Receive(const std::string& from, const Message& message) {
 
 bool HostTable::Seat(const Join& join) {
   room_.SetCapacity(settings_().maxPlayers);
+  room_.SeatOnTop(onTop_, mostSeats_);
   const std::string& client = join.listed.client;
   // Where the seat sat before, if this is a phone of ours coming back to it from a new address.
   const HostRoom::Seat* before =

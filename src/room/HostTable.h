@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/routine.h"
@@ -52,6 +53,13 @@ class HostTable {
   HostTable& operator=(const HostTable&) = delete;
 
   void Attach(Transport& transport, platform::RoutineScheduler& routines);
+  // Seats that come on top of the room's size (HostRoom::SeatOnTop); none: every seat counts.
+  void SeatOnTop(std::function<bool(const std::string&)> onTop, std::int32_t most) {
+    onTop_ = std::move(onTop);
+    mostSeats_ = most;
+  }
+  // The room's seats that its size counts (a phone that finds the room is told this many).
+  std::int32_t SeatsCounted() const { return room_.SeatsCounted(); }
   bool attached() const { return transport_ != nullptr; }
 
   const HostRoom& room() const { return room_; }
@@ -139,6 +147,8 @@ class HostTable {
   std::int64_t Now() const;
 
   std::function<Settings()> settings_;
+  std::function<bool(const std::string&)> onTop_;
+  std::int32_t mostSeats_ = 0;
   Transport* transport_ = nullptr;
   platform::RoutineScheduler* routines_ = nullptr;
 

@@ -15,12 +15,12 @@ const ANSWER_MS = 30000;
 export const haveGame = () => existsSync(BINARY);
 
 export class Game {
-  constructor({ address, name, webPort = 0, seed = 7 }) {
+  constructor({ address, name, webPort = 0, seed = 7, timeScale = TIME_SCALE }) {
     if (!/^127\.\d+\.\d+\.\d+$/.test(address)) throw new Error(`not a loopback address: ${address}`);
     this.name = name;
     this.dir = mkdtempSync(join(tmpdir(), "loteria-web-"));
     const args = ["--headless", "--ip", address, "--prefs", join(this.dir, "prefs.json"),
-      "--seed", String(seed), "--time-scale", String(TIME_SCALE)];
+      "--seed", String(seed), "--time-scale", String(timeScale)];
     if (webPort) args.push("--web-port", String(webPort));
     this.proc = spawn(BINARY, args, {
       env: { ...process.env, LOTERIA_LOOPBACK_ONLY: "1", SDL_AUDIODRIVER: "dummy" },
@@ -71,7 +71,7 @@ export class Game {
   }
 
   // Hosts a room of `seats` at the fastest pace; the page's address as the wait room shows it
-  // ("" when this build's host serves no page).
+  // ("" when it shows none).
   async hostRoom(room, seats) {
     await this.toRoomList();
     await this.ok("press createRoomOpenButton");
