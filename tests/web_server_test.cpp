@@ -772,6 +772,23 @@ TEST_F(WebServerTest, LimitsThatAreNotNumbersStillServe) {
   }
 }
 
+TEST_F(WebServerTest, WhatWasSentLastReachesItsPagesBeforeTheServerGoes) {
+  Start(Options());
+  Socket a = OpenWebSocket(listening_);
+  Socket b = OpenWebSocket(listening_);
+  ASSERT_TRUE(a.ok() && b.ok());
+  ASSERT_TRUE(WaitFor(web::Event::kOpened, 2));
+  // The room's end, sent to each page as the game quits.
+  for (const web::Event& opened : events_) server_->Send(opened.connection, R"({"t":"closed"})");
+  server_.reset();
+  for (Socket* page : {&a, &b}) {
+    const auto f = ReadFrame(*page);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->payload, R"({"t":"closed"})");
+    EXPECT_TRUE(page->ClosedByServer());
+  }
+}
+
 TEST_F(WebServerTest, DestroyedWithOpenSocketsItClosesThemAll) {
   Start(Options());
   Socket a = OpenWebSocket(listening_);

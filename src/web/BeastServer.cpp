@@ -163,6 +163,8 @@ class BeastServer final : public Server {
   }
   std::atomic<std::uint64_t> dropped{0}, refusedConnections{0}, refusedRequests{0}, slow{0},
       abusive{0};
+  // Messages taken for a socket and not yet written (or given up).
+  std::atomic<std::size_t> unsent{0};
 
  private:
   void Accept();
@@ -212,6 +214,11 @@ class WebSocketSession final : public Session, public std::enable_shared_from_th
   void Read();
   void OnRead(const error_code& ec);
   void WriteNext();
+  void GiveUpQueue() {
+    server().unsent -= queue_.size();
+    queue_.clear();
+    queuedBytes_ = 0;
+  }
   void CloseWith(websocket::close_code code);
   void Abuse(std::string_view kind, websocket::close_code code);
   // The game hears the socket closed (once); `cut` also closes it, which ends what waits on it.
@@ -305,6 +312,7 @@ void WebSocketSession::Deliver(std::string text) {
     return;
   }
   queue_.push_back(std::move(text));
+  ++server().unsent;
   if (!writing_) WriteNext();
 }
 
@@ -315,13 +323,15 @@ void WebSocketSession::WriteNext() {
                   [self = shared_from_this()](const error_code& ec, std::size_t) {
                     self->writing_ = false;
                     if (ec) {
-                      self->queue_.clear();
-                      self->queuedBytes_ = 0;
+                      self->GiveUpQueue();
                       return;  // the read sees the socket go and says so
                     }
                     self->queuedBytes_ -= self->queue_.front().size();
                     self->queue_.pop_front();
-                    if (!self->queue_.empty() && !self->closing_) self->WriteNext();
+                    --self->server().unsent;
+                    if (self->queue_.empty()) return;
+                    if (self->closing_) return self->GiveUpQueue();
+                    self->WriteNext();
                   });
 }
 
@@ -439,6 +449,20 @@ void HttpSession::Linger() {
 }
 
 BeastServer::~BeastServer() {
+  // What the game sent last (the room's end, to every page) goes out before the sockets close,
+  // for a short while at most: a page that hears nothing would try to come back for ever.
+  if (thread_.joinable()) {
+    std::atomic<bool> reached{false};
+    asio::post(net_->io, [this, &reached] {
+      error_code ignored;
+      net_->acceptor.close(ignored);
+      reached = true;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while ((!reached || unsent > 0) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
   net_->io.stop();
   if (thread_.joinable()) thread_.join();
   // The pending work goes with the io_context: each session closes its socket and gives back
