@@ -2120,3 +2120,40 @@ TEST_F(Group, APlainPhonesWaitRoomListsAWebSeatByNameAndPlaysOn) {
   lan.Step(3);
   EXPECT_EQ(server.Last(back, "closed")["why"], "closed");
 }
+
+// Ana's game quits with a browser's page seated and dealt; started again, she takes up her kept
+// room: the desktop seats play on, and what the room says to the page's seat (whose table went
+// with the old game) is lost with a log line, never a datagram nor a fault.
+TEST_F(Group, AHostStartedAgainTakesUpARoomWhereABrowserSat) {
+  testing_support::FakeWebServer server;
+  ThreePhonesOnTheRoomList();
+  Rooms(*host).webListen = [&server](const web::Options&, std::function<void()>) {
+    return std::make_unique<testing_support::ForwardingWebServer>(server);
+  };
+  CreateRoom(*host, "Sala de Ana", 2);
+  Join(*beto, "Sala de Ana");
+  lan.RunFor(0.25);
+  const std::string url = Lobby(*host)["waitRoom"]["webUrl"];
+  const std::string code = url.substr(url.size() - 4);
+  const web::ConnectionId lupe = server.Open();
+  server.Say(lupe, web::page::Encode(web::page::FromPage{web::page::Hello{code, "Lupe", {}}}));
+  lan.RunFor(0.5);
+  server.Say(lupe, web::page::Encode(web::page::FromPage{web::page::Ready{}}));
+  Start({beto});
+  ASSERT_TRUE(lan.StepUntil([&] { return Friends(*host).calledByHost().size() >= 3; }, 30));
+  ASSERT_FALSE(server.Last(lupe, "start").is_null());
+  const std::string ip = host->ip;
+  lan.Remove(*host);
+
+  host = &lan.Add(ip, 99, lan.PrefsOf(ip));
+  for (GameManager::DifficultyRow& row : host->gm().difficultyTable) row.time = kT;
+  lan.Step();
+  Press(*host, "playButton");
+  ASSERT_TRUE(Shown(*host, "resumeRoomButton")) << "the room with the page's seat was kept";
+  Press(*host, "resumeRoomButton");
+  EXPECT_EQ(State(*host), GameState::GAMEPLAY);
+  const std::size_t before = Record(*beto).size();
+  ASSERT_TRUE(lan.StepUntil([&] { return Record(*beto).size() > before + 1; }, 30));
+  EXPECT_EQ(State(*beto), GameState::GAMEPLAY);
+  for (const auto& s : lan.SentTo()) EXPECT_FALSE(room::IsBrowserSeat(s.to)) << s.to;
+}

@@ -93,6 +93,38 @@ TEST(SavedGameTest, ASeatAndARoomReadBackAsWritten) {
   EXPECT_EQ(back->room.Snapshot(), saved.room.Snapshot());
 }
 
+// A room of 2 whose browser phones sat on top of its size: kept and read back whole, so that the
+// desktop seats can take up their game again after the host's restart.
+TEST(SavedGameTest, ARoomWithBrowserSeatsOnTopOfItsSizeReadsBack) {
+  auto kept = [](const std::vector<std::string>& browsers) {
+    room::SavedRoom saved = ARoom();
+    HostRoom r("00112233aabbccdd", 2);
+    // Whatever is no desktop of this room sits on top, so that a forged stand-in gets a seat.
+    r.SeatOnTop([](const std::string& a) { return a.rfind("10.0.0.", 0) != 0; }, 20);
+    r.Join({"10.0.0.2", std::string()}, "Ana");
+    r.Join({"10.0.0.3", std::string()}, "Beto");
+    for (const std::string& b : browsers) r.Join({b, std::string()}, "Lupe");
+    std::int32_t board = 0;
+    for (const HostRoom::Seat& s : std::vector<HostRoom::Seat>(r.seats())) {
+      r.Ready({s.address, s.token});
+      r.Deal(s.address, board, {board * 2, board * 2 + 1});
+      ++board;
+    }
+    saved.room = r;
+    saved.room.TakeCalls({53});
+    const std::optional<room::SavedRoom> back = room::ReadRoom(room::WriteRoom(saved), kCatalogue);
+    return back ? back->room.seats().size() : std::size_t{0};
+  };
+  EXPECT_EQ(kept({"web-1", "web-2", "web-3"}), 5u);
+  EXPECT_EQ(kept({}), 2u);
+  // A stand-in that no web table gives out is no seat of a kept room.
+  for (const char* forged : {"web-", "web-x", "web-1 ", "web-12345678901", "WEB-1"}) {
+    EXPECT_EQ(kept({forged}), 0u) << forged;
+  }
+  EXPECT_TRUE(room::IsBrowserSeat("web-17"));
+  EXPECT_FALSE(room::IsBrowserSeat("10.0.0.3"));
+}
+
 // Each case replaces one key of a good seat's text with a value no game writes.
 TEST(SavedGameTest, ASeatTextThatNoGameWritesReadsAsNothing) {
   const struct {

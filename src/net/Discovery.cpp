@@ -247,9 +247,10 @@ std::optional<ToFrom> Discovery::RecordFromItsSender(const Message& message,
 }
 
 void Discovery::Send(const std::string& to, const room::Message& message) {
-  if (theirs_ && theirs_(to)) {
+  if ((theirs_ && theirs_(to)) || room::IsBrowserSeat(to)) {
     // A seat that sits elsewhere is never a datagram's destination; once its transport is gone
-    // (the room's web table closed), what is said to it is lost.
+    // (the room's web table closed, or not opened again in a room taken up after a restart),
+    // what is said to it is lost.
     if (elsewhere_ != nullptr) {
       elsewhere_->Send(to, message);
     } else {

@@ -87,6 +87,14 @@ HostRoom::Joined HostRoom::Join(const Word& word, const std::string& name) {
   return Joined::kSeated;
 }
 
+bool IsBrowserSeat(const std::string& address) {
+  const std::string prefix = kBrowserSeatPrefix;
+  if (address.size() <= prefix.size() || address.size() > prefix.size() + 9) return false;
+  if (address.compare(0, prefix.size(), prefix) != 0) return false;
+  return std::all_of(address.begin() + static_cast<std::ptrdiff_t>(prefix.size()), address.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::int32_t HostRoom::SeatsCounted() const {
   if (!onTop_) return static_cast<std::int32_t>(seats_.size());
   return static_cast<std::int32_t>(

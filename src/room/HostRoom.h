@@ -19,6 +19,12 @@
 
 namespace room {
 
+// A phone playing in a browser sits at a stand-in address, "web-" and its number ("web-3"),
+// never an IPv4 address, so the desktop wire never sends it a datagram (web/WebSeats.h gives
+// them out). Whether `address` is one, as a kept room is read back.
+inline constexpr const char* kBrowserSeatPrefix = "web-";
+bool IsBrowserSeat(const std::string& address);
+
 // 64 random bits, as 16 hex digits: a seat's token, a room's id.
 std::string NewToken();
 

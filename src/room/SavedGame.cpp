@@ -57,9 +57,15 @@ bool IsBoardCards(const rules::CardList& cards, const Catalogue& catalogue) {
 
 bool SeatsHold(const HostRoom& room, const Catalogue& catalogue) {
   if (room.capacity() < 2 || room.capacity() > 8) return false;
-  if (room.seats().size() > static_cast<std::size_t>(room.capacity())) return false;
+  // The room's size counts the desktop seats; the browsers' come on top, one board each.
+  const auto desktops = std::count_if(room.seats().begin(), room.seats().end(),
+                                      [](const HostRoom::Seat& s) { return !IsBrowserSeat(s.address); });
+  if (desktops > room.capacity() || room.seats().size() > static_cast<std::size_t>(catalogue.boards)) {
+    return false;
+  }
   for (const HostRoom::Seat& s : room.seats()) {
-    if (!IsAddress(s.address) || s.name.size() > 4 * platform::names::kPlayerNameLength ||
+    if (!(IsAddress(s.address) || IsBrowserSeat(s.address)) ||
+        s.name.size() > 4 * platform::names::kPlayerNameLength ||
         s.token.size() > kMaxTokenLength) {
       return false;
     }

@@ -29,7 +29,7 @@ namespace web {
 class WebSeats : public room::Transport {
  public:
   static constexpr std::size_t kMaxSeats = 64;
-  static constexpr const char* kAddressPrefix = "web-";
+  static constexpr const char* kAddressPrefix = room::kBrowserSeatPrefix;
   // Whether `address` is a web seat's stand-in (our transports never route one to the wire).
   static bool IsSeatAddress(const std::string& address);
   // A page's name as the room lists it (cut as every phone cuts a name it receives).
