@@ -274,11 +274,11 @@ function showVerdict() {
   const v = table.stop;
   const box = $("verdict");
   box.dataset.verdict = v.you ? "win" : "lose";
-  $("verdict-title").textContent = v.you ? t("¡Ganaste!") : v.winner ? t("Perdiste") : t("Nadie ganó");
+  $("verdict-title").textContent = v.you ? t("¡Ganaste!") : v.winner ? t("¡Ay, no!") : t("Nadie ganó");
   $("winner").textContent = v.winner ?? "";
   $("winner-label").hidden = v.winner === null;
   $("winner").hidden = v.winner === null;
-  $("after").textContent = v.winner !== null ? t("Con %s cartas cantadas", v.after) : "";
+  $("after").textContent = v.winner !== null ? t("en %s cartas", v.after) : "";
   const cells = (v.board || []).map((id) => {
     const cell = document.createElement("span");
     cell.className = "cell card";
