@@ -2087,6 +2087,8 @@ TEST_F(Group, APlainPhonesWaitRoomListsAWebSeatByNameAndPlaysOn) {
   for (const auto& s : lan.SentTo()) EXPECT_FALSE(web::WebSeats::IsSeatAddress(s.to)) << s.to;
   EXPECT_EQ(Lobby(*host)["waitRoom"]["players"][2]["name"], "Lupe");
   EXPECT_EQ(Lobby(*host)["waitRoom"]["players"][2]["mark"], "ready");
+  EXPECT_EQ(Text(*host, "waitRoomCurrentPlayers"), "2 / 4 y 1 en el teléfono")
+      << "the page's seat sits on top of the room's size";
 
   // Away, the page's seat is held and marked; back, it is not.
   server.Drop(lupe);

@@ -299,9 +299,17 @@ void Lobby::UpdatePlayersJoinList(const std::vector<ToFrom>& clientList) {
     maximum = At(discovery->servers, k, "servers").maxPlayers;
   }
 
-  // 4-5. The count covers the whole list; the ready marks shown last come back.
-  waitRoomCurrentPlayers->SetText(std::to_string(clientList.size()) + " / " +
-                                  std::to_string(maximum));
+  // 4-5. The count covers the whole list (the phones in a browser, which sit on top of the
+  // room's size, counted apart); the ready marks shown last come back.
+  const auto browsers = std::count_if(clientList.begin(), clientList.end(),
+                                      [](const ToFrom& c) { return room::IsBrowserSeat(c.client); });
+  const std::string desktops = std::to_string(clientList.size() - static_cast<std::size_t>(browsers));
+  if (browsers == 0) {
+    waitRoomCurrentPlayers->SetText(desktops + " / " + std::to_string(maximum));
+  } else {
+    waitRoomCurrentPlayers->SetMessage(N_("%s / %s y %s en el teléfono"),
+                                       {desktops, std::to_string(maximum), std::to_string(browsers)});
+  }
   if (!localReadyList.empty()) UpdatePlayersReadyList(std::vector<ToFrom>(localReadyList));
 }
 
