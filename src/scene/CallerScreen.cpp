@@ -44,9 +44,9 @@ void BuildPhonesPanel(Builder& b, GameObject* screen, TableCaller& caller) {
                                          Upright("callerPhonesPanel.sheet"), "ui:sheet");
   sheetImage->preserveAspect = false;  // the sheet's art stretched over its taller shape
   GameObject* sheet = sheetImage->gameObject();
-  b.Label("callerPhonesPanel.title", sheet, {0, 70, 960, 100}, N_("Tablas en los teléfonos"), 72,
+  b.Label("callerPhonesPanel.title", sheet, {0, 108, 960, 86}, N_("Tablas en los teléfonos"), 62,
           kRosa, true);
-  GameObject* web = b.Panel("callerWebPanel", sheet, {60, 190, 420, 600}, kCream, 0)->gameObject();
+  GameObject* web = b.Panel("callerWebPanel", sheet, {60, 200, 420, 600}, kCream, 0)->gameObject();
   b.Label("callerWebJoinText", web, {0, 0, 420, 110}, N_("Únanse desde el teléfono"), 44, kRosa,
           true);
   phones.callerWebQrImage = b.Picture("callerWebQrImage", web, {10, 120, 400, 400}, "");
