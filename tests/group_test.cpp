@@ -1810,10 +1810,14 @@ TEST_F(Group, AClaimTooEarlyShowsWhatIsMissingTellsTheOthersAndWatchesOnToTheVer
   for (Phone* p : {host, cata}) {
     EXPECT_TRUE(Shown(*p, "earlyClaimNotice")) << p->ip;
     EXPECT_EQ(Text(*p, "earlyClaimNotice"), "Beto cantó antes de tiempo") << p->ip;
+    EXPECT_FALSE(Shown(*p, "tablePlayersText")) << "the notice is told in its place: " << p->ip;
   }
   EXPECT_FALSE(Shown(*beto, "earlyClaimNotice")) << "the claimant knows";
   lan.RunFor(GamePlayFriends::kNoticeSeconds + 0.1);
-  for (Phone* p : {host, cata}) EXPECT_FALSE(Shown(*p, "earlyClaimNotice")) << "gone: " << p->ip;
+  for (Phone* p : {host, cata}) {
+    EXPECT_FALSE(Shown(*p, "earlyClaimNotice")) << "gone: " << p->ip;
+    EXPECT_TRUE(Shown(*p, "tablePlayersText")) << "who plays, back: " << p->ip;
+  }
   Press(*beto, "keepWatchingButton");
   EXPECT_FALSE(Active(*beto, "claimTooEarlyPanel"));
   // No second claim, and the calls keep coming.

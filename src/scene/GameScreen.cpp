@@ -258,9 +258,9 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
                                         "", 46, kInk, true);
   platform::Button* keepWatching = b.MakeButton("keepWatchingButton", early.sheet,
                                                 {130, 410, 600, 140}, N_("Seguir mirando"), kTeal, 60);
-  // Another phone's claim too early, for a few seconds over the top of the game.
-  platform::Text* earlyNotice = b.Label("earlyClaimNotice", gameplayUI, {40, 40, 1000, 80}, "", 46,
-                                        kWarning, true);
+  // Another phone's claim too early, for a few seconds in the place of who plays at the table
+  // (GameScreenInfo puts that line away meanwhile).
+  platform::Text* earlyNotice = b.Label("earlyClaimNotice", gameplayUI, kVerse, "", 46, kWarning, true);
   earlyNotice->gameObject()->SetActive(false);
   // The end panels of a room of ours: the host's Otra partida, or a player's wait for it, on the
   // sheet's button row beside its Salir (the panel's own button, moved right).
