@@ -107,6 +107,8 @@ def play_to_a_winner(windows, out=(), seconds=400):
     winner = None
     end = time.monotonic() + seconds
     while winner is None and time.monotonic() < end:
+        # Each pass starts at the next phone, so that no seat is always the first to look.
+        playing = playing[1:] + playing[:1]
         for w in playing:
             called = calls_now(w)
             if called is None:

@@ -1005,6 +1005,7 @@ void Group::ExpectAWinEndsTheGame(bool hostWins) {
     SCOPED_TRACE(p->ip);
     EXPECT_TRUE(Shown(*p, "winnerNameText"));
     EXPECT_EQ(Text(*p, "winnerNameText"), "¡Lotería! Ganó " + name + " en " + took + " cartas");
+    EXPECT_FALSE(Shown(*p, "losePanel.text")) << "the winner's line is told in its place";
     ASSERT_TRUE(Shown(*p, "winningBoard"));
     EXPECT_EQ(W<platform::Image>(*p, "winningBoard").sprite().key,
               W<platform::Image>(*winner, "board").sprite().key);
@@ -1848,6 +1849,13 @@ TEST_F(Group, AnotherGameInTheSameRoomKeepsItsSeatsAndTellsTheScore) {
   // Ana, who lost, may start another once the game is over; Beto and Cata wait for her.
   ASSERT_TRUE(Shown(*host, "rematchButton"));
   EXPECT_EQ(Text(*host, "loseButton.label"), "Salir");
+  // Salir beside Otra partida: its label went with the button, so the word is whole on it.
+  for (const char* leave : {"loseButton", "winRestartButton"}) {
+    const platform::GameObject& button = *host->engine().scene().Find(leave);
+    const platform::Rect label = host->engine().scene().Find(std::string(leave) + ".label")->rect;
+    EXPECT_EQ(label.w, button.rect.w) << leave;
+    EXPECT_EQ(label.h, button.rect.h) << leave;
+  }
   for (Phone* p : {beto, cata}) {
     EXPECT_TRUE(Shown(*p, "rematchWaitText")) << p->ip;
     EXPECT_EQ(Text(*p, "rematchWaitText"), "Esperando a que Ana empiece otra") << p->ip;

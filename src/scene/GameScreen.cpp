@@ -227,11 +227,10 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
       ->rotationSpeed = 40;
   const Builder::Sheet lose = b.ModalSheet("losePanel", gameplayUI, N_("¡Ay, no!"), kNight,
                                 N_("Esta vez no ganaste.\n¡La próxima es tuya!"));
-  // In a group game, who won, and below the sheet the board that won with its called cards
-  // marked. The loss's two lines leave it the room above the button.
-  lose.sheet->children().at(1)->rect.h = 122;
+  // In a group game, who won, in the place of the loss's two lines (the longest name takes
+  // three), and below the sheet the board that won with its called cards marked.
   platform::Text* winnerName =
-      b.Label("winnerNameText", lose.sheet, {40, 344, kSheet.w - 80, 62}, "", 44, kWarning, true);
+      b.Label("winnerNameText", lose.sheet, {70, 220, kSheet.w - 140, 182}, "", 46, kRosa, true);
   winnerName->gameObject()->SetActive(false);
   constexpr float kWonW = 360;
   platform::Image* wonBoard = b.Picture(
@@ -307,6 +306,7 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
   solo.countdown = countdown;
   friends.loseButton = loseButton;
   friends.winnerNameText = winnerName;
+  friends.loseText = b.scene.Find("losePanel.text");
   friends.winningBoard = wonBoard;
   friends.winningBoardBeans = wonBeans;
   friends.claimTooEarlyPanel = early.panel;
