@@ -46,6 +46,11 @@ def shown(w, name):
     return bool(w.dump(name).get("shown"))
 
 
+def apart(a, b):
+    """Whether two rects [x, y, w, h] of one parent do not overlap."""
+    return a[0] >= b[0] + b[2] or b[0] >= a[0] + a[2] or a[1] >= b[1] + b[3] or b[1] >= a[1] + a[3]
+
+
 def verdict(w):
     return shown(w, "winPanel") or shown(w, "losePanel")
 
@@ -199,7 +204,7 @@ def game_two(binary, tmp, prefix, host, players, windows, shot, wins):
         def listed():
             for r in eva.dump("lobby")["roomList"]["rooms"]:
                 if r["name"] == ROOM and r.get("state"):
-                    state[:] = [r["state"]]
+                    state[:] = [r["state"], r["row"]]
                     return True
             return False
 
@@ -209,6 +214,10 @@ def game_two(binary, tmp, prefix, host, players, windows, shot, wins):
         shot(eva, "evening-late-arrival.png")
         check("Eva sees the game in play", state[0].replace("\n", " ") ==
               "Partida en curso (4 jugando)", state[0])
+        box, ways = (eva.dump(f"{n}[{state[1]}]") for n in ("roomState", "roomPattern"))
+        check("the row says how the room plays", ways.get("text", "").startswith("Línea"),
+              ways.get("text"))
+        check("the state lies clear of how the room plays", apart(box["rect"], ways["rect"]))
     finally:
         eva.close()
     winner = play_to_a_winner(windows)

@@ -1406,6 +1406,21 @@ void Group::ExpectASeatTakenBack(bool newAddress) {
   const std::string doraIdx = "[" + std::to_string(doraRow) + "]";
   EXPECT_FALSE(Shown(dora, "roomRejoinButton" + doraIdx)) << "Dora kept no seat there";
   EXPECT_FALSE(Shown(dora, "roomJoinButton" + doraIdx));
+  // The state lies clear of Volver, and of the way the room plays, on both rows.
+  auto clear = [&](Phone& p, const std::string& i, const std::string& other) {
+    const platform::GameObject* a = p.engine().scene().Find("roomState" + i);
+    const platform::GameObject* b = p.engine().scene().Find(other + i);
+    if (!b->activeInHierarchy() || (b->GetComponent<platform::Text>() != nullptr &&
+                                    b->GetComponent<platform::Text>()->text().empty())) {
+      return true;
+    }
+    const platform::Rect r = a->WorldRect(), s = b->WorldRect();
+    return r.x >= s.x + s.w || s.x >= r.x + r.w || r.y >= s.y + s.h || s.y >= r.y + r.h;
+  };
+  for (const char* other : {"roomRejoinButton", "roomPattern"}) {
+    EXPECT_TRUE(clear(*beto, idx, other)) << other;
+    EXPECT_TRUE(clear(dora, doraIdx, other)) << other;
+  }
 
   Press(*beto, "roomRejoinButton" + idx);
   // Back in the game, with everything called so far, in under 2 s.
