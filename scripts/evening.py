@@ -46,6 +46,16 @@ def shown(w, name):
     return bool(w.dump(name).get("shown"))
 
 
+def told(w, name, says, what, take, settle=0.6):
+    """Waits for the text `name` to show on `w`, takes its shot once it has settled and checks
+    that it says `says`."""
+    if not w.wait_for(lambda: shown(w, name), 30):
+        raise Failed(f"{what}: {name} never shows on {w.ip}")
+    w.do(f"wait {settle}")
+    take()
+    check(what, text(w, name) == says, text(w, name))
+
+
 def apart(a, b):
     """Whether two rects [x, y, w, h] of one parent do not overlap."""
     return a[0] >= b[0] + b[2] or b[0] >= a[0] + a[2] or a[1] >= b[1] + b[3] or b[1] >= a[1] + a[3]
@@ -169,12 +179,8 @@ def game_one(host, players, windows, shot, wins):
     beto, cata = players[0], players[1]
     calls_of(beto, 2)
     claim_too_early(beto)
-    if not cata.wait_for(lambda: shown(cata, "earlyClaimNotice"), 10):
-        raise Failed("Cata never hears of Beto's claim")
-    cata.do("wait 0.3")
-    shot(cata, "evening-early-notice.png")
-    check("the others see the claim too early", text(cata, "earlyClaimNotice") ==
-          "Beto cantó antes de tiempo", text(cata, "earlyClaimNotice"))
+    told(cata, "earlyClaimNotice", "Beto cantó antes de tiempo", "the others see the claim too early",
+         lambda: shot(cata, "evening-early-notice.png"), settle=0.3)
     missing = text(beto, "missingCardsText")
     check("Beto's panel says what he lacks", missing.startswith(("Te faltan ", "Te falta 1")), missing)
     shot(beto, "evening-claim-too-early.png")
@@ -254,12 +260,8 @@ def the_end(host, players, windows, shot):
     shot(host, "evening-end-for-all.png")
     host.do("press endForAllYesButton")
     cata = players[1]
-    if not cata.wait_for(lambda: shown(cata, "roomClosedPanel"), 30):
-        raise Failed("Cata never sees the room closed")
-    cata.do("wait 0.6")
-    shot(cata, "evening-room-closed.png")
-    check("the players see who closed the room", text(cata, "roomClosedPanel.text") ==
-          "Ana cerró la sala", text(cata, "roomClosedPanel.text"))
+    told(cata, "roomClosedPanel.text", "Ana cerró la sala", "the players see who closed the room",
+         lambda: shot(cata, "evening-room-closed.png"))
 
 
 def evening(binary, prefix, shot):
