@@ -41,12 +41,15 @@ def calls_of(w, n):
     return names
 
 
-def bean_called(w, called):
-    """Puts a bean on every cell of the board in play whose card has been called."""
+def bean_called(w, called, beaned=None):
+    """Puts a bean on every cell of the board in play whose card has been called; with a set
+    `beaned`, only on the cells not in it yet, which it then holds (a game played on and on)."""
     board = int(w.dump("board")["sprite"].split(":")[1])
     for cell, card in enumerate(CATALOGUE["boards"][board]["ids"]):
-        if CATALOGUE["cards"][card]["name"] in called:
+        if CATALOGUE["cards"][card]["name"] in called and (beaned is None or cell not in beaned):
             w.do(f"press beansToggles[{cell}]")
+            if beaned is not None:
+                beaned.add(cell)
 
 
 def solo(binary, tmp, ip, shot, extra=(), name="game-screen.png"):

@@ -1005,6 +1005,7 @@ void Group::ExpectAWinEndsTheGame(bool hostWins) {
     SCOPED_TRACE(p->ip);
     EXPECT_TRUE(Shown(*p, "winnerNameText"));
     EXPECT_EQ(Text(*p, "winnerNameText"), "¡Lotería! Ganó " + name + " en " + took + " cartas");
+    EXPECT_FALSE(Shown(*p, "losePanel.text")) << "the winner's line is told in its place";
     ASSERT_TRUE(Shown(*p, "winningBoard"));
     EXPECT_EQ(W<platform::Image>(*p, "winningBoard").sprite().key,
               W<platform::Image>(*winner, "board").sprite().key);
@@ -1405,6 +1406,21 @@ void Group::ExpectASeatTakenBack(bool newAddress) {
   const std::string doraIdx = "[" + std::to_string(doraRow) + "]";
   EXPECT_FALSE(Shown(dora, "roomRejoinButton" + doraIdx)) << "Dora kept no seat there";
   EXPECT_FALSE(Shown(dora, "roomJoinButton" + doraIdx));
+  // The state lies clear of Volver, and of the way the room plays, on both rows.
+  auto clear = [&](Phone& p, const std::string& i, const std::string& other) {
+    const platform::GameObject* a = p.engine().scene().Find("roomState" + i);
+    const platform::GameObject* b = p.engine().scene().Find(other + i);
+    if (!b->activeInHierarchy() || (b->GetComponent<platform::Text>() != nullptr &&
+                                    b->GetComponent<platform::Text>()->text().empty())) {
+      return true;
+    }
+    const platform::Rect r = a->WorldRect(), s = b->WorldRect();
+    return r.x >= s.x + s.w || s.x >= r.x + r.w || r.y >= s.y + s.h || s.y >= r.y + r.h;
+  };
+  for (const char* other : {"roomRejoinButton", "roomPattern"}) {
+    EXPECT_TRUE(clear(*beto, idx, other)) << other;
+    EXPECT_TRUE(clear(dora, doraIdx, other)) << other;
+  }
 
   Press(*beto, "roomRejoinButton" + idx);
   // Back in the game, with everything called so far, in under 2 s.
@@ -1810,10 +1826,14 @@ TEST_F(Group, AClaimTooEarlyShowsWhatIsMissingTellsTheOthersAndWatchesOnToTheVer
   for (Phone* p : {host, cata}) {
     EXPECT_TRUE(Shown(*p, "earlyClaimNotice")) << p->ip;
     EXPECT_EQ(Text(*p, "earlyClaimNotice"), "Beto cantó antes de tiempo") << p->ip;
+    EXPECT_FALSE(Shown(*p, "tablePlayersText")) << "the notice is told in its place: " << p->ip;
   }
   EXPECT_FALSE(Shown(*beto, "earlyClaimNotice")) << "the claimant knows";
   lan.RunFor(GamePlayFriends::kNoticeSeconds + 0.1);
-  for (Phone* p : {host, cata}) EXPECT_FALSE(Shown(*p, "earlyClaimNotice")) << "gone: " << p->ip;
+  for (Phone* p : {host, cata}) {
+    EXPECT_FALSE(Shown(*p, "earlyClaimNotice")) << "gone: " << p->ip;
+    EXPECT_TRUE(Shown(*p, "tablePlayersText")) << "who plays, back: " << p->ip;
+  }
   Press(*beto, "keepWatchingButton");
   EXPECT_FALSE(Active(*beto, "claimTooEarlyPanel"));
   // No second claim, and the calls keep coming.
@@ -1844,6 +1864,13 @@ TEST_F(Group, AnotherGameInTheSameRoomKeepsItsSeatsAndTellsTheScore) {
   // Ana, who lost, may start another once the game is over; Beto and Cata wait for her.
   ASSERT_TRUE(Shown(*host, "rematchButton"));
   EXPECT_EQ(Text(*host, "loseButton.label"), "Salir");
+  // Salir beside Otra partida: its label went with the button, so the word is whole on it.
+  for (const char* leave : {"loseButton", "winRestartButton"}) {
+    const platform::GameObject& button = *host->engine().scene().Find(leave);
+    const platform::Rect label = host->engine().scene().Find(std::string(leave) + ".label")->rect;
+    EXPECT_EQ(label.w, button.rect.w) << leave;
+    EXPECT_EQ(label.h, button.rect.h) << leave;
+  }
   for (Phone* p : {beto, cata}) {
     EXPECT_TRUE(Shown(*p, "rematchWaitText")) << p->ip;
     EXPECT_EQ(Text(*p, "rematchWaitText"), "Esperando a que Ana empiece otra") << p->ip;

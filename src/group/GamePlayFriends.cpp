@@ -293,8 +293,10 @@ void GamePlayFriends::ShowEndChoices() {
   }
   // The panels' own buttons leave the room (Salir), beside the other game's choice.
   for (platform::Button* leave : {&*loseButton, &*winRestartButton}) {
-    leave->gameObject()->rect = platform::Rect{470, 410, 330, 140};
+    constexpr platform::Rect kBeside{470, 410, 330, 140};
+    leave->gameObject()->rect = kBeside;
     if (auto* label = scene().FindComponent<platform::Text>(leave->gameObject()->name() + ".label")) {
+      label->gameObject()->rect = platform::Rect{0, 0, kBeside.w, kBeside.h};
       label->SetMessage(N_("Salir"));
     }
   }
@@ -354,6 +356,7 @@ void GamePlayFriends::ShowLosePanel(bool won) {
   winnerNameText->gameObject()->SetActive(false);
   winningBoard->gameObject()->SetActive(false);
   if (won) ShowWinner();
+  loseText->SetActive(!winnerNameText->gameObject()->activeSelf());
   losePanel->SetActive(true);
   Shell().currentState = GameState::ENDGAME;
   ShowEndChoices();

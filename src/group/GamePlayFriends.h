@@ -26,10 +26,12 @@ class GamePlayFriends : public GamePlayAlone {
   bool isHost = false;
   // Not interactable on the host while it calls the cards.
   platform::Ref<platform::Button> loseButton{"loseButton"};
-  // On the lose panel of a game somebody won: who ("¡Lotería! Ganó Dani en 34 cartas"), and
-  // the board that won with a bean on each card called.
+  // On the lose panel of a game somebody won: who ("¡Lotería! Ganó Dani en 34 cartas"), in
+  // the place of the loss's own lines, and the board that won with a bean on each card called.
   platform::Ref<platform::Text> winnerNameText{"winnerNameText"};
   platform::Ref<platform::Image> winningBoard{"winningBoard"};
+  // The loss's own lines ("Esta vez no ganaste."), put away while the winner's line shows.
+  platform::Ref<platform::GameObject> loseText{"losePanel.text"};
   platform::RefArray<platform::Image> winningBoardBeans{"winningBoardBeans"};
   // A claim too early: the cards still missing ("Te faltan 3: El gallo, La luna, El pino") over
   // the game, and Seguir mirando, which leaves the player watching the calls until the verdict.

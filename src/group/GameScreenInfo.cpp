@@ -55,10 +55,13 @@ void GameScreenInfo::ShowCount(std::size_t called, std::size_t deck) {
 void GameScreenInfo::ShowPlayers(bool group) {
   std::vector<std::string> names;
   if (group) names = lobby->TableNames();
-  if (names == playersShown_ && playersKnown_) return;
+  // Another phone's claim too early is told in the line's place while it shows.
+  const bool notice = group && friends->earlyClaimNotice->gameObject()->activeSelf();
+  if (names == playersShown_ && playersKnown_ && notice == noticeShown_) return;
   playersKnown_ = true;
   playersShown_ = names;
-  tablePlayersText->gameObject()->SetActive(!names.empty());
+  noticeShown_ = notice;
+  tablePlayersText->gameObject()->SetActive(!names.empty() && !notice);
   if (names.empty()) return;
   tablePlayersText->SetMessage(N_("En la mesa: %s"),
                                {NamesAsSaid(names, engine().Tr(N_("%s y %s")))});

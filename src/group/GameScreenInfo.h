@@ -1,8 +1,9 @@
 #pragma once
 // What the game screen tells a player beside the board, kept in step with the game in play
 // every frame: how many cards have been called of the deck ("18 de 54"), who plays at the table
-// in a group game, the hint on how to put a bean (until the first bean is down), and what the
-// pause menu says of the caller (solo play holds it; a group game goes on without this phone).
+// in a group game (for a few seconds, in its place, who claimed too early), the hint on how to
+// put a bean (until the first bean is down), and what the pause menu says of the caller (solo
+// play holds it; a group game goes on without this phone).
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ class GameScreenInfo : public platform::Component {
   std::size_t countShown_ = static_cast<std::size_t>(-1);
   std::vector<std::string> playersShown_;
   bool playersKnown_ = false;
+  bool noticeShown_ = false;
   bool groupShown_ = false;
   bool hintGone_ = false;
   bool started_ = false;

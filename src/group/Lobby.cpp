@@ -241,7 +241,13 @@ void Lobby::ShowRoomRow(std::size_t i, const ToFrom& room, bool twinName) {
     // A game under way takes no join; a phone that kept its seat there may take it back.
     roomPlayers[i]->SetText("");
     roomState[i]->SetMessage(N_("Partida en curso\n(%s jugando)"), {std::to_string(room.usedSeats)});
-    roomRejoinButton[i]->gameObject()->SetActive(SeatKeptIn(room).has_value());
+    const bool rejoin = SeatKeptIn(room).has_value();
+    roomRejoinButton[i]->gameObject()->SetActive(rejoin);
+    // The state takes the join's place; beside Volver it takes the count's, and the way the
+    // room plays, which the phone that played there knows, gives it the room.
+    platform::GameObject& state = *roomState[i]->gameObject();
+    state.rect.x = rejoin ? kStateBesideVolverX : roomJoinButton[i]->gameObject()->rect.x;
+    if (rejoin && i < roomPattern.size()) roomPattern[i]->SetText("");
     return;
   }
   roomPlayers[i]->SetText(std::to_string(room.usedSeats) + " / " + std::to_string(room.maxPlayers));

@@ -49,6 +49,8 @@ class Lobby : public LobbyControl {
   // (3 jugando)"), in place of the seat count and the join; roomRejoinButton[i] ("Volver") shows on the row of the room this
   // phone kept a seat in (same host address or same room id) and takes that seat back.
   platform::RefArray<platform::Text> roomState{"roomState"};
+  // Where a row's state lies beside Volver (in the count's place).
+  static constexpr float kStateBesideVolverX = 460;
   platform::RefArray<platform::Button> roomRejoinButton{"roomRejoinButton"};
   // The play-mode screen: a host whose kept room's game is under way goes on with it, in place
   // of the hint under "Jugar con amigos".

@@ -227,11 +227,10 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
       ->rotationSpeed = 40;
   const Builder::Sheet lose = b.ModalSheet("losePanel", gameplayUI, N_("¡Ay, no!"), kNight,
                                 N_("Esta vez no ganaste.\n¡La próxima es tuya!"));
-  // In a group game, who won, and below the sheet the board that won with its called cards
-  // marked. The loss's two lines leave it the room above the button.
-  lose.sheet->children().at(1)->rect.h = 122;
+  // In a group game, who won, in the place of the loss's two lines (the longest name takes
+  // three), and below the sheet the board that won with its called cards marked.
   platform::Text* winnerName =
-      b.Label("winnerNameText", lose.sheet, {40, 344, kSheet.w - 80, 62}, "", 44, kWarning, true);
+      b.Label("winnerNameText", lose.sheet, {70, 220, kSheet.w - 140, 182}, "", 46, kRosa, true);
   winnerName->gameObject()->SetActive(false);
   constexpr float kWonW = 360;
   platform::Image* wonBoard = b.Picture(
@@ -258,9 +257,9 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
                                         "", 46, kInk, true);
   platform::Button* keepWatching = b.MakeButton("keepWatchingButton", early.sheet,
                                                 {130, 410, 600, 140}, N_("Seguir mirando"), kTeal, 60);
-  // Another phone's claim too early, for a few seconds over the top of the game.
-  platform::Text* earlyNotice = b.Label("earlyClaimNotice", gameplayUI, {40, 40, 1000, 80}, "", 46,
-                                        kWarning, true);
+  // Another phone's claim too early, for a few seconds in the place of who plays at the table
+  // (GameScreenInfo puts that line away meanwhile).
+  platform::Text* earlyNotice = b.Label("earlyClaimNotice", gameplayUI, kVerse, "", 46, kWarning, true);
   earlyNotice->gameObject()->SetActive(false);
   // The end panels of a room of ours: the host's Otra partida, or a player's wait for it, on the
   // sheet's button row beside its Salir (the panel's own button, moved right).
@@ -307,6 +306,7 @@ platform::Button* BuildGameScreen(Builder& b, GameManager& gm, GamePlayAlone& so
   solo.countdown = countdown;
   friends.loseButton = loseButton;
   friends.winnerNameText = winnerName;
+  friends.loseText = b.scene.Find("losePanel.text");
   friends.winningBoard = wonBoard;
   friends.winningBoardBeans = wonBeans;
   friends.claimTooEarlyPanel = early.panel;

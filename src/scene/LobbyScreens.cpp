@@ -80,9 +80,10 @@ LobbyScreens BuildLobby(Builder& b, GameManager& gm, Lobby& lobby) {
         b.MakeButton("roomJoinButton" + Index(i), row, {660, 14, 200, 70}, N_("Unirme"), kTeal, 40);
     join->gameObject()->SetActive(false);
     lobby.roomJoinButton.push_back(join);
-    // A game under way: its state in place of the count, and Volver in place of the join.
-    platform::Text* state = b.Label("roomState" + Index(i), row, {460, 0, 200, 98}, "", 30,
-                                    kRosa, true);
+    // A game under way: its state in place of the join, or beside Volver in place of the
+    // count (Lobby::ShowRoomRow moves it).
+    platform::Text* state = b.Label("roomState" + Index(i), row,
+                                    {Lobby::kStateBesideVolverX, 0, 200, 98}, "", 26, kRosa, true);
     lobby.roomState.push_back(state);
     platform::Button* rejoin =
         b.MakeButton("roomRejoinButton" + Index(i), row, {660, 14, 200, 70}, N_("Volver"), kRosa, 40);

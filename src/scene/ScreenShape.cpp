@@ -137,6 +137,7 @@ std::vector<WidePlace> MakeGamePlaces() {
       {"loteriaButton.label", {0, 0, 700, 222}},
       {"cardVerse", {kRight, 865, kRightW, 170}},
       {"tablePlayersText", {kRight, 865, kRightW, 170}},
+      {"earlyClaimNotice", {kRight, 865, kRightW, 170}},
   };
   AddBoardCells(places);
   AddStripAndCounter(places);

@@ -24,6 +24,7 @@
 #include <optional>
 #include <map>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,8 @@ struct Visit {
   const char* what;
   std::vector<std::string> commands;
   std::vector<std::string> opened;  // panels shown where they lie, over what the commands left
+  // Texts the game fills in as it plays, put in at their longest: {object, text}.
+  std::vector<std::pair<std::string, std::string>> texts = {};
 };
 
 const std::vector<Visit>& Visits() {
@@ -308,6 +311,13 @@ const std::vector<Visit>& Visits() {
        {"type nameInputField Guadalupe", "press playButton", "press callerButton", "wait 8",
         "press callerCheckButton", "type checkBoardNumber 7", "press checkBoardButton"},
        {}},
+      // What a group game adds to the screen for a few seconds: another's claim too early,
+      // named at the longest a name is.
+      {"a game told of a claim too early",
+       {"type nameInputField Guadalupe", "press playButton", "press soloButton",
+        "press startSoloButton", "wait 8"},
+       {"earlyClaimNotice"},
+       {{"earlyClaimNotice", "Maximiliano José cantó antes de tiempo"}}},
       {"a room made and waited in",
        {"type nameInputField Guadalupe", "press playButton", "press friendsButton", "wait 1",
         "press createRoomOpenButton", "type newRoomName La sala de Guadalupe",
@@ -330,6 +340,7 @@ TEST(Layout, EveryTextFitsItsBoxAndNothingOverlapsInBothLanguagesAtEverySize) {
         Screen screen(language, size);
         ASSERT_EQ(screen.Do(visit.commands), "") << where;
         for (const std::string& panel : visit.opened) screen.Show(panel);
+        for (const auto& [name, text] : visit.texts) screen.TextOf(name).SetText(text);
         // A frame, so that a turned screen takes its landscape places.
         ASSERT_EQ(screen.Do({"wait 0.05"}), "") << where;
         for (const std::string& overflow : Overflowing(screen.scene(), size, fonts)) {
