@@ -277,6 +277,7 @@ TEST(WebTable, APageTakesASeatIsDealtHearsTheCallsAndWins) {
          EXPECT_EQ(start["cards"].get<rules::CardList>(), BoardCards(1));
          EXPECT_EQ(start["pace"], 1);
          EXPECT_EQ(start["pattern"], 0);
+         EXPECT_EQ(start["patternName"], "Tabla llena") << "the page's text for it";
          EXPECT_EQ(start["countdown"], 3);
        }},
       {"the calls",

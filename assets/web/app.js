@@ -64,7 +64,7 @@ const handlers = {
   start(m) {
     if (!Array.isArray(m.cards) || m.cards.length !== 16 || !m.cards.every(Number.isInteger)) return;
     Object.assign(table, { board: m.cards, calls: [], stop: null, phase: "play",
-      pattern: typeof m.pattern === "string" ? m.pattern : "" });
+      pattern: typeof m.patternName === "string" ? m.patternName : "" });
     table.beans = new Set();
     $("missing").hidden = true;
     buildBoard();

@@ -174,6 +174,7 @@ std::string Encode(const ToPage& message) {
           j["pattern"] = m.pattern;
           j["pace"] = m.pace;
           j["countdown"] = m.countdown;
+          j["patternName"] = m.patternName;
         } else if constexpr (std::is_same_v<M, Calls>) {
           j["calls"] = Ints(m.calls);
         } else if constexpr (std::is_same_v<M, Beans>) {

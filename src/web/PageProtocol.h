@@ -91,6 +91,7 @@ struct Start {
   std::int32_t pattern = 0;
   std::int32_t pace = 0;
   std::int32_t countdown = 3;
+  std::string patternName;  // how the page names the pattern: the game's Spanish text for it
 };
 struct Calls {
   std::vector<std::int32_t> calls;

@@ -8,6 +8,7 @@
 #include "platform/fault.h"
 #include "platform/log.h"
 #include "platform/names.h"
+#include "rules/Pattern.h"
 
 namespace web {
 
@@ -335,7 +336,8 @@ void WebSeats::ToSeat(Seat& seat, const room::Start& m) {
   seat.cards = setup_.boardCards ? setup_.boardCards(m.board) : rules::CardList();
   seat.pattern = m.ways.pattern;
   const std::string before = seat.lastSent["start"];
-  SendTo(seat, page::Start{m.board, seat.cards, m.ways.pattern, m.pace, 3});
+  SendTo(seat, page::Start{m.board, seat.cards, m.ways.pattern, m.pace, 3,
+                          rules::ChoiceName(m.ways.pattern)});
   if (seat.lastSent["start"] == before || seat.beans == 0) return;  // a copy, or no bean
   page::Beans beans;
   for (std::int32_t cell = 0; cell < page::kCells; ++cell) {

@@ -233,7 +233,7 @@ export class StubHost {
   }
 
   startMessage(seat) {
-    return { t: "start", board: seat.boardNumber, cards: seat.board, pattern: "Tabla llena", pace: 1, countdown: this.countdown };
+    return { t: "start", board: seat.boardNumber, cards: seat.board, pattern: 0, patternName: "Tabla llena", pace: 1, countdown: this.countdown };
   }
 
   // The deal: each ready seat its own board, in catalogue order.

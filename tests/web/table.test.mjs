@@ -68,7 +68,8 @@ test("eight phones and a desktop copy play a room to one winner; a false claim a
     await desktop.toRoomList();
     await desktop.joinAndReady("Sala de Ana");
     await allReady(phones[0].page, 10);
-    assert.match((await host.dump("lobby")).waitRoom.count, /^10 \/ ?2$/);
+    // The room of 2 holds its two desktop seats; the eight phones sit on top of its size.
+    assert.equal((await host.dump("lobby")).waitRoom.count, "2 / 2 y 8 en el teléfono");
     await host.ok("press waitRoomButton");
     await Promise.all(phones.map(dealt));
     const boards = await Promise.all(phones.map((p) => boardOf(p.page)));
