@@ -2,7 +2,8 @@
 #   bin/loteria
 #   lib/loteria/loteria-print.so        the board printer, loaded when the game prints
 #   lib/loteria/loteria-sound.so        the sound, loaded once the first frame is on screen
-#   share/loteria/                      the catalogue, the art and the texts (po/)
+#   share/loteria/                      the catalogue, the art, the texts (po/) and the page for
+#                                       phones (web/)
 #   share/applications/, share/icons/hicolor/scalable/apps/, share/metainfo/   the menu entry
 #   share/man/man6/loteria.6.gz, share/man/es/man6/loteria.6.gz   the manual page, and in Spanish
 # and the Debian package of it (scripts/package.sh).
@@ -51,6 +52,7 @@ install(FILES "${LOTERIA_ASSETS_DIR}/catalogue.json" DESTINATION "${LOTERIA_INST
 install(DIRECTORY "${LOTERIA_ASSETS_DIR}/art" DESTINATION "${LOTERIA_INSTALL_ASSETS}")
 install(DIRECTORY "${LOTERIA_ASSETS_DIR}/po" DESTINATION "${LOTERIA_INSTALL_ASSETS}"
         FILES_MATCHING PATTERN "*.po")
+install(DIRECTORY "${LOTERIA_ASSETS_DIR}/web" DESTINATION "${LOTERIA_INSTALL_ASSETS}")
 install(FILES "${LOTERIA_PACKAGING_DIR}/${LOTERIA_APP_ID}.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 # The menu's icon is the window's own (art/icon.svg).

@@ -37,6 +37,7 @@ for wanted in ./usr/bin/loteria ./usr/share/loteria/catalogue.json \
   ./usr/share/icons/hicolor/scalable/apps/org.loteria.Loteria.svg \
   ./usr/share/metainfo/org.loteria.Loteria.metainfo.xml ./usr/share/man/man6/loteria.6.gz \
   ./usr/share/man/es/man6/loteria.6.gz ./usr/share/loteria/po/en.po ./usr/share/loteria/po/es.po \
+  ./usr/share/loteria/web/index.html ./usr/share/loteria/web/style.css ./usr/share/loteria/web/app.js \
   ./usr/lib/loteria/loteria-print.so ./usr/lib/loteria/loteria-sound.so; do
   grep -qxF "$wanted" <<<"$contents" || fail "the package holds no $wanted"
 done

@@ -53,6 +53,11 @@ grep -qx 'ok ENDGAME' <<<"$answers" || fail "the game did not end: $answers"
 grep -q '"name":"winPanel".*"shown":true\|"shown":true.*"name":"winPanel"' <<<"$answers" ||
   fail "the win panel is not shown: $(tail -n 2 <<<"$answers")"
 
+# Its page for phones is installed beside the catalogue it played from, where a hosted room
+# serves it from.
+for file in index.html style.css app.js; do
+  [[ -f "$prefix/share/loteria/web/$file" ]] || fail "no $file of the page for phones installed"
+done
 # It prints the boards through the printer it was installed with, and says so when that is gone.
 (cd "$workdir" && timeout 120 "$binary" --print-boards "$workdir/boards.pdf" --paper letter) \
   2>"$workdir/print.log" || fail "the moved copy could not print: $(cat "$workdir/print.log")"
