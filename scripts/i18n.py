@@ -27,7 +27,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PO_DIR = os.path.join(ROOT, "assets", "po")
 LANGUAGES = {"es": "Spanish", "en": "English"}
 # The folders whose code shows texts to the player.
-TEXT_DIRS = ["src/scene", "src/shell", "src/solo", "src/group", "src/caller", "src/print"]
+TEXT_DIRS = ["src/scene", "src/shell", "src/solo", "src/group", "src/caller", "src/print", "src/web"]
 
 LITERAL = r'"(?:[^"\\\n]|\\.)*"'
 MARKED = re.compile(r"\bN_\(\s*((?:" + LITERAL + r"\s*)+)\)")

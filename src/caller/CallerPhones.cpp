@@ -20,12 +20,7 @@ const GameManager& Shell() { return platform::Deref(GameManager::instance, "Game
 
 rules::CardList BoardCards(std::int32_t id) {
   const GameManager* shell = GameManager::instance;
-  if (shell == nullptr || id < 0 || static_cast<std::size_t>(id) >= shell->sortedBoards.size()) {
-    return {};
-  }
-  const Board* board = shell->sortedBoards[static_cast<std::size_t>(id)].get();
-  if (board == nullptr || board->ids == nullptr) return {};
-  return rules::CardList(board->ids->begin(), board->ids->end());
+  return shell != nullptr ? catalogue::BoardCards(shell->sortedBoards, id) : rules::CardList();
 }
 
 }  // namespace
@@ -78,9 +73,6 @@ void CallerPhones::OpenPanel() {
     options.address = address_;
     options.port = webPort;
     if (webFiles) options.files = webFiles();
-    options.otherPage = std::string("<!doctype html><meta charset=\"utf-8\"><title>") +
-                        N_("Lotería") + "</title><p>" +
-                        N_("Escanea el código de la mesa para jugar.") + "</p>";
     web::WebSeats::Setup setup;
     setup.roomListing = [this] {
       room::Listing l;

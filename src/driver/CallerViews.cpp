@@ -7,6 +7,7 @@
 #include "caller/CallerPhones.h"
 #include "caller/TableCaller.h"
 #include "rules/Pattern.h"
+#include "shell/Catalogue.h"
 #include "shell/GameManager.h"
 #include "shell/Verses.h"
 #include "solo/CallRecord.h"
@@ -92,12 +93,10 @@ json CheckView(const BoardCheck& c, const VerseSetting& texts) {
   json cells = json::array();
   const GameManager* shell = GameManager::instance;
   const int board = KeyNumber(c.checkBoard->sprite().key, "board:");
-  if (Shown(*c.checkBoard->gameObject()) && shell != nullptr && board >= 0 &&
-      static_cast<std::size_t>(board) < shell->sortedBoards.size() &&
-      shell->sortedBoards[static_cast<std::size_t>(board)] != nullptr) {
-    const auto& ids = shell->sortedBoards[static_cast<std::size_t>(board)]->ids;
-    for (std::size_t i = 0; ids != nullptr && i < ids->size() && i < c.checkMarks.size(); ++i) {
-      json cell = {{"card", texts.NameOf((*ids)[i])}, {"marked", c.checkMarks[i]->activeSelf()}};
+  if (Shown(*c.checkBoard->gameObject()) && shell != nullptr) {
+    const rules::CardList ids = catalogue::BoardCards(shell->sortedBoards, board);
+    for (std::size_t i = 0; i < ids.size() && i < c.checkMarks.size(); ++i) {
+      json cell = {{"card", texts.NameOf(ids[i])}, {"marked", c.checkMarks[i]->activeSelf()}};
       // A cell of the pattern's figure the check judged.
       if (i < c.checkPatternCells.size() && c.checkPatternCells[i]->enabled()) cell["figure"] = true;
       cells.push_back(std::move(cell));

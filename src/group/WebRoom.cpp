@@ -24,9 +24,6 @@ void Lobby::OpenWebTable() {
   options.address = network.localIP;
   options.port = webPort;
   if (webFiles) options.files = webFiles();
-  // Any other path: the page's own language is the table's, Spanish.
-  options.otherPage = std::string("<!doctype html><meta charset=\"utf-8\"><title>") + N_("Lotería") +
-                      "</title><p>" + N_("Escanea el código de la mesa para jugar.") + "</p>";
   web::WebSeats::Setup seats;
   seats.roomListing = [&network] {
     room::Listing l;

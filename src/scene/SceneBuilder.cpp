@@ -12,6 +12,7 @@
 #include "platform/widgets.h"
 #include "scene/ScreenShape.h"
 #include "scene/Screens.h"
+#include "shell/Catalogue.h"
 #include "shell/GameManager.h"
 #include "shell/MuteSetting.h"
 #include "shell/PlayOptions.h"
@@ -212,11 +213,7 @@ void BuildLoteriaScene(platform::Scene& scene, const CatalogueData& catalogue) {
   gm->difficultyTable = {{{6, 0.9f}, {4, 1}, {2.5f, 1.15f}}};  // EASY, MEDIUM, HARD
   LoadCatalogueInto(*gm, catalogue);
   // The host judges its players' claims on the boards of this catalogue.
-  discovery->boardCards = [gm](std::int32_t id) -> rules::CardList {
-    if (id < 0 || static_cast<std::size_t>(id) >= gm->sortedBoards.size()) return {};
-    const Board* board = gm->sortedBoards[static_cast<std::size_t>(id)].get();
-    return board != nullptr && board->ids ? *board->ids : rules::CardList();
-  };
+  discovery->boardCards = [gm](std::int32_t id) { return catalogue::BoardCards(gm->sortedBoards, id); };
   gm->playAlone = solo;
   gm->playWithFriends = friends;
   gm->lobby = lobby;

@@ -61,4 +61,11 @@ void ShuffleBoards(std::vector<BoardRef>& boards, platform::RandomSource& random
   });
 }
 
+rules::CardList BoardCards(const std::vector<BoardRef>& sortedBoards, std::int32_t id) {
+  if (id < 0 || static_cast<std::size_t>(id) >= sortedBoards.size()) return {};
+  const Board* board = sortedBoards[static_cast<std::size_t>(id)].get();
+  return board != nullptr && board->ids ? rules::CardList(board->ids->begin(), board->ids->end())
+                                        : rules::CardList();
+}
+
 }  // namespace catalogue

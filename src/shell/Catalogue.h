@@ -5,6 +5,7 @@
 
 #include "platform/random.h"
 #include "rules/Deck.h"
+#include "rules/Judge.h"
 #include "shell/Card.h"
 
 namespace catalogue {
@@ -18,6 +19,9 @@ void CopyCardsAndBoards(const std::vector<CardRef>& cards, const std::vector<Boa
 
 // The shuffle's draws taken from the game's random source.
 rules::Draw DrawFrom(platform::RandomSource& random);
+// The cards of board `id` of the catalogue (`sortedBoards`, in id order); none for a board it
+// does not hold.
+rules::CardList BoardCards(const std::vector<BoardRef>& sortedBoards, std::int32_t id);
 
 // The game's one shuffle (rules::Shuffle, n draws, the k-th from [k, n)) over the records, by
 // moving field values: position k keeps its record object with new contents; the saved copy of

@@ -39,9 +39,7 @@ std::string WebSeats::ListedName(const std::string& name) {
   return platform::names::Received(name, platform::names::kPlayerNameLength);
 }
 
-bool WebSeats::IsSeatAddress(const std::string& address) {
-  return address.rfind(kAddressPrefix, 0) == 0;
-}
+bool WebSeats::IsSeatAddress(const std::string& address) { return room::IsBrowserSeat(address); }
 
 WebSeats::WebSeats(const room::HostTable& host, Server& server, Setup setup)
     : host_(host), server_(server), setup_(std::move(setup)) {}

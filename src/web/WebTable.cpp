@@ -4,6 +4,7 @@
 #include <random>
 #include <utility>
 
+#include "platform/language.h"
 #include "platform/log.h"
 
 namespace web {
@@ -23,6 +24,13 @@ std::unique_ptr<WebTable> WebTable::Open(const room::HostTable& host, const List
   if (!listen) return nullptr;
   std::unique_ptr<WebTable> table(new WebTable());
   table->code_ = options.roomCode = seats.code = NewCode();
+  // Any other path: a stranger on the Wi-Fi is told how to join, in the table's language,
+  // Spanish.
+  if (options.otherPage.empty()) {
+    options.otherPage = std::string("<!doctype html><meta charset=\"utf-8\"><title>") +
+                        platform::N_("Lotería") + "</title><p>" +
+                        platform::N_("Escanea el código de la mesa para jugar.") + "</p>";
+  }
   table->server_ = listen(options, std::move(wake));
   if (!table->server_) {
     platform::log::Line("Web table: no page served at " + options.address + ":" +

@@ -26,7 +26,8 @@ class WebTable {
   // A new room's code: 4 letters from the system's entropy.
   static std::string NewCode();
 
-  // Listens on `options.address` and `options.port` with `options.files`, under a new code;
+  // Listens on `options.address` and `options.port` with `options.files`, under a new code
+  // (and, without an `otherPage` of the caller's, the short page that says how to join);
   // nullptr (with a log line) when the listener cannot. `seats.code` is set here.
   static std::unique_ptr<WebTable> Open(const room::HostTable& host, const Listener& listen,
                                         Options options, WebSeats::Setup seats,
